@@ -1,0 +1,118 @@
+#pragma once
+// The module's query component: the statement as an ordered list of lines,
+// named parameters bound with an explicit type, the rows held locally after
+// Open with fields by name and by position, navigation, and cached edits of
+// that local copy (which never reach the database).
+#include "Connection.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+namespace zelto::db {
+
+class Database;
+class Query;
+
+class Field {
+public:
+    const QString& fieldName() const { return name_; }
+    const QString& displayName() const { return displayName_; }
+    void setDisplayName(const QString& label) { displayName_ = label; }
+    FieldType dataType() const { return type_; }
+    int index() const { return index_; }
+
+    bool isNull() const;
+    Variant value() const;   // Null on an empty dataset or past the end
+    QString asString() const; // NULL gives ""
+    double asFloat() const;   // NULL gives 0; text that is no number throws
+    qint64 asInteger() const;
+    DateTime asDateTime() const;
+    QByteArray asBytes() const;
+    // Cached edit of the current row; the dataset must be in edit state.
+    void setValue(const Variant& v);
+
+private:
+    friend class Query;
+    Field(Query* q, int index, QString name, FieldType type);
+    Query* query_;
+    int index_;
+    QString name_;
+    QString displayName_;
+    FieldType type_;
+};
+
+class Query {
+public:
+    explicit Query(const QString& databaseName = QStringLiteral("Data_Base"));
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    const QString& databaseName() const { return databaseName_; }
+    void setDatabaseName(const QString& alias) { databaseName_ = alias; }
+
+    // The statement, line by line; joined with line feeds when sent.
+    QStringList& sql() { return sql_; }
+    const QStringList& sql() const { return sql_; }
+    void setSql(const QStringList& lines) { sql_ = lines; }
+    QString sqlText() const { return sql_.join(QLatin1Char('\n')); }
+
+    // Every occurrence of a name in the statement receives the same value.
+    void setInteger(const QString& name, qint64 v);
+    void setFloat(const QString& name, double v);
+    void setDateTime(const QString& name, DateTime v);
+    void setText(const QString& name, const QString& v);
+    void setNull(const QString& name, ParamType type);
+    void clearParams() { params_.clear(); }
+    const std::vector<Param>& params() const { return params_; }
+
+    void open();    // runs a statement with a result and holds its rows
+    void close();
+    void execSQL(); // runs a statement or block without a result
+    bool isActive() const { return active_; }
+    qint64 rowsAffected() const { return rowsAffected_; }
+
+    int fieldCount() const { return int(fields_.size()); }
+    Field& field(int index);
+    Field& fieldByName(const QString& name); // case-insensitive; throws when missing
+    Field* findField(const QString& name);
+
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const;
+    bool bof() const { return bof_; }
+    int recordCount() const { return int(rows_.size()); }
+    int recNo() const { return current_ + 1; } // 1-based, 0 when empty
+    void moveTo(int recNo);
+
+    // Cached edits of the local rows.
+    void edit();
+    void post();
+    void cancel();
+    bool isEditing() const { return editRow_.has_value(); }
+
+private:
+    friend class Field;
+    Database& database() const;
+    void setParam(const QString& name, ParamType type, Variant v);
+    const Variant& cell(int col) const;
+
+    QString databaseName_;
+    QStringList sql_;
+    std::vector<Param> params_;
+    std::vector<Field> fields_;
+    std::vector<Row> rows_;
+    std::optional<Row> editRow_;
+    int current_ = -1;
+    bool eof_ = true;
+    bool bof_ = true;
+    bool active_ = false;
+    qint64 rowsAffected_ = 0;
+    Database* registeredWith_ = nullptr;
+};
+
+} // namespace zelto::db

@@ -1,0 +1,59 @@
+#pragma once
+// The SQLite driver: an Oracle-dialect session on one SQLite connection. Each
+// statement is translated (see OracleDialect.h) and run; the Oracle built-ins
+// (SYSDATE, USER, nvl, decode, to_char, exact decimal arithmetic, ...) are
+// user functions registered on the connection.
+//
+// Naming of the suite's server objects on SQLite: a schema-qualified name joins
+// its parts with "__" in lower case. zelto_fin.titulo_receber is the table
+// zelto_fin__titulo_receber; zelto_fin.pkg_titulo_pagar.valor_aberto(...) is
+// the function zelto_fin__pkg_titulo_pagar__valor_aberto. DATE columns hold the
+// suite's date-time (REAL days since 1899-12-30) and are declared DATE.
+#include "../Connection.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+struct sqlite3;
+
+namespace zelto::db {
+
+class SqliteConnection : public Connection {
+public:
+    enum class OpenMode { ReadWrite, ReadWriteCreate, ReadOnly };
+    // Throws DatabaseError when the file cannot be opened.
+    SqliteConnection(const QString& path, OpenMode mode = OpenMode::ReadWrite);
+    ~SqliteConnection() override;
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    ResultSet execute(const QString& statement, const std::vector<Param>& params) override;
+    QString userName() const override { return userName_; }
+
+    void setUserName(const QString& user) { userName_ = user.toUpper(); }
+    // SYSDATE: the server's clock. Defaults to the local clock.
+    void setClock(std::function<DateTime()> clock) { clock_ = std::move(clock); }
+    DateTime sysdate() const;
+    // SET ROLE r IDENTIFIED BY p: the session decides; throws DatabaseError to refuse.
+    void setRoleHandler(std::function<void(const QString& role, const QString& password)> h) {
+        roleHandler_ = std::move(h);
+    }
+
+    // The SQLite text a statement becomes (for plans and diagnostics).
+    QString translate(const QString& statement) const;
+    // Runs plain SQLite text (schema scripts, bulk loads); no translation.
+    void executeNative(const QString& sqliteText);
+
+    sqlite3* handle() const { return db_; }
+
+private:
+    class Impl;
+    sqlite3* db_ = nullptr;
+    QString userName_;
+    std::function<DateTime()> clock_;
+    std::function<void(const QString&, const QString&)> roleHandler_;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace zelto::db
