@@ -97,6 +97,7 @@ public:
 
 private:
     friend class Field;
+    friend class Database;
     Database& database() const;
     void setParam(const QString& name, ParamType type, Variant v);
     const Variant& cell(int col) const;

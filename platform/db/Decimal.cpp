@@ -1,0 +1,219 @@
+#include "Decimal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace zelto::db {
+
+namespace {
+constexpr int kMaxDigits = 36;
+
+Decimal::Int pow10(int n) {
+    Decimal::Int r = 1;
+    for (int i = 0; i < n; ++i)
+        r *= 10;
+    return r;
+}
+
+int digitsOf(Decimal::Int v) {
+    if (v < 0)
+        v = -v;
+    int n = 1;
+    while (v >= 10) {
+        v /= 10;
+        ++n;
+    }
+    return n;
+}
+
+std::string intToString(Decimal::Int v) {
+    if (v == 0)
+        return "0";
+    bool neg = v < 0;
+    if (neg)
+        v = -v;
+    std::string s;
+    while (v > 0) {
+        s.insert(s.begin(), char('0' + int(v % 10)));
+        v /= 10;
+    }
+    if (neg)
+        s.insert(s.begin(), '-');
+    return s;
+}
+} // namespace
+
+int Decimal::digitCount() const { return digitsOf(mantissa_); }
+
+Decimal Decimal::normalized() const {
+    if (mantissa_ == 0)
+        return Decimal(0, 0);
+    Int m = mantissa_;
+    int e = exponent_;
+    while (m % 10 == 0) {
+        m /= 10;
+        ++e;
+    }
+    return Decimal(m, e);
+}
+
+Decimal Decimal::fromDouble(double v) {
+    if (v == 0 || !std::isfinite(v))
+        return Decimal();
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    auto d = parse(buf, res.ptr);
+    return d ? *d : Decimal();
+}
+
+std::optional<Decimal> Decimal::parse(const QString& text) {
+    const QByteArray bytes = text.toLatin1();
+    return parse(bytes.constData(), bytes.constData() + bytes.size());
+}
+
+std::optional<Decimal> Decimal::parse(const char* p, const char* end) {
+    bool neg = false;
+    while (p < end && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (end > p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    if (p < end && (*p == '-' || *p == '+')) {
+        neg = *p == '-';
+        ++p;
+    }
+    Int m = 0;
+    int e = 0, digits = 0;
+    bool any = false, dot = false;
+    for (; p < end; ++p) {
+        if (*p >= '0' && *p <= '9') {
+            any = true;
+            if (digits < kMaxDigits) {
+                m = m * 10 + (*p - '0');
+                if (m != 0)
+                    ++digits;
+                if (dot)
+                    --e;
+            } else if (!dot) {
+                ++e; // digits past the precision only scale the value
+            }
+        } else if (*p == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (!any)
+        return std::nullopt;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && *p == '+')
+            ++p;
+        int ex = 0;
+        auto r = std::from_chars(p, end, ex);
+        if (r.ec != std::errc())
+            return std::nullopt;
+        p = r.ptr;
+        e += ex;
+    }
+    if (p != end)
+        return std::nullopt;
+    return Decimal(neg ? -m : m, e).normalized();
+}
+
+std::optional<Decimal> Decimal::add(const Decimal& a, const Decimal& b) {
+    if (a.isZero())
+        return b;
+    if (b.isZero())
+        return a;
+    const int e = std::min(a.exponent_, b.exponent_);
+    const int shiftA = a.exponent_ - e, shiftB = b.exponent_ - e;
+    if (a.digitCount() + shiftA > kMaxDigits || b.digitCount() + shiftB > kMaxDigits)
+        return std::nullopt;
+    return Decimal(a.mantissa_ * pow10(shiftA) + b.mantissa_ * pow10(shiftB), e).normalized();
+}
+
+std::optional<Decimal> Decimal::sub(const Decimal& a, const Decimal& b) {
+    return add(a, b.negated());
+}
+
+std::optional<Decimal> Decimal::mul(const Decimal& a, const Decimal& b) {
+    if (a.isZero() || b.isZero())
+        return Decimal();
+    if (a.digitCount() + b.digitCount() > kMaxDigits)
+        return std::nullopt;
+    return Decimal(a.mantissa_ * b.mantissa_, a.exponent_ + b.exponent_).normalized();
+}
+
+Decimal Decimal::rounded(int places) const {
+    if (exponent_ >= -places || mantissa_ == 0)
+        return *this;
+    const int drop = -places - exponent_;
+    if (drop > kMaxDigits + 1)
+        return Decimal();
+    const Int p = pow10(drop);
+    Int q = mantissa_ / p;
+    const Int r = mantissa_ % p; // same sign as the mantissa
+    if ((r < 0 ? -r : r) * 2 >= p)
+        q += mantissa_ < 0 ? -1 : 1;
+    return Decimal(q, -places).normalized();
+}
+
+Decimal Decimal::truncated(int places) const {
+    if (exponent_ >= -places || mantissa_ == 0)
+        return *this;
+    const int drop = -places - exponent_;
+    if (drop > kMaxDigits + 1)
+        return Decimal();
+    return Decimal(mantissa_ / pow10(drop), -places).normalized();
+}
+
+double Decimal::toDouble() const {
+    if (mantissa_ == 0)
+        return 0.0;
+    // Exact fast path: both factors are exact doubles, so one rounding step.
+    static const double kPow[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const Int limit = Int(1) << 53;
+    if (mantissa_ < limit && mantissa_ > -limit && exponent_ >= -22 && exponent_ <= 22) {
+        const double m = double(mantissa_);
+        return exponent_ >= 0 ? m * kPow[exponent_] : m / kPow[-exponent_];
+    }
+    const std::string s = intToString(mantissa_) + "e" + std::to_string(exponent_);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+QString Decimal::toString() const {
+    std::string digits = intToString(mantissa_ < 0 ? -mantissa_ : mantissa_);
+    std::string out;
+    if (exponent_ >= 0) {
+        out = mantissa_ == 0 ? "0" : digits + std::string(std::size_t(exponent_), '0');
+    } else {
+        const std::size_t frac = std::size_t(-exponent_);
+        if (digits.size() <= frac)
+            digits.insert(digits.begin(), frac - digits.size() + 1, '0');
+        out = digits.substr(0, digits.size() - frac) + "." + digits.substr(digits.size() - frac);
+    }
+    if (mantissa_ < 0)
+        out.insert(out.begin(), '-');
+    return QString::fromStdString(out);
+}
+
+QString formatShortest(double v) {
+    if (std::isnan(v))
+        return QStringLiteral("NaN");
+    if (std::isinf(v))
+        return v > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    const Decimal d = Decimal::fromDouble(v);
+    const int e = d.exponent();
+    if (e > 20 || e + d.digitCount() < -20) {
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof buf, v);
+        return QString::fromLatin1(buf, int(res.ptr - buf));
+    }
+    return d.toString();
+}
+
+} // namespace zelto::db

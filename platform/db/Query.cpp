@@ -1,0 +1,257 @@
+#include "Query.h"
+
+#include "Database.h"
+#include "DatabaseError.h"
+#include "Decimal.h"
+
+#include <cmath>
+
+namespace zelto::db {
+
+namespace {
+const Variant& nullValue() {
+    static const Variant n = Variant::null();
+    return n;
+}
+
+[[noreturn]] void conversionError(const QString& text, const QString& field, const char* kind) {
+    throw std::runtime_error(QStringLiteral("'%1' is not a valid %2 value for field '%3'")
+                                 .arg(text, QLatin1String(kind), field)
+                                 .toStdString());
+}
+} // namespace
+
+// ---- Field ----
+
+Field::Field(Query* q, int index, QString name, FieldType type)
+    : query_(q), index_(index), name_(name), displayName_(std::move(name)), type_(type) {}
+
+Variant Field::value() const { return query_->cell(index_); }
+bool Field::isNull() const { return value().isNull(); }
+
+QString Field::asString() const {
+    const Variant v = value();
+    if (v.type() == VarType::Double || v.type() == VarType::Single)
+        return formatShortest(v.toDouble());
+    return v.toString();
+}
+
+double Field::asFloat() const {
+    const Variant v = value();
+    if (v.isNull())
+        return 0.0;
+    if (v.isText()) {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            conversionError(v.toString(), name_, "floating point");
+        return d;
+    }
+    return v.toDouble();
+}
+
+qint64 Field::asInteger() const {
+    const Variant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.isText()) {
+        bool ok = false;
+        const qint64 i = v.toString().trimmed().toLongLong(&ok);
+        if (!ok)
+            conversionError(v.toString(), name_, "integer");
+        return i;
+    }
+    if (v.type() == VarType::Double)
+        return qint64(std::llround(v.toDouble()));
+    return v.toInt64();
+}
+
+DateTime Field::asDateTime() const {
+    const Variant v = value();
+    if (v.isNull())
+        return DateTime();
+    if (v.isText()) {
+        auto dt = DateTime::fromIsoString(v.toString());
+        if (!dt)
+            conversionError(v.toString(), name_, "date-time");
+        return *dt;
+    }
+    return DateTime(v.toDouble());
+}
+
+QByteArray Field::asBytes() const { return value().toByteArray(); }
+
+void Field::setValue(const Variant& v) {
+    if (!query_->editRow_)
+        throw std::runtime_error(
+            QStringLiteral("Dataset not in edit mode (field '%1')").arg(name_).toStdString());
+    (*query_->editRow_)[std::size_t(index_)] = v;
+}
+
+// ---- Query ----
+
+Query::Query(const QString& databaseName) : databaseName_(databaseName) {}
+
+Query::~Query() {
+    if (registeredWith_)
+        registeredWith_->unregisterQuery(this);
+}
+
+Database& Query::database() const {
+    Database* db = Database::find(databaseName_);
+    if (!db)
+        throw DatabaseError(QStringLiteral("Unknown database: %1").arg(databaseName_));
+    return *db;
+}
+
+void Query::setParam(const QString& name, ParamType type, Variant v) {
+    QString key = name.startsWith(QLatin1Char(':')) ? name.mid(1) : name;
+    for (Param& p : params_) {
+        if (p.name.compare(key, Qt::CaseInsensitive) == 0) {
+            p.type = type;
+            p.value = std::move(v);
+            return;
+        }
+    }
+    params_.push_back(Param{key, type, std::move(v)});
+}
+
+void Query::setInteger(const QString& n, qint64 v) {
+    setParam(n, ParamType::Integer, Variant::fromInt64(v));
+}
+void Query::setFloat(const QString& n, double v) { setParam(n, ParamType::Float, Variant(v)); }
+void Query::setDateTime(const QString& n, DateTime v) {
+    setParam(n, ParamType::DateTime, Variant(v));
+}
+void Query::setText(const QString& n, const QString& v) {
+    setParam(n, ParamType::Text, Variant(v));
+}
+void Query::setNull(const QString& n, ParamType type) { setParam(n, type, Variant::null()); }
+
+void Query::open() {
+    if (active_)
+        return;
+    Database& db = database();
+    ResultSet rs = db.connection().execute(sqlText(), params_);
+    if (rs.columns.empty())
+        throw DatabaseError(QStringLiteral("Statement returned no result set"));
+    fields_.clear();
+    fields_.reserve(rs.columns.size());
+    for (std::size_t i = 0; i < rs.columns.size(); ++i)
+        fields_.push_back(Field(this, int(i), rs.columns[i].name, rs.columns[i].type));
+    rows_ = std::move(rs.rows);
+    rowsAffected_ = 0;
+    active_ = true;
+    db.registerQuery(this);
+    registeredWith_ = &db;
+    first();
+}
+
+void Query::close() {
+    if (registeredWith_) {
+        registeredWith_->unregisterQuery(this);
+        registeredWith_ = nullptr;
+    }
+    active_ = false;
+    fields_.clear();
+    rows_.clear();
+    editRow_.reset();
+    current_ = -1;
+    eof_ = bof_ = true;
+}
+
+void Query::execSQL() {
+    close();
+    ResultSet rs = database().connection().execute(sqlText(), params_);
+    rowsAffected_ = rs.rowsAffected;
+}
+
+Field& Query::field(int index) {
+    if (index < 0 || index >= fieldCount())
+        throw std::out_of_range(
+            QStringLiteral("Field index out of range: %1").arg(index).toStdString());
+    return fields_[std::size_t(index)];
+}
+
+Field* Query::findField(const QString& name) {
+    for (Field& f : fields_)
+        if (f.name_.compare(name, Qt::CaseInsensitive) == 0)
+            return &f;
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name) {
+    if (Field* f = findField(name))
+        return *f;
+    throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+const Variant& Query::cell(int col) const {
+    if (editRow_)
+        return (*editRow_)[std::size_t(col)];
+    if (current_ < 0 || current_ >= int(rows_.size()))
+        return nullValue();
+    return rows_[std::size_t(current_)][std::size_t(col)];
+}
+
+void Query::first() {
+    post();
+    current_ = rows_.empty() ? -1 : 0;
+    eof_ = rows_.empty();
+    bof_ = true;
+}
+
+void Query::next() {
+    post();
+    if (current_ + 1 < int(rows_.size())) {
+        ++current_;
+        bof_ = false;
+    } else {
+        eof_ = true;
+    }
+}
+
+void Query::prior() {
+    post();
+    if (current_ > 0) {
+        --current_;
+        eof_ = false;
+    } else {
+        bof_ = true;
+    }
+}
+
+void Query::last() {
+    post();
+    current_ = int(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+}
+
+bool Query::eof() const { return eof_; }
+
+void Query::moveTo(int recNo) {
+    post();
+    if (recNo < 1 || recNo > int(rows_.size()))
+        throw std::out_of_range("Record number out of range");
+    current_ = recNo - 1;
+    eof_ = bof_ = false;
+}
+
+void Query::edit() {
+    if (!active_ || current_ < 0)
+        throw std::runtime_error("Cannot edit: dataset is closed or empty");
+    if (!editRow_)
+        editRow_ = rows_[std::size_t(current_)];
+}
+
+void Query::post() {
+    if (editRow_) {
+        rows_[std::size_t(current_)] = std::move(*editRow_);
+        editRow_.reset();
+    }
+}
+
+void Query::cancel() { editRow_.reset(); }
+
+} // namespace zelto::db

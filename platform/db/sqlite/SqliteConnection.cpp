@@ -1,0 +1,476 @@
+#include "SqliteConnection.h"
+
+#include "../DatabaseError.h"
+#include "OracleDialect.h"
+#include "OracleFormat.h"
+#include "OracleFunctions.h"
+
+#include <sqlite3.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <QSet>
+#include <cmath>
+
+namespace zelto::db {
+
+namespace {
+
+// One prepared statement, finalized when it goes out of scope.
+class Statement {
+public:
+    Statement() = default;
+    explicit Statement(sqlite3_stmt* s) : s_(s) {}
+    ~Statement() { sqlite3_finalize(s_); }
+    Statement(Statement&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
+    Statement& operator=(Statement&& o) noexcept {
+        std::swap(s_, o.s_);
+        return *this;
+    }
+    sqlite3_stmt* get() const { return s_; }
+
+private:
+    sqlite3_stmt* s_ = nullptr;
+};
+
+QString oracleObjectName(QString sqliteName) {
+    return sqliteName.replace(QLatin1String("__"), QLatin1String(".")).toUpper();
+}
+
+// Turns an SQLite failure into the server's "ORA-" text.
+QString serverText(sqlite3* db, int rc) {
+    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
+    if (msg.startsWith(QLatin1String("ORA-")))
+        return msg;
+    const int ext = sqlite3_extended_errcode(db);
+    auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
+    if (msg.startsWith(QLatin1String("no such table:")))
+        return oraText(942, QStringLiteral("table or view does not exist: %1").arg(oracleObjectName(after("no such table:"))));
+    if (msg.startsWith(QLatin1String("no such column:")))
+        return oraText(904, QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:").remove(QLatin1Char('"')).toUpper()));
+    if (msg.startsWith(QLatin1String("no such function:")))
+        return oraText(904, QStringLiteral("\"%1\": invalid identifier").arg(oracleObjectName(after("no such function:"))));
+    if (msg.startsWith(QLatin1String("wrong number of arguments to function")))
+        return oraText(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to %1")
+                                 .arg(oracleObjectName(msg.section(QLatin1Char(' '), 6).remove(QLatin1String("()")))));
+    if (msg.contains(QLatin1String("does not match any column in the result set")))
+        return oraText(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"));
+    switch (ext) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+        return oraText(1, QStringLiteral("unique constraint violated (%1)").arg(oracleObjectName(after("UNIQUE constraint failed:"))));
+    case SQLITE_CONSTRAINT_NOTNULL:
+        return oraText(1400, QStringLiteral("cannot insert NULL into (%1)").arg(oracleObjectName(after("NOT NULL constraint failed:"))));
+    case SQLITE_CONSTRAINT_FOREIGNKEY:
+        return oraText(2291, QStringLiteral("integrity constraint violated - parent key not found"));
+    case SQLITE_CONSTRAINT_CHECK:
+        return oraText(2290, QStringLiteral("check constraint violated (%1)").arg(msg));
+    default:
+        break;
+    }
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return oraText(54, QStringLiteral("resource busy: %1").arg(msg));
+    case SQLITE_READONLY:
+        return oraText(16000, QStringLiteral("database open for read-only access"));
+    case SQLITE_CANTOPEN:
+        return oraText(12154, QStringLiteral("could not open the database: %1").arg(msg));
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return oraText(1578, QStringLiteral("database file is damaged: %1").arg(msg));
+    case SQLITE_FULL:
+        return oraText(1653, QStringLiteral("no space left for the database: %1").arg(msg));
+    default:
+        return oraText(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(rc).arg(msg));
+    }
+}
+
+struct CachedStatement {
+    sqlite::Translation translation;
+    std::vector<std::shared_ptr<Statement>> prepared;
+};
+
+} // namespace
+
+class SqliteConnection::Impl {
+public:
+    explicit Impl(sqlite3* db) : db(db) {}
+    sqlite3* db;
+    QHash<QString, std::shared_ptr<CachedStatement>> cache;
+    QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
+    int schemaVersion = -1;
+
+    [[noreturn]] void raise(int rc) const { throw DatabaseError(serverText(db, rc)); }
+
+    void checkSchema() {
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &s, nullptr) != SQLITE_OK)
+            raise(sqlite3_errcode(db));
+        Statement guard(s);
+        int v = -1;
+        if (sqlite3_step(s) == SQLITE_ROW)
+            v = sqlite3_column_int(s, 0);
+        if (v != schemaVersion) {
+            cache.clear();
+            columns.clear();
+            schemaVersion = v;
+        }
+    }
+
+    const QHash<QString, QString>& tableColumns(const QString& table) {
+        auto it = columns.find(table);
+        if (it != columns.end())
+            return *it;
+        QHash<QString, QString> cols;
+        const QByteArray sql = "PRAGMA table_info(\"" + QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + "\")";
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
+            Statement guard(s);
+            while (sqlite3_step(s) == SQLITE_ROW) {
+                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+                cols.insert(name.toLower(), type);
+            }
+        }
+        return *columns.insert(table, cols);
+    }
+
+    sqlite::SchemaLookup lookup() {
+        sqlite::SchemaLookup l;
+        l.columnType = [this](const QString& table, const QString& column) -> std::optional<QString> {
+            const auto& cols = tableColumns(table);
+            auto it = cols.find(column.toLower());
+            if (it == cols.end())
+                return std::nullopt;
+            return *it;
+        };
+        l.tableExists = [this](const QString& table) { return !tableColumns(table).isEmpty(); };
+        return l;
+    }
+
+    std::shared_ptr<CachedStatement> prepare(const QString& text) {
+        checkSchema();
+        if (auto it = cache.find(text); it != cache.end())
+            return *it;
+        auto entry = std::make_shared<CachedStatement>();
+        try {
+            entry->translation = sqlite::translateOracle(text, lookup());
+        } catch (const sqlite::TranslateError& e) {
+            throw DatabaseError(e.message());
+        }
+        for (const QString& st : entry->translation.statements) {
+            const QByteArray utf8 = st.toUtf8();
+            sqlite3_stmt* s = nullptr;
+            const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(s);
+                raise(rc);
+            }
+            entry->prepared.push_back(std::make_shared<Statement>(s));
+        }
+        if (cache.size() >= 256)
+            cache.clear();
+        cache.insert(text, entry);
+        return entry;
+    }
+};
+
+namespace {
+
+const Param* findParam(const std::vector<Param>& params, const QString& name) {
+    for (const Param& p : params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+[[noreturn]] void bindError(int code, const QString& text, const QString& name) {
+    throw DatabaseError(oraText(code, QStringLiteral("%1 (parameter :%2)").arg(text, name)));
+}
+
+void bindValue(sqlite3_stmt* s, int index, const Param& p) {
+    const Variant& v = p.value;
+    if (v.isNull() || v.isEmpty()) {
+        sqlite3_bind_null(s, index);
+        return;
+    }
+    switch (p.type) {
+    case ParamType::Integer: {
+        if (v.isIntegral() || v.type() == VarType::Boolean) {
+            sqlite3_bind_int64(s, index, v.toInt64());
+            return;
+        }
+        if (v.isNumeric()) {
+            const double d = v.toDouble();
+            if (d == std::trunc(d) && std::fabs(d) < 9.2e18) {
+                sqlite3_bind_int64(s, index, qint64(d));
+                return;
+            }
+        } else if (v.isText()) {
+            bool ok = false;
+            const qint64 i = v.toString().trimmed().toLongLong(&ok);
+            if (ok) {
+                sqlite3_bind_int64(s, index, i);
+                return;
+            }
+        }
+        bindError(1722, QStringLiteral("invalid number"), p.name);
+    }
+    case ParamType::Float: {
+        if (v.isNumeric() || v.type() == VarType::Date) {
+            sqlite3_bind_double(s, index, v.toDouble());
+            return;
+        }
+        if (v.isText()) {
+            if (auto d = sqlite::parseNumberLoose(v.toString())) {
+                sqlite3_bind_double(s, index, d->toDouble());
+                return;
+            }
+        }
+        bindError(1722, QStringLiteral("invalid number"), p.name);
+    }
+    case ParamType::DateTime: {
+        if (v.type() == VarType::Date || v.isNumeric()) {
+            sqlite3_bind_double(s, index, v.toDouble());
+            return;
+        }
+        if (v.isText()) {
+            if (auto d = sqlite::parseDateLoose(v.toString())) {
+                sqlite3_bind_double(s, index, d->days());
+                return;
+            }
+        }
+        bindError(1861, QStringLiteral("literal does not match format string"), p.name);
+    }
+    case ParamType::Text: {
+        QString text;
+        if (v.type() == VarType::Double || v.type() == VarType::Single)
+            text = sqlite::oracleNumberText(Decimal::fromDouble(v.toDouble()));
+        else if (v.type() == VarType::Date)
+            text = sqlite::defaultDateText(v.toDateTime());
+        else
+            text = v.toString();
+        if (text.isEmpty()) { // the empty string is NULL
+            sqlite3_bind_null(s, index);
+            return;
+        }
+        const QByteArray b = text.toUtf8();
+        sqlite3_bind_text(s, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    }
+}
+
+void bindAll(sqlite3_stmt* s, const std::vector<Param>& params) {
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    const int n = sqlite3_bind_parameter_count(s);
+    for (int i = 1; i <= n; ++i) {
+        const char* raw = sqlite3_bind_parameter_name(s, i);
+        const QString name = QString::fromUtf8(raw ? raw + 1 : "");
+        const Param* p = findParam(params, name);
+        if (!p)
+            throw DatabaseError(oraText(1008, QStringLiteral("not all variables bound (:%1)").arg(name.toUpper())));
+        bindValue(s, i, *p);
+    }
+}
+
+FieldType fieldTypeOf(sqlite::ValueKind kind, const char* decl) {
+    switch (kind) {
+    case sqlite::ValueKind::Date: return FieldType::DateTime;
+    case sqlite::ValueKind::Text: return FieldType::Text;
+    case sqlite::ValueKind::Number: return FieldType::Float;
+    case sqlite::ValueKind::Unknown: break;
+    }
+    if (!decl)
+        return FieldType::Unknown;
+    const QString d = QString::fromLatin1(decl).toUpper();
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return FieldType::DateTime;
+    if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("RAW")))
+        return FieldType::Blob;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+        return FieldType::Text;
+    if (d == QLatin1String("INTEGER") || d == QLatin1String("INT"))
+        return FieldType::Integer;
+    return FieldType::Float;
+}
+
+Variant cellValue(sqlite3_stmt* s, int i, FieldType type) {
+    switch (sqlite3_column_type(s, i)) {
+    case SQLITE_NULL:
+        return Variant::null();
+    case SQLITE_INTEGER:
+        if (type == FieldType::DateTime)
+            return Variant(DateTime(double(sqlite3_column_int64(s, i))));
+        return Variant::fromInt64(sqlite3_column_int64(s, i));
+    case SQLITE_FLOAT:
+        if (type == FieldType::DateTime)
+            return Variant(DateTime(sqlite3_column_double(s, i)));
+        return Variant(sqlite3_column_double(s, i));
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
+        return Variant::fromAnsiString(QByteArray(p, sqlite3_column_bytes(s, i)));
+    }
+    default:
+        return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
+                                         sqlite3_column_bytes(s, i)));
+    }
+}
+
+} // namespace
+
+SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
+    int flags = SQLITE_OPEN_FULLMUTEX;
+    switch (mode) {
+    case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
+    case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
+    case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    }
+    const QByteArray file = path.toUtf8();
+    const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const QString text = oraText(12154, QStringLiteral("could not open the database %1: %2")
+                                                .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw DatabaseError(text);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    // A double-quoted name is always a name here, never a string in disguise.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_busy_timeout(db_, 5000);
+    impl_ = std::make_unique<Impl>(db_);
+    executeNative(QStringLiteral("PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;"));
+    sqlite::registerOracleFunctions(db_, this);
+}
+
+SqliteConnection::~SqliteConnection() {
+    impl_.reset(); // finalizes the cached statements first
+    sqlite3_close_v2(db_);
+}
+
+DateTime SqliteConnection::sysdate() const {
+    if (clock_)
+        return clock_();
+    return DateTime::fromQDateTime(QDateTime::currentDateTime());
+}
+
+QString SqliteConnection::translate(const QString& statement) const {
+    try {
+        return sqlite::translateOracle(statement, impl_->lookup()).statements.join(QLatin1String(";\n"));
+    } catch (const sqlite::TranslateError& e) {
+        throw DatabaseError(e.message());
+    }
+}
+
+void SqliteConnection::executeNative(const QString& sqliteText) {
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db_, sqliteText.toUtf8().constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        impl_->raise(rc);
+}
+
+ResultSet SqliteConnection::execute(const QString& statement, const std::vector<Param>& params) {
+    const auto entry = impl_->prepare(statement);
+    const sqlite::Translation& tr = entry->translation;
+    ResultSet result;
+
+    if (tr.kind == sqlite::Translation::Kind::SetRole) {
+        if (!roleHandler_)
+            throw DatabaseError(oraText(1924, QStringLiteral("role '%1' not granted or does not exist").arg(tr.role)));
+        roleHandler_(tr.role, tr.password);
+        return result;
+    }
+
+    auto run = [&](sqlite3_stmt* s, bool collect) {
+        bindAll(s, params);
+        struct Reset {
+            sqlite3_stmt* s;
+            ~Reset() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{s};
+        std::vector<FieldType> types;
+        if (collect) {
+            QSet<QString> named;
+            QHash<QString, sqlite::ValueKind> kinds;
+            for (const auto& c : tr.columns) {
+                named.insert(c.name);
+                kinds.insert(c.name, c.kind);
+            }
+            const int n = sqlite3_column_count(s);
+            for (int i = 0; i < n; ++i) {
+                QString name = QString::fromUtf8(sqlite3_column_name(s, i));
+                sqlite::ValueKind kind = sqlite::ValueKind::Unknown;
+                if (named.contains(name))
+                    kind = kinds.value(name);
+                else
+                    name = name.toUpper(); // columns of a "*" come back in upper case
+                const FieldType t = fieldTypeOf(kind, sqlite3_column_decltype(s, i));
+                result.columns.push_back(Column{name, t});
+                types.push_back(t);
+            }
+        }
+        for (;;) {
+            const int rc = sqlite3_step(s);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                impl_->raise(rc);
+            if (!collect)
+                continue;
+            Row row;
+            row.reserve(types.size());
+            for (int i = 0; i < int(types.size()); ++i)
+                row.push_back(cellValue(s, i, types[std::size_t(i)]));
+            result.rows.push_back(std::move(row));
+        }
+        result.rowsAffected += sqlite3_changes(db_);
+    };
+
+    if (tr.kind == sqlite::Translation::Kind::Query) {
+        run(entry->prepared.front()->get(), true);
+        // A column whose kind nobody declared takes the kind of its values.
+        for (std::size_t c = 0; c < result.columns.size(); ++c) {
+            if (result.columns[c].type != FieldType::Unknown)
+                continue;
+            for (const Row& r : result.rows) {
+                const Variant& v = r[c];
+                if (v.isNull())
+                    continue;
+                result.columns[c].type = v.type() == VarType::Int64 ? FieldType::Integer
+                                         : v.isText()               ? (v.type() == VarType::AnsiString ? FieldType::Blob : FieldType::Text)
+                                                                    : FieldType::Float;
+                break;
+            }
+        }
+        return result;
+    }
+
+    if (entry->prepared.size() <= 1) {
+        for (const auto& s : entry->prepared)
+            run(s->get(), false);
+        return result;
+    }
+    // A block runs whole or not at all.
+    const bool outer = sqlite3_get_autocommit(db_) != 0;
+    executeNative(QStringLiteral("SAVEPOINT zelto_block"));
+    try {
+        for (const auto& s : entry->prepared)
+            run(s->get(), false);
+    } catch (...) {
+        executeNative(QStringLiteral("ROLLBACK TO zelto_block; RELEASE zelto_block"));
+        throw;
+    }
+    executeNative(QStringLiteral("RELEASE zelto_block"));
+    Q_UNUSED(outer);
+    return result;
+}
+
+} // namespace zelto::db
+
