@@ -190,50 +190,43 @@ struct SumState {
     qint64 count = 0;
 };
 
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+// SQLite's aggregate memory is only 8-byte aligned, so it holds a pointer to
+// the state rather than the state (whose 128-bit mantissa wants 16 bytes).
+SumState* sumState(sqlite3_context* ctx, bool create) {
+    auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState*) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new SumState();
+    return *slot;
+}
+
+void sumAccumulate(sqlite3_context* ctx, sqlite3_value* arg, bool add) {
     bool ok;
-    const auto v = number(ctx, argv[0], ok);
+    const auto v = number(ctx, arg, ok);
     if (!ok || !v)
         return;
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
-    if (!s)
+    SumState* s = sumState(ctx, true);
+    if (!s) {
+        sqlite3_result_error_nomem(ctx);
         return;
-    if (s->count == 0 && !s->overflowed)
-        new (s) SumState();
-    ++s->count;
+    }
+    s->count += add ? 1 : -1;
     if (!s->overflowed) {
-        if (auto r = Decimal::add(s->total, *v)) {
+        if (auto r = add ? Decimal::add(s->total, *v) : Decimal::sub(s->total, *v)) {
             s->total = *r;
             return;
         }
         s->overflowed = true;
         s->fallback = s->total.toDouble();
     }
-    s->fallback += v->toDouble();
+    s->fallback += add ? v->toDouble() : -v->toDouble();
 }
 
-void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    bool ok;
-    const auto v = number(ctx, argv[0], ok);
-    if (!ok || !v)
-        return;
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, sizeof(SumState)));
-    if (!s)
-        return;
-    --s->count;
-    if (!s->overflowed) {
-        if (auto r = Decimal::sub(s->total, *v)) {
-            s->total = *r;
-            return;
-        }
-        s->overflowed = true;
-        s->fallback = s->total.toDouble();
-    }
-    s->fallback -= v->toDouble();
-}
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAccumulate(ctx, argv[0], true); }
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAccumulate(ctx, argv[0], false); }
 
-void sumValue(sqlite3_context* ctx) {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+void sumResult(sqlite3_context* ctx, const SumState* s) {
     if (!s || s->count == 0)
         sqlite3_result_null(ctx);
     else if (s->overflowed)
@@ -242,14 +235,28 @@ void sumValue(sqlite3_context* ctx) {
         resultDecimal(ctx, s->total);
 }
 
-void avgValue(sqlite3_context* ctx) {
-    auto* s = static_cast<SumState*>(sqlite3_aggregate_context(ctx, 0));
+void avgResult(sqlite3_context* ctx, const SumState* s) {
     if (!s || s->count == 0) {
         sqlite3_result_null(ctx);
         return;
     }
     const double total = s->overflowed ? s->fallback : s->total.toDouble();
     sqlite3_result_double(ctx, total / double(s->count));
+}
+
+void sumValue(sqlite3_context* ctx) { sumResult(ctx, sumState(ctx, false)); }
+void avgValue(sqlite3_context* ctx) { avgResult(ctx, sumState(ctx, false)); }
+
+void sumFinal(sqlite3_context* ctx) {
+    SumState* s = sumState(ctx, false);
+    sumResult(ctx, s);
+    delete s;
+}
+
+void avgFinal(sqlite3_context* ctx) {
+    SumState* s = sumState(ctx, false);
+    avgResult(ctx, s);
+    delete s;
 }
 
 // ---- text
@@ -822,9 +829,9 @@ void registerOracleFunctions(sqlite3* db, SqliteConnection* session) {
         sqlite3_create_function_v2(db, f.name, f.nArg, flags, session, f.fn, nullptr, nullptr, nullptr);
     }
     sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep,
-                                   sumValue, sumValue, sumInverse, nullptr);
+                                   sumFinal, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ora_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep,
-                                   avgValue, avgValue, sumInverse, nullptr);
+                                   avgFinal, avgValue, sumInverse, nullptr);
 }
 
 } // namespace zelto::db::sqlite

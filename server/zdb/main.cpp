@@ -1,0 +1,167 @@
+// zdb: the console of the suite's database.
+//   zdb create --db FILE
+//   zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]
+#include "CsvWriter.h"
+
+#include "platform/db/DatabaseError.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+#ifdef ZDB_HAS_SERVER
+#include "server/Schema.h"
+#endif
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
+#include <cstdio>
+#include <optional>
+
+using namespace zelto;
+
+namespace {
+
+// The owner of the suite's schemas; zdb works on the file itself, so it acts as
+// the database's administrator unless told otherwise.
+const char* kAdministrator = "ZELTO";
+
+const char* kUsage =
+    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]";
+
+struct UsageError {
+    QString detail;
+};
+
+int usage(const QString& detail = QString()) {
+    QTextStream err(stderr);
+    if (!detail.isEmpty())
+        err << "zdb: " << detail << '\n';
+    err << kUsage << '\n';
+    return 2;
+}
+
+db::Param parseParam(const QString& spec) {
+    const int eq = int(spec.indexOf(QLatin1Char('=')));
+    const int colon = int(spec.indexOf(QLatin1Char(':'), eq + 1));
+    if (eq <= 0 || colon < 0)
+        throw UsageError{QStringLiteral("bad --param %1 (expected NAME=TYPE:VALUE)").arg(spec)};
+    db::Param p;
+    p.name = spec.left(eq);
+    if (p.name.startsWith(QLatin1Char(':')))
+        p.name.remove(0, 1);
+    const QString type = spec.mid(eq + 1, colon - eq - 1).toLower();
+    const QString value = spec.mid(colon + 1);
+    bool ok = true;
+    if (type == QLatin1String("integer")) {
+        p.type = db::ParamType::Integer;
+        p.value = Variant::fromInt64(value.toLongLong(&ok));
+    } else if (type == QLatin1String("float")) {
+        p.type = db::ParamType::Float;
+        p.value = Variant(value.toDouble(&ok));
+    } else if (type == QLatin1String("datetime")) {
+        p.type = db::ParamType::DateTime;
+        const auto dt = DateTime::fromIsoString(value);
+        ok = dt.has_value();
+        if (ok)
+            p.value = Variant(*dt);
+    } else if (type == QLatin1String("text")) {
+        p.type = db::ParamType::Text;
+        p.value = Variant(value);
+    } else {
+        throw UsageError{QStringLiteral("bad parameter type %1 (integer, float, datetime or text)").arg(type)};
+    }
+    if (!ok)
+        throw UsageError{QStringLiteral("bad %1 value for parameter %2: %3").arg(type, p.name, value)};
+    return p;
+}
+
+struct Options {
+    QString command, db, user = QLatin1String(kAdministrator), statement;
+    bool haveStatement = false;
+    std::vector<db::Param> params;
+};
+
+Options parse(const QStringList& args) {
+    Options o;
+    if (args.size() < 2)
+        throw UsageError{};
+    o.command = args[1];
+    for (int i = 2; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto value = [&]() {
+            if (i + 1 >= args.size())
+                throw UsageError{QStringLiteral("%1 needs a value").arg(a)};
+            return args[++i];
+        };
+        if (a == QLatin1String("--db"))
+            o.db = value();
+        else if (a == QLatin1String("--user") && o.command == QLatin1String("sql"))
+            o.user = value();
+        else if (a == QLatin1String("--param") && o.command == QLatin1String("sql"))
+            o.params.push_back(parseParam(value()));
+        else if (!a.startsWith(QLatin1String("--")) && !o.haveStatement && o.command == QLatin1String("sql")) {
+            o.statement = a;
+            o.haveStatement = true;
+        } else
+            throw UsageError{QStringLiteral("unexpected argument %1").arg(a)};
+    }
+    if (o.db.isEmpty())
+        throw UsageError{QStringLiteral("--db FILE is required")};
+    return o;
+}
+
+int runSql(const Options& o) {
+    QString statement = o.statement;
+    if (!o.haveStatement) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return usage(QStringLiteral("cannot read the statement from standard input"));
+        statement = QString::fromUtf8(in.readAll());
+    }
+    if (statement.trimmed().isEmpty())
+        return usage(QStringLiteral("no statement given"));
+    if (!QFile::exists(o.db)) {
+        QTextStream(stderr) << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
+        return 1;
+    }
+    db::SqliteConnection session(o.db, db::SqliteConnection::OpenMode::ReadWrite);
+    session.setUserName(o.user);
+    const db::ResultSet rs = session.execute(statement.trimmed(), o.params);
+    QTextStream out(stdout);
+    zdb::writeCsv(out, rs);
+    return 0;
+}
+
+int runCreate(const Options& o) {
+    if (QFile::exists(o.db)) {
+        QTextStream(stderr) << "zdb: " << o.db << " already exists\n";
+        return 1;
+    }
+    db::SqliteConnection session(o.db, db::SqliteConnection::OpenMode::ReadWriteCreate);
+#ifdef ZDB_HAS_SERVER
+    server::createSchema(session);
+#else
+    session.executeNative(QStringLiteral("PRAGMA user_version = 0"));
+#endif
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    try {
+        const Options o = parse(app.arguments());
+        if (o.command == QLatin1String("sql"))
+            return runSql(o);
+        if (o.command == QLatin1String("create"))
+            return runCreate(o);
+        return usage(QStringLiteral("unknown command %1").arg(o.command));
+    } catch (const UsageError& e) {
+        return usage(e.detail);
+    } catch (const db::DatabaseError& e) {
+        QTextStream(stderr) << e.text() << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        QTextStream(stderr) << "zdb: " << e.what() << '\n';
+        return 1;
+    }
+}
