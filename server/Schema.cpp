@@ -1,0 +1,59 @@
+#include "Schema.h"
+
+#include "SchemaSql.h"
+#include "SqliteUtil.h"
+
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include <string>
+
+namespace zelto::server {
+
+void createSchemaPart(sqlite3* db, SchemaPart part)
+{
+    switch (part) {
+    case SchemaPart::Tables:
+        exec(db, sql::kTabelas);
+        break;
+    case SchemaPart::Indexes:
+        exec(db, sql::kIndices);
+        break;
+    case SchemaPart::Triggers:
+        exec(db, sql::kGatilhos);
+        break;
+    }
+}
+
+bool hasSchema(sqlite3* db)
+{
+    Statement version(db, "PRAGMA user_version");
+    return version.step() && version.int64(0) == kSchemaVersion;
+}
+
+void createSchema(sqlite3* db)
+{
+    {
+        Statement tables(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'");
+        if (tables.step() && tables.int64(0) > 0)
+            throw SqliteError("the database already holds tables");
+    }
+    exec(db, "BEGIN");
+    try {
+        createSchemaPart(db, SchemaPart::Tables);
+        createSchemaPart(db, SchemaPart::Indexes);
+        createSchemaPart(db, SchemaPart::Triggers);
+        exec(db, "INSERT INTO zelto__config_zelto (id_config, moeda_nacional, nome_sistema)"
+                 " VALUES (1, NULL, 'Zelto')");
+        exec(db, std::string("INSERT INTO zelto__papel (papel, senha_hash) VALUES ('") +
+                     kApplicationRole + "', NULL)");
+        exec(db, "PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        exec(db, "COMMIT");
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void createSchema(db::SqliteConnection& connection) { createSchema(connection.handle()); }
+
+} // namespace zelto::server

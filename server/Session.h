@@ -1,0 +1,68 @@
+#pragma once
+// A session on the suite's database: what the host hands the module as its
+// database handle. It carries the user, the current company
+// (zelto.pkg_zelto.set_empresa / get_empresa), the server's clock (SYSDATE),
+// the enabled application role and the pending accounting inconsistencies,
+// and runs its statements on one SQLite connection with the suite's server
+// routines registered.
+//
+// The IN-list (zelto.clausula_in) and the hand-over rows (zelto.zelto_session)
+// are private to each session, as global temporary tables are on the server.
+#include "Routines.h"
+
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include <memory>
+#include <optional>
+
+namespace zelto::server {
+
+class Session : public db::Connection {
+public:
+    using OpenMode = db::SqliteConnection::OpenMode;
+
+    // Opens the database as the given user without asking for a password:
+    // for tools working on their own file (zdb) and for tests. Throws
+    // db::DatabaseError when the file cannot be opened.
+    Session(const QString& path, const QString& user, OpenMode mode = OpenMode::ReadWrite);
+
+    // Opens the database by user name and password, checked against the
+    // stored hash. Refuses with "ORA-01017: invalid username/password; logon
+    // denied" (unknown user or wrong password alike) and "ORA-28000: the
+    // account is locked" for an inactive user.
+    static std::unique_ptr<Session> login(const QString& path, const QString& user,
+                                          const QString& password);
+
+    ~Session() override;
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    db::ResultSet execute(const QString& statement, const std::vector<db::Param>& params) override;
+    QString userName() const override;
+
+    db::SqliteConnection& connection() { return *connection_; }
+
+    // zelto.pkg_zelto.get_empresa; nullopt until set_empresa is called.
+    std::optional<double> currentCompany() const { return state_.currentCompany; }
+    // The role enabled by SET ROLE ... IDENTIFIED BY ..., empty when none.
+    QString enabledRole() const { return enabledRole_; }
+    // Set by zelto.set_nls_parameters.
+    const std::optional<NlsSettings>& nlsSettings() const { return state_.nls; }
+    std::size_t pendingInconsistencies() const { return state_.pendingInconsistencies.size(); }
+
+    // The server's clock runs this many days ahead of this computer's clock
+    // (negative: behind). 0.125 is three hours.
+    void setClockOffset(double days) { clockOffsetDays_ = days; }
+    double clockOffset() const { return clockOffsetDays_; }
+
+private:
+    void checkRole(const QString& role, const QString& password);
+
+    std::unique_ptr<db::SqliteConnection> connection_;
+    SessionState state_;
+    QString enabledRole_;
+    double clockOffsetDays_ = 0.0;
+    std::unique_ptr<Routines> routines_; // last: unregistered before the connection closes
+};
+
+} // namespace zelto::server
