@@ -1025,6 +1025,8 @@ Ex Parser::nameExpr(const Scope* s) {
             unexpected(936, QStringLiteral("missing expression"));
     }
     const Name n = qualifiedName();
+    if (isOp("(") && isOp("+", 1) && isOp(")", 2))
+        unimplemented(QStringLiteral("(+) outer join; write LEFT JOIN"));
     if (isOp("("))
         return functionCall(s, n);
     // A routine of a suite schema may be called without parentheses.

@@ -1,0 +1,113 @@
+// Values the routines pass around: variants, dates, exact decimals.
+#include "platform/db/DateTime.h"
+#include "platform/db/Decimal.h"
+#include "platform/db/Variant.h"
+#include "platform/db/sqlite/OracleFormat.h"
+
+#include <gtest/gtest.h>
+
+using namespace zelto;
+using namespace zelto::db;
+
+namespace {
+
+TEST(VariantTest, EveryKindIsToldApart) {
+    struct K {
+        Variant v;
+        VarType t;
+        bool numeric, text;
+    };
+    const K kinds[] = {
+        {Variant(), VarType::Empty, false, false},
+        {Variant::null(), VarType::Null, false, false},
+        {Variant::fromBool(true), VarType::Boolean, false, false},
+        {Variant::fromShortInt(-8), VarType::ShortInt, true, false},
+        {Variant::fromByte(200), VarType::Byte, true, false},
+        {Variant::fromSmallInt(-300), VarType::SmallInt, true, false},
+        {Variant::fromWord(60000), VarType::Word, true, false},
+        {Variant::fromInteger(-70000), VarType::Integer, true, false},
+        {Variant::fromLongWord(4000000000u), VarType::LongWord, true, false},
+        {Variant::fromInt64(-5000000000LL), VarType::Int64, true, false},
+        {Variant::fromUInt64(18000000000000000000ULL), VarType::UInt64, true, false},
+        {Variant::fromSingle(1.5f), VarType::Single, true, false},
+        {Variant::fromDouble(2.25), VarType::Double, true, false},
+        {Variant::fromCurrency(12345), VarType::Currency, true, false},
+        {Variant(DateTime(46006.5)), VarType::Date, false, false},
+        {Variant::fromAnsiString("abc"), VarType::AnsiString, false, true},
+        {Variant::fromUnicodeString(QStringLiteral("ação")), VarType::UnicodeString, false, true},
+        {Variant::fromOleStr(QStringLiteral("ole")), VarType::OleStr, false, true},
+        {Variant::fromArray({Variant(1), Variant(2)}), VarType::Array, false, false},
+        {Variant::fromReference(std::make_shared<Variant>(3)), VarType::Reference, false, false},
+    };
+    for (const K& k : kinds) {
+        SCOPED_TRACE(varTypeName(k.t).toStdString());
+        EXPECT_EQ(k.v.type(), k.t);
+        EXPECT_EQ(k.v.isNumeric(), k.numeric);
+        EXPECT_EQ(k.v.isText(), k.text);
+    }
+    EXPECT_EQ(Variant::fromCurrency(12345).toString(), QStringLiteral("1.2345"));
+    EXPECT_EQ(Variant::fromUInt64(18000000000000000000ULL).toString(), QStringLiteral("18000000000000000000"));
+    EXPECT_EQ(Variant::fromArray({Variant(1), Variant(2)}).items().size(), 2u);
+}
+
+TEST(DateTimeTest, DaysSinceTheEpochWithTheTimeAsFraction) {
+    EXPECT_EQ(DateTime::fromYmdHms(1899, 12, 30).days(), 0.0);
+    EXPECT_EQ(DateTime::fromYmdHms(2025, 12, 15).days(), 46006.0);
+    EXPECT_DOUBLE_EQ(DateTime::fromYmdHms(2025, 12, 15, 18, 0, 0).days(), 46006.75);
+    EXPECT_EQ(DateTime(46006.75).toIsoString(), QStringLiteral("2025-12-15 18:00:00"));
+    EXPECT_EQ(DateTime(-1.25).toIsoString(), QStringLiteral("1899-12-29 06:00:00"));
+    EXPECT_FALSE(DateTime(DateTime::kEmptyEdit).isGiven());
+    EXPECT_FALSE(DateTime(0).isGiven());
+    EXPECT_EQ(DateTime::fromIsoString(QStringLiteral("2026-02-30")), std::nullopt);
+    EXPECT_EQ(DateTime::fromIsoString(QStringLiteral("2026-12-15 23:59:59"))->toIsoString(), QStringLiteral("2026-12-15 23:59:59"));
+    EXPECT_EQ(DateTime(46006.9999999).toIsoString(), QStringLiteral("2025-12-16 00:00:00"));
+}
+
+TEST(DecimalTest, SumsInDecimalNotInBinary) {
+    const auto a = Decimal::fromDouble(0.1), b = Decimal::fromDouble(0.2), c = Decimal::fromDouble(0.3);
+    EXPECT_TRUE(Decimal::sub(*Decimal::add(a, b), c)->isZero());
+    EXPECT_EQ(Decimal::add(a, b)->toDouble(), 0.3);
+    EXPECT_EQ(Decimal::mul(Decimal::fromDouble(1.1), Decimal::fromInt(3))->toDouble(), 3.3);
+    EXPECT_EQ(Decimal::fromDouble(1.005).rounded(2).toString(), QStringLiteral("1.01"));
+    EXPECT_EQ(Decimal::fromDouble(-2.5).rounded(0).toString(), QStringLiteral("-3"));
+    EXPECT_EQ(Decimal::fromDouble(1234.5678).truncated(-2).toString(), QStringLiteral("1200"));
+    // Past 36 digits the exact sum gives up rather than lie.
+    EXPECT_EQ(Decimal::add(Decimal::fromDouble(1e30), Decimal::fromDouble(1e-30)), std::nullopt);
+}
+
+TEST(DecimalTest, ShortestRoundTripText) {
+    const std::pair<double, const char*> cases[] = {
+        {0.1, "0.1"}, {-0.5, "-0.5"}, {3.0, "3"}, {1234567.89, "1234567.89"}, {1e20, "100000000000000000000"}, {1e21, "1e+21"},
+        {1e-30, "1e-30"}, {0.30000000000000004, "0.30000000000000004"},
+    };
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(formatShortest(v), QString::fromLatin1(text)) << text;
+}
+
+TEST(OracleFormatTest, NumberFormatModels) {
+    const std::tuple<double, const char*, const char*> cases[] = {
+        {5, "00", " 05"},         {-5, "00", "-05"},           {123, "00", "###"},
+        {0, "99", "  0"},         {1234.567, "9,999.99", " 1,234.57"}, {-0.5, "9.99", " -.50"},
+        {7, "FM000", "007"},      {1234.5, "FM9G999D00", "1,234.50"},  {-12, "99MI", "12-"},
+        {12, "S99", "+12"},
+    };
+    for (const auto& [v, fmt, text] : cases)
+        EXPECT_EQ(sqlite::formatNumber(Decimal::fromDouble(v), QString::fromLatin1(fmt)).value_or(QStringLiteral("<invalid>")),
+                  QString::fromLatin1(text))
+            << v << " " << fmt;
+    EXPECT_EQ(sqlite::formatNumber(Decimal::fromInt(1), QStringLiteral("9X9")), std::nullopt);
+}
+
+TEST(OracleFormatTest, DateFormatModelsBothWays) {
+    const DateTime d = DateTime::fromYmdHms(2026, 3, 7, 14, 5, 9);
+    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("DD/MM/YYYY HH24:MI:SS")), QStringLiteral("07/03/2026 14:05:09"));
+    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("FMDD \"de\" MONTH")), QStringLiteral("7 de MARÇO"));
+    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("HH:MI AM")), QStringLiteral("02:05 PM"));
+    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026"), QStringLiteral("DD/MM/YYYY"))->toIsoString(),
+              QStringLiteral("2026-03-07 00:00:00"));
+    EXPECT_EQ(sqlite::parseDate(QStringLiteral("31/02/2026"), QStringLiteral("DD/MM/YYYY")), std::nullopt);
+    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026 x"), QStringLiteral("DD/MM/YYYY")), std::nullopt);
+    EXPECT_EQ(sqlite::defaultDateText(DateTime::fromYmdHms(2026, 3, 7)), QStringLiteral("07/03/2026"));
+}
+
+} // namespace
