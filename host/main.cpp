@@ -1,0 +1,128 @@
+// The host application: logs in to the suite's database, hands the module its
+// parameters, loads it and offers the balance sheet in its menu.
+#include "HandOver.h"
+#include "HostWindow.h"
+#include "ModuleLoader.h"
+
+#include "platform/db/DatabaseError.h"
+#include "server/Passwords.h"
+#include "server/Session.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QTimer>
+
+using namespace zelto;
+
+namespace {
+
+QString env(const char* name) { return QProcessEnvironment::systemEnvironment().value(QLatin1String(name)); }
+
+int fail(const QString& text) {
+    QMessageBox::critical(nullptr, QStringLiteral("Zelto"), text);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Zelto"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Zelto"));
+
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Zelto: the suite's desktop with the financial balance sheet module.\n"
+                                                 "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
+    cli.addHelpOption();
+    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."), QStringLiteral("file"));
+    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user (default: ZELTO_USER_NAME)."), QStringLiteral("name"));
+    const QCommandLineOption langOpt(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption companyOpt(QStringLiteral("company"), QStringLiteral("Company made current."), QStringLiteral("code"), QStringLiteral("1"));
+    const QCommandLineOption moduleOpt(QStringLiteral("module"), QStringLiteral("Path of the module library."), QStringLiteral("file"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Take the passwords from the demo database's setting."));
+    const QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the main window as a PNG once shown, then quit."), QStringLiteral("file"));
+    const QCommandLineOption reportOpt(QStringLiteral("open-report"), QStringLiteral("Open the balance sheet at once (non-modal)."));
+    cli.addOptions({dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt});
+    cli.process(app);
+
+    const QString database = cli.isSet(dbOpt) ? cli.value(dbOpt) : env("ZELTO_SERVER_NAME");
+    QString user = cli.isSet(userOpt) ? cli.value(userOpt) : env("ZELTO_USER_NAME");
+    if (database.isEmpty() || !QFileInfo::exists(database))
+        return fail(QStringLiteral("Banco de dados não encontrado: \"%1\".\nInforme --db ou ZELTO_SERVER_NAME.").arg(database));
+
+    std::optional<server::DemoPasswords> demo;
+    if (cli.isSet(demoOpt)) {
+        try {
+            demo = server::demoPasswords(false);
+        } catch (const std::exception& e) {
+            return fail(QString::fromUtf8(e.what()));
+        }
+    }
+    if (user.isEmpty()) {
+        bool ok = false;
+        user = QInputDialog::getText(nullptr, QStringLiteral("Zelto"), QStringLiteral("Usuário:"), QLineEdit::Normal, QString(), &ok);
+        if (!ok || user.isEmpty())
+            return 1;
+    }
+    QString password = env("ZELTO_PASSWORD");
+    if (password.isEmpty() && demo)
+        password = demo->user;
+    if (password.isEmpty()) {
+        bool ok = false;
+        password = QInputDialog::getText(nullptr, QStringLiteral("Zelto"), QStringLiteral("Senha de %1:").arg(user), QLineEdit::Password,
+                                         QString(), &ok);
+        if (!ok)
+            return 1;
+    }
+
+    std::unique_ptr<server::Session> session;
+    try {
+        session = server::Session::login(database, user, password);
+        password.fill(QLatin1Char('\0'));
+        QString rolePassword = env("ZELTO_ROLE_PASSWORD");
+        if (rolePassword.isEmpty() && demo)
+            rolePassword = demo->role;
+        if (!rolePassword.isEmpty() && !rolePassword.contains(QLatin1Char('"')))
+            session->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
+        session->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
+        session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
+                         {db::Param{QStringLiteral("empresa"), db::ParamType::Float, Variant(cli.value(companyOpt).toDouble())}});
+        host::writeHandOverRows(*session, host::handOverParameters(database, user, cli.value(langOpt).toInt(),
+                                                                   cli.value(companyOpt).toInt()));
+    } catch (const db::DatabaseError& e) {
+        return fail(QStringLiteral("Não foi possível conectar ao banco de dados.\n%1").arg(e.text()));
+    }
+
+    host::ModuleLoader module;
+    try {
+        module.load(cli.isSet(moduleOpt) ? cli.value(moduleOpt) : host::defaultModulePath());
+        module.dbSync(session.get());
+    } catch (const db::DatabaseError& e) {
+        return fail(e.text());
+    } catch (const std::exception& e) {
+        return fail(QString::fromUtf8(e.what()));
+    }
+
+    host::HostWindow window(module, session->userName(), database);
+    window.show();
+    if (cli.isSet(reportOpt))
+        QTimer::singleShot(0, &window, [&] { module.openReport(false); });
+    if (cli.isSet(shotOpt)) {
+        const QString file = cli.value(shotOpt);
+        QTimer::singleShot(300, &window, [&, file] {
+            QWidget* target = &window;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != &window && w->objectName() == QLatin1String("F_RBalancoPatrimonialFinanceiro"))
+                    target = w;
+            const bool saved = target->grab().save(file, "PNG");
+            QApplication::exit(saved ? 0 : 1);
+        });
+    }
+    const int rc = app.exec();
+    module.unload();
+    return rc;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The module's own date format for turning a date into text. "dd/mm/yyyy":
+// two-digit day and month, four-digit year, "/" as the date separator.
+#include <QDate>
+#include <QString>
+
+namespace zelto::ui {
+
+QString shortDateFormat();                 // as the suite writes it
+void setShortDateFormat(const QString& format);
+QString formatShortDate(const QDate& date);
+
+} // namespace zelto::ui
