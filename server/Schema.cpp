@@ -30,6 +30,23 @@ bool hasSchema(sqlite3* db)
     return version.step() && version.int64(0) == kSchemaVersion;
 }
 
+namespace {
+void startingRows(sqlite3* db)
+{
+    exec(db, "INSERT INTO zelto__config_zelto (id_config, moeda_nacional, nome_sistema)"
+             " VALUES (1, NULL, 'Zelto')");
+    exec(db, std::string("INSERT INTO zelto__papel (papel, senha_hash) VALUES ('") +
+                 kApplicationRole + "', NULL)");
+    exec(db, "PRAGMA user_version = " + std::to_string(kSchemaVersion));
+}
+} // namespace
+
+void createTablesForBulkLoad(sqlite3* db)
+{
+    createSchemaPart(db, SchemaPart::Tables);
+    startingRows(db);
+}
+
 void createSchema(sqlite3* db)
 {
     {
@@ -42,11 +59,7 @@ void createSchema(sqlite3* db)
         createSchemaPart(db, SchemaPart::Tables);
         createSchemaPart(db, SchemaPart::Indexes);
         createSchemaPart(db, SchemaPart::Triggers);
-        exec(db, "INSERT INTO zelto__config_zelto (id_config, moeda_nacional, nome_sistema)"
-                 " VALUES (1, NULL, 'Zelto')");
-        exec(db, std::string("INSERT INTO zelto__papel (papel, senha_hash) VALUES ('") +
-                     kApplicationRole + "', NULL)");
-        exec(db, "PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        startingRows(db);
         exec(db, "COMMIT");
     } catch (...) {
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);

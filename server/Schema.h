@@ -28,6 +28,10 @@ void createSchemaPart(sqlite3* db, SchemaPart part);
 void createSchema(sqlite3* db);
 void createSchema(db::SqliteConnection& connection);
 
+// For bulk loads: the tables and starting rows only, without indexes and
+// triggers (the caller adds them after the rows); no transaction of its own.
+void createTablesForBulkLoad(sqlite3* db);
+
 // True when the database was made by createSchema.
 bool hasSchema(sqlite3* db);
 

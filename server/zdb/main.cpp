@@ -1,12 +1,15 @@
 // zdb: the console of the suite's database.
 //   zdb create --db FILE
 //   zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]
+//   zdb demo --db FILE [--scale S] [--seed N] [--replace]
 #include "CsvWriter.h"
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #ifdef ZDB_HAS_SERVER
+#include "DemoCommand.h"
 #include "server/Schema.h"
+#include "server/Session.h"
 #endif
 
 #include <QCoreApplication>
@@ -24,7 +27,8 @@ namespace {
 const char* kAdministrator = "ZELTO";
 
 const char* kUsage =
-    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]";
+    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]"
+    " | zdb demo --db FILE [--scale S] [--seed N] [--replace]";
 
 struct UsageError {
     QString detail;
@@ -122,8 +126,13 @@ int runSql(const Options& o) {
         QTextStream(stderr) << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
         return 1;
     }
+#ifdef ZDB_HAS_SERVER
+    // A session of the suite's server: its routines answer inside the statement.
+    server::Session session(o.db, o.user);
+#else
     db::SqliteConnection session(o.db, db::SqliteConnection::OpenMode::ReadWrite);
     session.setUserName(o.user);
+#endif
     const db::ResultSet rs = session.execute(statement.trimmed(), o.params);
     QTextStream out(stdout);
     zdb::writeCsv(out, rs);
@@ -149,6 +158,10 @@ int runCreate(const Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
+#ifdef ZDB_HAS_SERVER
+        if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo"))
+            return zdb::runDemo(app.arguments());
+#endif
         const Options o = parse(app.arguments());
         if (o.command == QLatin1String("sql"))
             return runSql(o);
