@@ -380,11 +380,11 @@ private:
         const std::vector<int> fornecedoresDa[] = {{}, {1, 2, 3, 8}, {2, 3, 7}, {4, 5, 6}, {7}};
         for (int empresa = 1; empresa <= 4; ++empresa) {
             const int conta = contaPrincipal[empresa];
-            const int vendas = empresa == 4 ? 2 : 6;
+            const int vendas = empresa == 4 ? 3 : 8;
             for (int mes = 1; mes <= 12; ++mes) {
                 for (int v = 0; v < vendas; ++v) {
                     const double emissao = d(mes, static_cast<int>(r_.between(1, 28)));
-                    const double valor = r_.money(800, 9500);
+                    const double valor = r_.money(1500, 12500);
                     const long long cobranca = 1 + r_.below(4);
                     const long long t = tituloReceber(empresa, v % 3 == 2 ? "O" : "F",
                                                       static_cast<long long>(r_.pick(clientesDa[empresa])), cobranca,
@@ -402,7 +402,7 @@ private:
                 // Purchases from suppliers, allocated to the goods commitment.
                 for (int c = 0; c < (empresa == 4 ? 1 : 3); ++c) {
                     const double emissao = d(mes, static_cast<int>(r_.between(1, 28)));
-                    const double valor = r_.money(1500, 12000);
+                    const double valor = r_.money(1500, 9000);
                     const long long t = tituloPagar(empresa, "N", r_.pick(fornecedoresDa[empresa]), emissao, valor);
                     custo(t, codes::kEmpenhoFornecedores, valor);
                     const double pagamento = emissao + 28;
@@ -415,7 +415,7 @@ private:
                 custo(imposto, 2101, icms);
                 if (mes < 12)
                     pagar(imposto, d(mes + 1, 10), icms, conta, true);
-                const double folha = r_.money(6000, 18000);
+                const double folha = empresa == 4 ? r_.money(2500, 5000) : r_.money(5000, 12000);
                 const long long salarios = tituloPagar(empresa, "D", 7, d(mes, 28), folha);
                 const double encargos = std::round(folha * 28) / 100;
                 custo(salarios, 2102, folha - encargos);
