@@ -5,6 +5,7 @@
 #include "session/U_ZELTO.h"
 
 #include "platform/ui/Dialogs.h"
+#include "server/Session.h"
 #include "platform/ui/Formats.h"
 
 #include <QDateTime>
@@ -41,6 +42,12 @@ void ModuleApplication::start() {
     // module; each joins owned_ in the order it is created.
     session::DataModule_Library = new session::TDataModule_Library(this);
     owned_.emplace_back(session::DataModule_Library);
+    // Used only when a query runs while the connection is neither attached
+    // nor open: log in with the parameter list's server, user and password.
+    session::DataModule_Library->Database1.setConnectionFactory([](const db::Database& d) -> std::unique_ptr<db::Connection> {
+        return server::Session::login(d.paramValue(QStringLiteral("SERVER NAME")), d.paramValue(QStringLiteral("USER NAME")),
+                                      d.paramValue(QStringLiteral("PASSWORD")));
+    });
     ui::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 

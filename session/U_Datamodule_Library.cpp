@@ -12,7 +12,9 @@ namespace zelto::session {
 TDataModule_Library* DataModule_Library = nullptr;
 
 namespace {
-const QString kAlias = QStringLiteral("Data_Base");
+// The connection every query names. A function, not a global, because the
+// library's start step may run before this file's globals are built.
+QString kAlias() { return QStringLiteral("Data_Base"); }
 
 QString config(ConfigValue which) { return configValue(which).value_or(QString()); }
 
@@ -24,7 +26,7 @@ void runEmpresa(const QString& alias, double empresa) {
 }
 } // namespace
 
-TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner), Database1(kAlias) {
+TDataModule_Library::TDataModule_Library(QObject* owner) : QObject(owner), Database1(kAlias()) {
     setObjectName(QStringLiteral("DataModule_Library"));
     siLangDispatcher_Main.setObjectName(QStringLiteral("siLangDispatcher_Main"));
     Database1.setParams(designTimeParams());

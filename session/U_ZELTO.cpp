@@ -9,7 +9,9 @@
 namespace zelto::session {
 
 namespace {
-const QString kAlias = QStringLiteral("Data_Base");
+// The connection every query names. A function, not a global, because the
+// library's start step may run before this file's globals are built.
+QString kAlias() { return QStringLiteral("Data_Base"); }
 
 // Only a to z change case: accented letters stay as typed.
 QString upperAscii(QString s) {
@@ -40,7 +42,7 @@ QString LeParametrosSessao() {
 QString NomeEmpresa(double codigo_empresa) {
     if (codigo_empresa <= 0)
         return QStringLiteral("<Todas>");
-    db::Query q(kAlias);
+    db::Query q(kAlias());
     q.sql() << QStringLiteral("select RAZAO_SOCIAL NOME from ZELTO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
     q.setFloat(QStringLiteral("empresa"), codigo_empresa);
     q.open();
@@ -49,7 +51,7 @@ QString NomeEmpresa(double codigo_empresa) {
 
 std::unique_ptr<QImage> LogotipoEmpresa() {
     try {
-        db::Query q(kAlias);
+        db::Query q(kAlias());
         q.sql() << QStringLiteral("SELECT LOGOTIPO FROM ZELTO_FIS.EMPRESA") << QStringLiteral(" WHERE CODIGO_EMPRESA = ZELTO.PKG_ZELTO.GET_EMPRESA");
         q.open();
         if (q.eof() || q.fieldByName(QStringLiteral("LOGOTIPO")).isNull())
@@ -64,21 +66,21 @@ std::unique_ptr<QImage> LogotipoEmpresa() {
 }
 
 QString UsuarioConectado() {
-    db::Query q(kAlias);
+    db::Query q(kAlias());
     q.sql() << QStringLiteral("select user \"USER\" from dual");
     q.open();
     return q.fieldByName(QStringLiteral("USER")).asString();
 }
 
 Variant EmpresaAtual() {
-    db::Query q(kAlias);
+    db::Query q(kAlias());
     q.sql() << QStringLiteral("select ZELTO.PKG_ZELTO.Get_Empresa EMPRESA from dual");
     q.open();
     return Variant::fromInteger(qint32(q.fieldByName(QStringLiteral("EMPRESA")).asInteger()));
 }
 
 DateTime DataHoraServidor() {
-    db::Query q(kAlias);
+    db::Query q(kAlias());
     q.sql() << QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL");
     q.open();
     const DateTime result = q.fieldByName(QStringLiteral("Data")).asDateTime();
@@ -87,7 +89,7 @@ DateTime DataHoraServidor() {
 }
 
 void LimpaClausulaIn(qint32 chave) {
-    db::Query q(kAlias);
+    db::Query q(kAlias());
     q.sql() << QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = :Chave");
     q.setInteger(QStringLiteral("Chave"), chave);
     q.execSQL();
@@ -152,7 +154,7 @@ void InsereClausulaIn(qint32 chave, const Variant& dados) {
     default:
         throw InvalidDataType(); // nothing reaches the server
     }
-    db::Query q(kAlias);
+    db::Query q(kAlias());
     q.sql() << QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , ") << column << QStringLiteral("VALUES ( :CHAVE , :DADOS )");
     q.setInteger(QStringLiteral("CHAVE"), chave);
     q.setText(QStringLiteral("DADOS"), textoClausulaIn(dados));
