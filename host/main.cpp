@@ -22,8 +22,12 @@ namespace {
 
 QString env(const char* name) { return QProcessEnvironment::systemEnvironment().value(QLatin1String(name)); }
 
+bool batch = false; // no boxes: errors go to standard error only
+
 int fail(const QString& text) {
-    QMessageBox::critical(nullptr, QStringLiteral("Zelto"), text);
+    qCritical("%s", qUtf8Printable(text));
+    if (!batch)
+        QMessageBox::critical(nullptr, QStringLiteral("Zelto"), text);
     return 1;
 }
 
@@ -46,8 +50,10 @@ int main(int argc, char** argv) {
     const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Take the passwords from the demo database's setting."));
     const QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the main window as a PNG once shown, then quit."), QStringLiteral("file"));
     const QCommandLineOption reportOpt(QStringLiteral("open-report"), QStringLiteral("Open the balance sheet at once (non-modal)."));
-    cli.addOptions({dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt});
+    const QCommandLineOption batchOpt(QStringLiteral("batch"), QStringLiteral("Never prompt or show boxes; errors go to standard error."));
+    cli.addOptions({dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt, batchOpt});
     cli.process(app);
+    batch = cli.isSet(batchOpt);
 
     const QString database = cli.isSet(dbOpt) ? cli.value(dbOpt) : env("ZELTO_SERVER_NAME");
     QString user = cli.isSet(userOpt) ? cli.value(userOpt) : env("ZELTO_USER_NAME");
@@ -62,6 +68,8 @@ int main(int argc, char** argv) {
             return fail(QString::fromUtf8(e.what()));
         }
     }
+    if (user.isEmpty() && batch)
+        return fail(QStringLiteral("Informe o usuário (--user ou ZELTO_USER_NAME)."));
     if (user.isEmpty()) {
         bool ok = false;
         user = QInputDialog::getText(nullptr, QStringLiteral("Zelto"), QStringLiteral("Usuário:"), QLineEdit::Normal, QString(), &ok);
@@ -71,6 +79,8 @@ int main(int argc, char** argv) {
     QString password = env("ZELTO_PASSWORD");
     if (password.isEmpty() && demo)
         password = demo->user;
+    if (password.isEmpty() && batch)
+        return fail(QStringLiteral("Informe a senha (ZELTO_PASSWORD ou --demo)."));
     if (password.isEmpty()) {
         bool ok = false;
         password = QInputDialog::getText(nullptr, QStringLiteral("Zelto"), QStringLiteral("Senha de %1:").arg(user), QLineEdit::Password,

@@ -80,6 +80,7 @@ void ModuleApplication::openReport(bool modal) {
     if (!modal) {
         // Shown and left to the user; it goes away when closed.
         form->setAttribute(Qt::WA_DeleteOnClose);
+        nonModalForms_.emplace_back(form);
         form->show();
         return;
     }
@@ -101,6 +102,9 @@ void ModuleApplication::openReport(bool modal) {
 }
 
 void ModuleApplication::exit() {
+    for (QPointer<QWidget>& form : nonModalForms_)
+        delete form.data();
+    nonModalForms_.clear();
     for (QPointer<QObject>& object : owned_) {
         if (object == session::DataModule_Library)
             session::DataModule_Library = nullptr;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 #include <functional>
 #include <vector>
 
@@ -41,6 +42,9 @@ public:
 
 private:
     std::vector<QPointer<QObject>> owned_; // creation order
+    // Report forms shown on the non-modal path and not yet closed. Their code
+    // leaves with the library, so LibExit does not leave them behind.
+    std::vector<QPointer<QWidget>> nonModalForms_;
     ui::ExceptionHook errorDialogHook_;
 };
 

@@ -162,3 +162,15 @@ TEST_F(ModuleCoreTest, ExitDestroysTheModuleWideObjects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ModuleCoreTest, ExitClosesNonModalFormsThatAreStillOpen) {
+    app->dbSync(session.get());
+    app->openReport(false);
+    ASSERT_NE(reportForm(), nullptr);
+    app->exit();
+    EXPECT_EQ(reportForm(), nullptr);
+}
+
+} // namespace

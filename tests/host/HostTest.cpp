@@ -1,0 +1,71 @@
+// The host program as a user starts it, on the hand-made demo database.
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Result {
+    int exitCode;
+    QString err;
+};
+
+class HostTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZELTO_DEMO_PASSWORD"), QStringLiteral("senha-demo-de-teste"));
+        env.insert(QStringLiteral("ZELTO_DEMO_ROLE_PASSWORD"), QStringLiteral("papel-demo-de-teste"));
+        env.remove(QStringLiteral("ZELTO_PASSWORD"));
+        db = dir.filePath(QStringLiteral("demo.db"));
+        ASSERT_EQ(run(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), db}).exitCode, 0);
+    }
+    Result run(const QString& program, const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(program, args);
+        p.waitForFinished(60000);
+        return Result{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    }
+    Result host(const QStringList& args) {
+        return run(QStringLiteral(HOST_BINARY), QStringList{QStringLiteral("--db"), db, QStringLiteral("--batch")} + args);
+    }
+    QTemporaryDir dir;
+    QProcessEnvironment env;
+    QString db;
+};
+
+TEST_F(HostTest, LogsInLoadsTheModuleAndShowsItsWindow) {
+    const QString shot = dir.filePath(QStringLiteral("host.png"));
+    const Result r = host({QStringLiteral("--user"), QStringLiteral("ana"), QStringLiteral("--demo"), QStringLiteral("--screenshot"), shot});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage image(shot);
+    EXPECT_EQ(image.size(), QSize(800, 500));
+}
+
+TEST_F(HostTest, OpensTheReportFormOfTheModule) {
+    const QString shot = dir.filePath(QStringLiteral("form.png"));
+    const Result r = host({QStringLiteral("--user"), QStringLiteral("carlos"), QStringLiteral("--demo"), QStringLiteral("--open-report"),
+                           QStringLiteral("--screenshot"), shot});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QImage(shot).size(), QSize(542, 289));
+}
+
+TEST_F(HostTest, AWrongPasswordIsRefusedWithoutShowingIt) {
+    env.insert(QStringLiteral("ZELTO_PASSWORD"), QStringLiteral("nao-e-esta-9876"));
+    const Result r = host({QStringLiteral("--user"), QStringLiteral("ana")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("ORA-01017"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("nao-e-esta-9876")));
+}
+
+TEST_F(HostTest, NoPasswordAndNoPromptInBatchMode) {
+    const Result r = host({QStringLiteral("--user"), QStringLiteral("ana")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QLatin1String("Informe a senha"))) << r.err.toStdString();
+}
+
+} // namespace
