@@ -224,18 +224,18 @@ private:
             } else {
                 cobranca = 1 + r_.below(5);
             }
-            // How it was received: in full once (56%), in two parts (13%),
-            // partly (8%), or not yet (23%).
+            // How it was received: in full once (58%), in two parts (14%),
+            // partly (8%), or not yet (20%).
             const double how = static_cast<double>(r_.below(100));
             std::vector<std::pair<double, long long>> partes;
-            if (how < 56) {
+            if (how < 58) {
                 partes.push_back({emissao + static_cast<double>(r_.between(0, 120)), valorCentavos});
-            } else if (how < 69) {
+            } else if (how < 72) {
                 const long long primeira = valorCentavos * r_.between(20, 80) / 100;
                 const double d1 = emissao + static_cast<double>(r_.between(0, 60));
                 partes.push_back({d1, primeira});
                 partes.push_back({d1 + static_cast<double>(r_.between(1, 60)), valorCentavos - primeira});
-            } else if (how < 77) {
+            } else if (how < 80) {
                 partes.push_back({emissao + static_cast<double>(r_.between(0, 90)),
                                   valorCentavos * r_.between(10, 90) / 100});
             }
