@@ -412,3 +412,50 @@ TEST_F(RoutinesTest, PermissaoEmpresaAnswersForTheSessionsOwnUser)
 
 } // namespace
 } // namespace zelto::server::testing
+
+namespace zelto::server::testing {
+namespace {
+
+// Every routine with a NULL in each argument answers NULL (permissao_empresa: 0),
+// and a key that is no number is refused as the server refuses it.
+TEST_F(RoutinesTest, BadArgumentsAnswerAsTheServerWould)
+{
+    struct Case {
+        const char* routine;
+        int arguments;
+        std::optional<double> onNull;
+    } const cases[] = {
+        {"zelto_fin.saldo_anterior", 2, std::nullopt},
+        {"zelto_fin.pkg_titulo_receber.valor_aberto", 2, std::nullopt},
+        {"zelto_fin.pkg_titulo_pagar.valor_aberto", 2, std::nullopt},
+        {"zelto_fin.pkg_titulo_pagar.ValorCompensacaoAdiantamento", 2, std::nullopt},
+        {"zelto_fin.pkg_adiantamento_fornecedor.valor_ressarcimento", 2, std::nullopt},
+        {"zelto_fin.valor_indice", 2, std::nullopt},
+        {"zelto_mat.estoque_atual_almoxarifado", 3, std::nullopt},
+        {"zelto_mat.custo_medio", 3, std::nullopt},
+        {"zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo", 2, std::nullopt},
+        {"zelto.permissao_empresa", 1, 0.0},
+    };
+    for (const Case& c : cases) {
+        for (int nullAt = 0; nullAt < c.arguments; ++nullAt) {
+            QStringList args;
+            for (int i = 0; i < c.arguments; ++i)
+                args << (i == nullAt ? QStringLiteral("null") : (i == 0 ? QStringLiteral("1") : QStringLiteral("sysdate")));
+            if (QLatin1String(c.routine).endsWith(QLatin1String("valor_saldo")) && nullAt == 0)
+                args[1] = QStringLiteral("'D'");
+            const QString statement =
+                QStringLiteral("select %1(%2) v from dual").arg(QLatin1String(c.routine), args.join(QLatin1Char(',')));
+            EXPECT_EQ(number(statement), c.onNull) << statement.toStdString();
+        }
+        QStringList args{QStringLiteral("'abc'")};
+        for (int i = 1; i < c.arguments; ++i)
+            args << QStringLiteral("sysdate");
+        const QString statement =
+            QStringLiteral("select %1(%2) v from dual").arg(QLatin1String(c.routine), args.join(QLatin1Char(',')));
+        EXPECT_TRUE(errorOf(session(), statement).startsWith(QStringLiteral("ORA-01722")))
+            << statement.toStdString() << " -> " << errorOf(session(), statement).toStdString();
+    }
+}
+
+} // namespace
+} // namespace zelto::server::testing
