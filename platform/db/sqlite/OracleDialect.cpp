@@ -310,6 +310,7 @@ private:
 
     // expressions
     Ex expr(const Scope* s);
+    Ex logical(const Scope* s, const char* keyword, Ex (Parser::*operand)(const Scope*));
     Ex orExpr(const Scope* s);
     Ex andExpr(const Scope* s);
     Ex notExpr(const Scope* s);
@@ -763,23 +764,18 @@ QString Parser::exprList(const Scope* s, std::vector<Ex>* items) {
 
 Ex Parser::expr(const Scope* s) { return orExpr(s); }
 
-Ex Parser::orExpr(const Scope* s) {
-    Ex l = andExpr(s);
-    while (acceptKw("OR")) {
-        const Ex r = andExpr(s);
-        l = Ex{QLatin1Char('(') + l.sql + QLatin1String(" OR ") + r.sql + QLatin1Char(')'), ValueKind::Number};
+Ex Parser::logical(const Scope* s, const char* keyword, Ex (Parser::*operand)(const Scope*)) {
+    Ex l = (this->*operand)(s);
+    while (acceptKw(keyword)) {
+        const Ex r = (this->*operand)(s);
+        l = Ex{QLatin1Char('(') + l.sql + QLatin1Char(' ') + QLatin1String(keyword) + QLatin1Char(' ') + r.sql + QLatin1Char(')'),
+               ValueKind::Number};
     }
     return l;
 }
 
-Ex Parser::andExpr(const Scope* s) {
-    Ex l = notExpr(s);
-    while (acceptKw("AND")) {
-        const Ex r = notExpr(s);
-        l = Ex{QLatin1Char('(') + l.sql + QLatin1String(" AND ") + r.sql + QLatin1Char(')'), ValueKind::Number};
-    }
-    return l;
-}
+Ex Parser::orExpr(const Scope* s) { return logical(s, "OR", &Parser::andExpr); }
+Ex Parser::andExpr(const Scope* s) { return logical(s, "AND", &Parser::notExpr); }
 
 Ex Parser::notExpr(const Scope* s) {
     if (acceptKw("NOT")) {

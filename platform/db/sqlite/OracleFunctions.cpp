@@ -95,6 +95,25 @@ bool anyNull(int argc, sqlite3_value** argv) {
     return false;
 }
 
+// Reads the two numeric arguments of an operator; false when the result is
+// already settled (a conversion error, or NULL because an argument is NULL).
+bool numberPair(sqlite3_context* ctx, sqlite3_value** argv, Decimal& a, Decimal& b) {
+    bool ok;
+    const auto x = number(ctx, argv[0], ok);
+    if (!ok)
+        return false;
+    const auto y = number(ctx, argv[1], ok);
+    if (!ok)
+        return false;
+    if (!x || !y) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    a = *x;
+    b = *y;
+    return true;
+}
+
 // ---- arithmetic on exact decimals
 
 enum class Op { Add, Sub, Mul };
@@ -111,23 +130,15 @@ void arith(sqlite3_context* ctx, sqlite3_value** argv, Op op) {
             return;
         }
     }
-    bool ok;
-    const auto a = number(ctx, argv[0], ok);
-    if (!ok)
+    Decimal a, b;
+    if (!numberPair(ctx, argv, a, b))
         return;
-    const auto b = number(ctx, argv[1], ok);
-    if (!ok)
-        return;
-    if (!a || !b) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto r = op == Op::Add ? Decimal::add(*a, *b) : op == Op::Sub ? Decimal::sub(*a, *b) : Decimal::mul(*a, *b);
+    const auto r = op == Op::Add ? Decimal::add(a, b) : op == Op::Sub ? Decimal::sub(a, b) : Decimal::mul(a, b);
     if (r) {
         resultDecimal(ctx, *r);
         return;
     }
-    const double x = a->toDouble(), y = b->toDouble();
+    const double x = a.toDouble(), y = b.toDouble();
     sqlite3_result_double(ctx, op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
 }
 
@@ -136,18 +147,10 @@ void fnSub(sqlite3_context* c, int, sqlite3_value** v) { arith(c, v, Op::Sub); }
 void fnMul(sqlite3_context* c, int, sqlite3_value** v) { arith(c, v, Op::Mul); }
 
 void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    bool ok;
-    const auto a = number(ctx, argv[0], ok);
-    if (!ok)
+    Decimal a, b;
+    if (!numberPair(ctx, argv, a, b))
         return;
-    const auto b = number(ctx, argv[1], ok);
-    if (!ok)
-        return;
-    if (!a || !b) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (b->isZero()) {
+    if (b.isZero()) {
         error(ctx, 1476, QStringLiteral("divisor is equal to zero"));
         return;
     }
@@ -158,7 +161,7 @@ void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
             return;
         }
     }
-    const double q = a->toDouble() / b->toDouble();
+    const double q = a.toDouble() / b.toDouble();
     // Round to the 15 significant digits a double holds faithfully, so that
     // 1/3*3 reads back as 1 the way the server's 38 digits do.
     char buf[40];
@@ -638,28 +641,20 @@ void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
 }
 
 void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    bool ok;
-    const auto a = number(ctx, argv[0], ok);
-    if (!ok)
+    Decimal a, b;
+    if (!numberPair(ctx, argv, a, b))
         return;
-    const auto b = number(ctx, argv[1], ok);
-    if (!ok)
-        return;
-    if (!a || !b) {
-        sqlite3_result_null(ctx);
+    if (b.isZero()) { // MOD(m, 0) is m on the server
+        resultDecimal(ctx, a);
         return;
     }
-    if (b->isZero()) { // MOD(m, 0) is m on the server
-        resultDecimal(ctx, *a);
-        return;
-    }
-    const double q = std::trunc(a->toDouble() / b->toDouble());
-    const auto prod = Decimal::mul(*b, Decimal::fromDouble(q));
-    const auto r = prod ? Decimal::sub(*a, *prod) : std::nullopt;
+    const double q = std::trunc(a.toDouble() / b.toDouble());
+    const auto prod = Decimal::mul(b, Decimal::fromDouble(q));
+    const auto r = prod ? Decimal::sub(a, *prod) : std::nullopt;
     if (r)
         resultDecimal(ctx, *r);
     else
-        sqlite3_result_double(ctx, std::fmod(a->toDouble(), b->toDouble()));
+        sqlite3_result_double(ctx, std::fmod(a.toDouble(), b.toDouble()));
 }
 
 void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
