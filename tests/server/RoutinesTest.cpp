@@ -153,7 +153,10 @@ INSTANTIATE_TEST_SUITE_P(
             " VALUES (1, 45727, 300.10);"
             "INSERT INTO zelto_fin__transacao_titulo_pagar (sequencial_titulo_pagar, data, valor)"
             " VALUES (1, 45728.625, 200.10)",
-            "UPDATE zelto_fin__titulo_pagar SET data_baixa = 45731"}));
+            "UPDATE zelto_fin__titulo_pagar SET data_baixa = 45731"}),
+    [](const ::testing::TestParamInfo<OpenAmountTables>& info) {
+        return std::string(info.index == 0 ? "Receber" : "Pagar");
+    });
 
 // ---------------------------------------------------------------------------
 // Advances: compensation and reimbursement
