@@ -6,11 +6,9 @@
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
-#ifdef ZDB_HAS_SERVER
 #include "DemoCommand.h"
 #include "server/Schema.h"
 #include "server/Session.h"
-#endif
 
 #include <QCoreApplication>
 #include <QFile>
@@ -27,7 +25,7 @@ namespace {
 const char* kAdministrator = "ZELTO";
 
 const char* kUsage =
-    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]"
+    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
     " | zdb demo --db FILE [--scale S] [--seed N] [--replace]";
 
 struct UsageError {
@@ -77,10 +75,26 @@ db::Param parseParam(const QString& spec) {
     return p;
 }
 
+// "KEY=N1,N2,...": rows of the IN-list zelto.clausula_in under KEY.
+void parseInList(const QString& spec, std::vector<std::pair<qint64, double>>& rows) {
+    const int eq = int(spec.indexOf(QLatin1Char('=')));
+    bool ok = eq > 0;
+    const qint64 key = spec.left(eq).toLongLong(&ok);
+    if (!ok || eq < 0)
+        throw UsageError{QStringLiteral("bad --in-list %1 (expected KEY=N1,N2,...)").arg(spec)};
+    for (const QString& item : spec.mid(eq + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const double v = item.trimmed().toDouble(&ok);
+        if (!ok)
+            throw UsageError{QStringLiteral("bad --in-list value %1").arg(item)};
+        rows.emplace_back(key, v);
+    }
+}
+
 struct Options {
     QString command, db, user = QLatin1String(kAdministrator), statement;
     bool haveStatement = false;
     std::vector<db::Param> params;
+    std::vector<std::pair<qint64, double>> inList; // IN-list rows (key, number)
 };
 
 Options parse(const QStringList& args) {
@@ -101,6 +115,8 @@ Options parse(const QStringList& args) {
             o.user = value();
         else if (a == QLatin1String("--param") && o.command == QLatin1String("sql"))
             o.params.push_back(parseParam(value()));
+        else if (a == QLatin1String("--in-list") && o.command == QLatin1String("sql"))
+            parseInList(value(), o.inList);
         else if (!a.startsWith(QLatin1String("--")) && !o.haveStatement && o.command == QLatin1String("sql")) {
             o.statement = a;
             o.haveStatement = true;
@@ -126,13 +142,14 @@ int runSql(const Options& o) {
         QTextStream(stderr) << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
         return 1;
     }
-#ifdef ZDB_HAS_SERVER
     // A session of the suite's server: its routines answer inside the statement.
     server::Session session(o.db, o.user);
-#else
-    db::SqliteConnection session(o.db, db::SqliteConnection::OpenMode::ReadWrite);
-    session.setUserName(o.user);
-#endif
+    // The IN-list is private to the session, so it is filled here, in the same
+    // session as the statement that reads it.
+    for (const auto& [key, value] : o.inList)
+        session.execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:chave, :numero)"),
+                        {db::Param{QStringLiteral("chave"), db::ParamType::Integer, Variant::fromInt64(key)},
+                         db::Param{QStringLiteral("numero"), db::ParamType::Float, Variant(value)}});
     const db::ResultSet rs = session.execute(statement.trimmed(), o.params);
     QTextStream out(stdout);
     zdb::writeCsv(out, rs);
@@ -145,11 +162,7 @@ int runCreate(const Options& o) {
         return 1;
     }
     db::SqliteConnection session(o.db, db::SqliteConnection::OpenMode::ReadWriteCreate);
-#ifdef ZDB_HAS_SERVER
     server::createSchema(session);
-#else
-    session.executeNative(QStringLiteral("PRAGMA user_version = 0"));
-#endif
     return 0;
 }
 
@@ -158,10 +171,8 @@ int runCreate(const Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     try {
-#ifdef ZDB_HAS_SERVER
         if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo"))
             return zdb::runDemo(app.arguments());
-#endif
         const Options o = parse(app.arguments());
         if (o.command == QLatin1String("sql"))
             return runSql(o);

@@ -105,3 +105,22 @@ TEST_F(ZdbTest, CreateRefusesAnExistingFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ZdbInList, FillsTheInListInTheStatementsOwnSession) {
+    QTemporaryDir dir;
+    const QString db = dir.filePath(QStringLiteral("s.db"));
+    ASSERT_EQ(zdb({QStringLiteral("create"), QStringLiteral("--db"), db}).exitCode, 0);
+    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--in-list"), QStringLiteral("1=3,5,12"),
+                          QStringLiteral("--in-list"), QStringLiteral("2=7"),
+                          QStringLiteral("select chave, count(*) n, sum(numero) s from zelto.clausula_in group by chave order by chave")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("CHAVE,N,S\n1,3,20\n2,1,7\n"));
+    EXPECT_EQ(zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--in-list"), QStringLiteral("x=1"),
+                   QStringLiteral("select 1 from dual")})
+                  .exitCode,
+              2);
+}
+
+} // namespace
