@@ -1,0 +1,102 @@
+#include "PdfDevice.h"
+
+#include "PageRenderer.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <functional>
+
+namespace zelto::report {
+
+namespace {
+
+constexpr int kPdfDpi = 1200;
+
+void setUp(QPdfWriter& w, const Report& report) {
+    const PageSetup& ps = report.pageSetup();
+    w.setResolution(kPdfDpi);
+    w.setTitle(report.documentName());
+    w.setCreator(QStringLiteral("Zelto"));
+    QPageSize size(QSizeF(ps.paperWidth, ps.paperHeight), QPageSize::Millimeter, ps.paperName,
+                   QPageSize::FuzzyMatch);
+    QPageLayout layout(size, ps.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    w.setPageLayout(layout);
+}
+
+// Pulls pages from `next` and draws them; shared by the three entry points.
+PdfResult writePages(const Report& report, const QString& path,
+                     const std::function<const Page*()>& next,
+                     const std::function<const FontTable&()>& fonts) {
+    PdfResult r;
+    QPdfWriter writer(path);
+    setUp(writer, report);
+    QPainter painter;
+    if (!painter.begin(&writer)) {
+        r.error = QStringLiteral("cannot write the PDF file %1").arg(path);
+        return r;
+    }
+    const double k = kPdfDpi / 25.4;
+    bool first = true;
+    while (const Page* p = next()) {
+        if (!first)
+            writer.newPage();
+        first = false;
+        PageRenderer(fonts()).paint(painter, *p, k);
+        ++r.pages;
+    }
+    painter.end();
+    QFile f(path);
+    r.ok = f.exists() && f.size() > 0;
+    if (!r.ok)
+        r.error = QStringLiteral("the PDF file %1 was not written").arg(path);
+    return r;
+}
+
+} // namespace
+
+PdfResult PdfDevice::write(Report& report, const QString& path, const QDateTime& printDateTime) {
+    ReportGenerator gen(report, printDateTime);
+    return write(gen, path);
+}
+
+PdfResult PdfDevice::write(ReportGenerator& gen, const QString& path) {
+    std::unique_ptr<Page> current;
+    auto next = [&]() -> const Page* {
+        current = gen.nextPage();
+        return current.get();
+    };
+    // the before-print event runs inside the first nextPage(), before the file opens
+    current = gen.nextPage();
+    bool handedFirst = false;
+    auto nextWithFirst = [&]() -> const Page* {
+        if (!handedFirst) {
+            handedFirst = true;
+            return current.get();
+        }
+        return next();
+    };
+    PdfResult r = writePages(gen.report(), path, nextWithFirst,
+                             [&]() -> const FontTable& { return *gen.fonts(); });
+    r.rows = gen.rowsRead();
+    return r;
+}
+
+PdfResult PdfDevice::write(ReportDocument& doc, const QString& path, int fromPage, int toPage) {
+    int index = fromPage > 0 ? fromPage - 1 : 0;
+    const int last = toPage > 0 ? toPage - 1 : -1;
+    auto next = [&]() -> const Page* {
+        if (last >= 0 && index > last)
+            return nullptr;
+        return doc.page(index++);
+    };
+    PdfResult r =
+        writePages(doc.report(), path, next, [&]() -> const FontTable& { return doc.fonts(); });
+    r.rows = doc.rowsRead();
+    return r;
+}
+
+} // namespace zelto::report
