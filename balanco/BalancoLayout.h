@@ -1,10 +1,10 @@
 #pragma once
-// The printed balance sheet (Part 2.4): the report `ppReport` over the lines of
+// The printed balance sheet: the report `ppReport` over the lines of
 // `Qr_Relatorio`, with its page header (logo, title, filters), one detail line
 // per row with the group subtotal on the group's last row, the grand-group
 // totals, the "RESULTADO DO BALANÇO" bar and the page footer.
 //
-// Element names follow the layout; the ones Part 2.4 leaves unnamed are
+// Element names are the suite's; those it gives no name to are called
 // ppDBText2 (grand-group caption), ppLine1 (grand-group footer rule),
 // ppLabel10 ("RESULTADO DO BALANÇO"), ppLine5 (page footer rule), ppLabel1
 // (vendor caption), ppLabel2 ("Emissão:"), ppSystemVariable1 (date-time),
