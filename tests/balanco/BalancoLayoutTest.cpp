@@ -1,4 +1,4 @@
-// The balance sheet layout of Part 2.4, checked on the generated pages and, end
+// The balance sheet layout, checked on the generated pages and, end
 // to end, on the PDF as pdftotext reads it.
 #include "BalancoFixture.h"
 
