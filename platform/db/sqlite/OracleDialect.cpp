@@ -1125,7 +1125,7 @@ Ex Parser::functionCall(const Scope* s, const Name& n) {
     if (lower == QLatin1String("row_number") || lower == QLatin1String("rank") ||
         lower == QLatin1String("dense_rank")) {
         if (!isKw("OVER"))
-            fail(30484, QStringLiteral("missing window specification for this function"));
+            fail(30484, QStringLiteral("missing OVER clause for this function"));
         return call(lower.toLatin1().constData(), ValueKind::Number);
     }
     if (!isKw("OVER")) {
