@@ -106,6 +106,12 @@ void LinhasBalancoTest::TearDown() {
     sessao_.reset();
 }
 
+void LinhasBalancoTest::entrarComo(const QString& usuario) {
+    database_->detach();
+    sessao_ = std::make_unique<server::Session>(caminho_, usuario);
+    database_->attach(sessao_.get());
+}
+
 void LinhasBalancoTest::nativo(const QString& sql) { sessao_->connection().executeNative(sql); }
 
 void LinhasBalancoTest::inserir(const char* tabela, std::initializer_list<Coluna> colunas) {

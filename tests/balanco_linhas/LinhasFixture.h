@@ -23,6 +23,9 @@
 #include <utility>
 #include <vector>
 
+// Texts in failure messages as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace zelto::balanco::testing {
 
 // A calendar day (and time) of the fixtures, as the suite's date-time.
@@ -96,6 +99,9 @@ protected:
     static std::vector<Linha> daOrigem(const std::vector<Linha>& linhas, const QString& origem);
     // The one line of a section that always yields exactly one.
     static Linha unica(const std::vector<Linha>& linhas, const QString& origem);
+
+    // Opens a new session as another user; the module's connection follows it.
+    void entrarComo(const QString& usuario);
 
     server::Session& sessao() { return *sessao_; }
     const QString& caminho() const { return caminho_; }
