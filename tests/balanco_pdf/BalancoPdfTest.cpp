@@ -1,0 +1,103 @@
+// From the suite's database to the printed page: the lines statement opened
+// through the module's query, read by the report's pipeline and rendered by
+// the balance sheet layout into a PDF, read back with pdftotext.
+#include "../balanco_linhas/LinhasFixture.h"
+
+#include "balanco/BalancoLayout.h"
+#include "platform/report/QueryPipeline.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+
+namespace zelto::balanco::testing {
+namespace {
+
+QStringList pdfLines(const QString& pdf) {
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString s = line.simplified();
+        if (!s.isEmpty())
+            out << s;
+    }
+    return out;
+}
+
+class BalancoPdf : public LinhasBalancoTest {
+protected:
+    void SetUp() override {
+        LinhasBalancoTest::SetUp();
+        bancoPadrao();
+        inserir("zelto_fin.tipo_conta_corrente", {{"id_tipo_conta", 1}, {"descricao", "CONTA MOVIMENTO"}});
+        // 2,000.00 carried in, 765.44 paid out on the last day: 1,234.56
+        contaCorrente(7, kEmpresa, 1, QStringLiteral("ITAU MOVIMENTO"), QStringLiteral("4512"), QStringLiteral("3"));
+        saldoDia(7, dia(2025, 1, 10), 0, 2000);
+        saldoDia(7, kFim, 765.44, 0);
+        // An account without a type, overdrawn: it prints in a second ATIVO block.
+        contaCorrente(8, kEmpresa, std::nullopt, QStringLiteral("ITAU GARANTIDA"), QStringLiteral("9001"));
+        saldoDia(8, dia(2025, 1, 12), 250.10, 0);
+    }
+};
+
+TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
+    db::Query q(QStringLiteral("Data_Base"));
+    q.setSql(qrRelatorioSql());
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), kEmpresa);
+    q.setDateTime(QStringLiteral("DATA_INICIAL"), DateTime(kInicio));
+    q.setDateTime(QStringLiteral("DATA_FINAL"), DateTime(kFim));
+    q.setDateTime(QStringLiteral("DATA_BASE"), DateTime(kBase));
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), 0);
+    q.setInteger(QStringLiteral("ocultar_saldo_zero"), 0);
+    q.open();
+    report::QueryPipeline pipeline(q);
+
+    BalancoCabecalho cabecalho;
+    cabecalho.empresaLocal = QStringLiteral(" <Todas>");
+    cabecalho.empresa = QStringLiteral("( 01) ALFA COMERCIO");
+    cabecalho.dataInicial = QStringLiteral("01/01/2025");
+    cabecalho.dataFinal = QStringLiteral("31/01/2025");
+    cabecalho.dataBase = QStringLiteral("15/02/2025");
+    cabecalho.almoxarifados = QStringLiteral("1");
+    cabecalho.nomeUsuario = QStringLiteral("CONTADOR");
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("balanco.pdf"));
+    const auto result = renderBalancoPdf(pipeline, cabecalho, pdf, QDateTime(QDate(2025, 2, 16), QTime(9, 30)), QImage(),
+                                         QLocale::c());
+    ASSERT_TRUE(result.ok);
+
+    const QStringList lines = pdfLines(pdf);
+    const QString all = lines.join(QLatin1Char('\n'));
+    auto lineWith = [&](const QString& text) {
+        for (const QString& l : lines)
+            if (l.contains(text))
+                return l;
+        return QString();
+    };
+    // Bank account with its type, number and digit (the bank's name is not
+    // printed), and its balance as the group's subtotal.
+    EXPECT_EQ(lineWith(QStringLiteral("ITAU MOVIMENTO")),
+              QStringLiteral("CONTA MOVIMENTO 341 ITAU MOVIMENTO 4512-3 1,234.56 1,234.56"));
+    // Sections that always yield their line: a NULL amount prints empty and
+    // adds 0 to the group's subtotal; 0 prints 0.00.
+    EXPECT_EQ(lineWith(QStringLiteral("DEVOLUCOES DE VENDAS")), QStringLiteral("CLIENTES 9999 (-) DEVOLUCOES DE VENDAS 0.00"));
+    EXPECT_EQ(lineWith(QStringLiteral("DEVOLUÇÕES DE COMPRAS")), QStringLiteral("FORNECEDORES 9999 (-) DEVOLUÇÕES DE COMPRAS 0.00 0.00"));
+    // The untyped account after the liabilities, negative in parentheses.
+    EXPECT_EQ(lineWith(QStringLiteral("ITAU GARANTIDA")), QStringLiteral("341 ITAU GARANTIDA 9001 (250.10) (250.10)"));
+    EXPECT_LT(all.indexOf(QStringLiteral("PASSIVO")), all.indexOf(QStringLiteral("ITAU GARANTIDA")));
+    EXPECT_EQ(lines.count(QStringLiteral("ATIVO")), 2);
+    // Assets minus liabilities: 1,234.56 - 250.10.
+    EXPECT_EQ(lineWith(QStringLiteral("RESULTADO DO BALANÇO")), QStringLiteral("RESULTADO DO BALANÇO 984.46"));
+    EXPECT_TRUE(all.contains(QStringLiteral("Emissão: 16/02/2025 09:30"))) << all.toStdString();
+}
+
+} // namespace
+} // namespace zelto::balanco::testing
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
