@@ -2,7 +2,10 @@
 
 #include "platform/db/Decimal.h"
 
+#include <QFile>
 #include <QStringList>
+
+#include <stdexcept>
 
 namespace zelto::balanco::testing {
 
@@ -43,6 +46,18 @@ std::optional<double> numero(db::Field& f) {
     if (f.isNull())
         return std::nullopt;
     return f.asFloat();
+}
+
+// The statement under test: the module's resource, or, for checking that the
+// tests notice a changed statement, the file named by ZELTO_LINHAS_SQL.
+QStringList textoDoRelatorio() {
+    const QByteArray arquivo = qgetenv("ZELTO_LINHAS_SQL");
+    if (arquivo.isEmpty())
+        return qrRelatorioSql();
+    QFile f(QString::fromLocal8Bit(arquivo));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + arquivo.toStdString());
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
 }
 
 void vincular(db::Query& q, const Parametros& p) {
@@ -139,7 +154,7 @@ void LinhasBalancoTest::escolherAlmoxarifados(std::initializer_list<int> codigos
 
 std::vector<Linha> LinhasBalancoTest::executar(const Parametros& p) {
     db::Query q;
-    q.setSql(qrRelatorioSql());
+    q.setSql(textoDoRelatorio());
     vincular(q, p);
     q.open();
     std::vector<Linha> linhas;

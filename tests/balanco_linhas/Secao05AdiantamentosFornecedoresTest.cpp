@@ -85,6 +85,9 @@ const CasoAdiantamento kCasos[] = {
      .pagamentos = {{200, kBase + 1}}, .saldo = 1000},
     {.nome = "OutroTituloComNotasAcimaDoAdiantamento", .registros = {{1000}},
      .vencimentos = {{900}}, .pagamentos = {{200}}, .saldo = 100},
+    // invoices and the payment exactly use up the advance: the check keeps the group
+    {.nome = "OutroTituloNoLimiteDoAdiantamento", .registros = {{1000}}, .vencimentos = {{800}},
+     .pagamentos = {{200}}, .saldo = std::nullopt},
     // without an advance record the reimbursement term is null and the check drops the group
     {.nome = "OutroTituloSemRegistro", .pagamentos = {{200}}, .saldo = std::nullopt},
 
@@ -125,6 +128,9 @@ const CasoAdiantamento kCasos[] = {
     {.nome = "CompensadoComUmaNota", .registros = {{1000}}, .nota = NotaDoTitulo{400}, .saldo = 600},
     {.nome = "UmaNotaMaiorQueOTitulo", .registros = {{1000}}, .nota = NotaDoTitulo{1500},
      .saldo = std::nullopt},
+    // the compensation is the title's own value (not in national currency) at most
+    {.nome = "UmaNotaMaiorQueOTituloEmDolar", .indice = kDolar, .cambio = 5, .registros = {{1000}},
+     .nota = NotaDoTitulo{1500}, .saldo = 4000},
     {.nome = "UmaNotaDepoisDaDataBase", .registros = {{1000}}, .nota = NotaDoTitulo{400, kBase + 1},
      .saldo = 1000},
     {.nome = "UmaNotaComVencimentosNaoConta", .registros = {{1000}}, .vencimentos = {{300}},

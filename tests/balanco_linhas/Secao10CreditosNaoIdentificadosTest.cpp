@@ -14,6 +14,7 @@ const CasoCredito kCasos[] = {
     {"IdentificadoPorTitulo", {.tipo = "I", .titulosIdentificados = {{300}}}, kEmpresa, kBase, 700},
     {"IdentificadoPorDoisTitulos", {.tipo = "I", .titulosIdentificados = {{300}, {200.5}}},
      kEmpresa, kBase, 499.5},
+    {"TituloNaDataBase", {.tipo = "I", .titulosIdentificados = {{300, kBase}}}, kEmpresa, kBase, 700},
     {"TituloDepoisDaDataBase", {.tipo = "I", .titulosIdentificados = {{300, kBase + 1}}},
      kEmpresa, kBase, 1000},
     // a receipt of the movement that is no identification of the credit
@@ -21,6 +22,7 @@ const CasoCredito kCasos[] = {
     {"RecebimentoDoMovimentoSemIdentificacao", {.tipo = "I", .recebimentos = {{300}}}, kEmpresa,
      kBase, 1000},
     {"Cheque", {.tipo = "I", .cheques = {{400}}}, kEmpresa, kBase, 600},
+    {"ChequeNaDataBase", {.tipo = "I", .cheques = {{400, kBase}}}, kEmpresa, kBase, 600},
     {"ChequeDepoisDaDataBase", {.tipo = "I", .cheques = {{400, kBase + 1}}}, kEmpresa, kBase, 1000},
     {"Devolucao", {.tipo = "I", .devolucoes = {{250}}}, kEmpresa, kBase, 750},
     {"DevolucaoDepoisDaDataBase", {.tipo = "I", .devolucoes = {{250, kBase + 1}}}, kEmpresa, kBase,
