@@ -175,25 +175,27 @@ select linhas.codigo_grande_grupo
            ,   ec.descricao descricao_subgrupo
            ,   null detalhes_1
            ,   null detalhes_2
-           ,   sum(tr.valor_aberto) saldo
-           ,   sum(tr.valor_aberto) saldo_computado
-          from (select t.id_especie_cobranca
-                   ,   zelto_fin.pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber, :data_base) valor_aberto
-                  from zelto_fin.titulo_receber t
-                 where t.origem in ('F', 'O')
-                   and (t.data_baixa is null or t.data_baixa > :data_base)
-                   and t.codigo_empresa_local = decode(:codigo_empresa_local, 0, t.codigo_empresa_local, :codigo_empresa_local)
-                   and t.data_emissao between :data_inicial and :data_final
-                   and t.codigo_empresa = decode(:codigo_empresa, 0, t.codigo_empresa, :codigo_empresa)
-                   and (:codigo_empresa <> 0
-                        or t.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
-               ) tr
+           ,   cob.saldo
+           ,   cob.saldo saldo_computado
+               -- summed per collection type before the join, so the titles are read once
+          from (select tr.id_especie_cobranca
+                   ,   sum(tr.valor_aberto) saldo
+                  from (select t.id_especie_cobranca
+                           ,   zelto_fin.pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber, :data_base) valor_aberto
+                          from zelto_fin.titulo_receber t
+                         where t.origem in ('F', 'O')
+                           and (t.data_baixa is null or t.data_baixa > :data_base)
+                           and t.codigo_empresa_local = decode(:codigo_empresa_local, 0, t.codigo_empresa_local, :codigo_empresa_local)
+                           and t.data_emissao between :data_inicial and :data_final
+                           and t.codigo_empresa = decode(:codigo_empresa, 0, t.codigo_empresa, :codigo_empresa)
+                           and (:codigo_empresa <> 0
+                                or t.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
+                       ) tr
+                 where tr.valor_aberto <> 0
+                 group by tr.id_especie_cobranca
+               ) cob
           join zelto_fin.especie_cobranca ec
-            on ec.id_especie_cobranca = tr.id_especie_cobranca
-         where tr.valor_aberto <> 0
-         group by ec.id_especie_cobranca
-             ,    ec.descricao
-
+            on ec.id_especie_cobranca = cob.id_especie_cobranca
         union all
         ------------------------------------------------------------------
         -- 3. sales returns (origem DV), a reduction of the customers

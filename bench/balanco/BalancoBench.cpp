@@ -1,0 +1,270 @@
+// balanco_bench --db FILE [--user NAME] [--runs N] [--inicio YYYY-MM-DD]
+//               [--fim YYYY-MM-DD] [--base YYYY-MM-DD] [--empresa N] [--secoes] [--planos]
+//               [--sql FILE] [--pragma SETTING]...
+//
+// Opens the balance sheet lines statement (Qr_Relatorio) on a database made by
+// "zdb demo --db FILE --scale S", as the report form does: the IN-list of key 1
+// holds every active stock location, the six parameters are bound, the query
+// is opened and every field of every row is read. One warm-up run, then N
+// timed runs (default 5); prints each run, the median and the peak resident
+// memory of the process. By default: all companies (0), the year 2025, the
+// base date at its end, user BENCH.
+//
+// --secoes times each of the eleven sections alone (median of 3 runs) and
+// --planos prints each section's EXPLAIN QUERY PLAN on the SQLite text the
+// driver translates it to, so that a table scanned where an index should
+// serve is visible. --sql FILE runs another text of the statement instead of
+// the module's resource, to compare a variant; --pragma runs "PRAGMA SETTING"
+// on the session first, to compare connection settings.
+#include "balanco/LinhasBalanco.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/DateTime.h"
+#include "platform/db/Query.h"
+#include "server/Session.h"
+
+#include <sqlite3.h>
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace zelto;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Opcoes {
+    QString db;
+    QString usuario = QStringLiteral("BENCH");
+    int execucoes = 5;
+    DateTime inicio = DateTime::fromYmdHms(2025, 1, 1);
+    DateTime fim = DateTime::fromYmdHms(2025, 12, 31);
+    DateTime base = DateTime::fromYmdHms(2025, 12, 31);
+    double empresa = 0;
+    bool secoes = false;
+    bool planos = false;
+    QString arquivoSql; // another text of the statement, to compare variants
+    QStringList pragmas; // connection settings to compare ("mmap_size=0")
+};
+
+struct Secao {
+    QString titulo; // "1. bank accounts (origem B)"
+    QString texto;  // a statement of its own: the common subqueries and the section
+};
+
+void vincular(db::Query& q, const Opcoes& o) {
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), o.empresa);
+    q.setDateTime(QStringLiteral("DATA_INICIAL"), o.inicio);
+    q.setDateTime(QStringLiteral("DATA_FINAL"), o.fim);
+    q.setDateTime(QStringLiteral("DATA_BASE"), o.base);
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), 0);
+    q.setInteger(QStringLiteral("ocultar_saldo_zero"), 0);
+}
+
+// Opens the statement and reads every field of every row; seconds and rows.
+std::pair<double, int> abrirELer(const QString& texto, const Opcoes& o) {
+    const auto t0 = Clock::now();
+    db::Query q;
+    q.setSql(texto.split(QLatin1Char('\n')));
+    vincular(q, o);
+    q.open();
+    int linhas = 0;
+    double soma = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        for (int i = 0; i < q.fieldCount(); ++i)
+            if (q.field(i).dataType() != db::FieldType::Text)
+                soma += q.field(i).isNull() ? 0.0 : q.field(i).asFloat();
+            else
+                soma += double(q.field(i).asString().size());
+        ++linhas;
+    }
+    q.close();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    if (soma == -1.0) // keeps the reads from being optimised away
+        std::printf(" ");
+    return {s, linhas};
+}
+
+double mediana(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The eleven sections, each wrapped with the statement's common subqueries.
+std::vector<Secao> secoes(const QString& relatorio) {
+    const qsizetype corpo = relatorio.indexOf(QStringLiteral("\nselect linhas."));
+    const QString comum = relatorio.left(corpo);
+    const qsizetype de = relatorio.indexOf(QStringLiteral("\n  from (\n"), corpo);
+    const qsizetype ate = relatorio.indexOf(QStringLiteral("\n       ) linhas"), de);
+    const QString uniao = relatorio.mid(de + 10, ate - de - 10);
+    const QStringList partes = uniao.split(QStringLiteral("\n        union all\n"));
+    static const QRegularExpression titulo(QStringLiteral("^\\s*-- (\\d+\\. .*)$"),
+                                           QRegularExpression::MultilineOption);
+    std::vector<Secao> out;
+    for (const QString& parte : partes) {
+        const auto m = titulo.match(parte);
+        out.push_back({m.hasMatch() ? m.captured(1) : QStringLiteral("?"),
+                       comum + QStringLiteral("\nselect * from (\n") + parte +
+                           QStringLiteral("\n) secao")});
+    }
+    return out;
+}
+
+void plano(server::Session& sessao, const QString& texto) {
+    const QString sqlite = sessao.connection().translate(texto);
+    const QByteArray sql = (QStringLiteral("EXPLAIN QUERY PLAN ") + sqlite).toUtf8();
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(sessao.connection().handle(), sql.constData(), -1, &s, nullptr) !=
+        SQLITE_OK) {
+        std::printf("    (no plan: %s)\n", sqlite3_errmsg(sessao.connection().handle()));
+        return;
+    }
+    std::map<int, int> profundidade;
+    while (sqlite3_step(s) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(s, 0);
+        const int pai = sqlite3_column_int(s, 1);
+        const int nivel = pai == 0 ? 0 : profundidade[pai] + 1;
+        profundidade[id] = nivel;
+        std::printf("    %*s%s\n", 2 * nivel, "",
+                    reinterpret_cast<const char*>(sqlite3_column_text(s, 3)));
+    }
+    sqlite3_finalize(s);
+}
+
+long picoDeMemoriaKb() {
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return uso.ru_maxrss;
+}
+
+int uso() {
+    std::fprintf(stderr, "usage: balanco_bench --db FILE [--user NAME] [--runs N] [--inicio D] "
+                         "[--fim D] [--base D] [--empresa N] [--secoes] [--planos] [--sql FILE] [--pragma SETTING]...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    Opcoes o;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        auto valor = [&]() { return i + 1 < args.size() ? args[++i] : QString(); };
+        auto data = [&]() {
+            const auto d = DateTime::fromIsoString(valor());
+            if (!d)
+                throw std::runtime_error("bad date after " + a.toStdString());
+            return *d;
+        };
+        try {
+            if (a == QLatin1String("--db"))
+                o.db = valor();
+            else if (a == QLatin1String("--user"))
+                o.usuario = valor();
+            else if (a == QLatin1String("--runs"))
+                o.execucoes = std::max(1, valor().toInt());
+            else if (a == QLatin1String("--inicio"))
+                o.inicio = data();
+            else if (a == QLatin1String("--fim"))
+                o.fim = data();
+            else if (a == QLatin1String("--base"))
+                o.base = data();
+            else if (a == QLatin1String("--empresa"))
+                o.empresa = valor().toDouble();
+            else if (a == QLatin1String("--secoes"))
+                o.secoes = true;
+            else if (a == QLatin1String("--planos"))
+                o.planos = true;
+            else if (a == QLatin1String("--sql"))
+                o.arquivoSql = valor();
+            else if (a == QLatin1String("--pragma"))
+                o.pragmas << valor();
+            else
+                return uso();
+        } catch (const std::exception&) {
+            return uso();
+        }
+    }
+    if (o.db.isEmpty() || !QFileInfo::exists(o.db))
+        return uso();
+
+    try {
+        server::Session sessao(o.db, o.usuario);
+        db::Database database(QStringLiteral("Data_Base"));
+        database.attach(&sessao);
+        for (const QString& p : o.pragmas) {
+            sessao.connection().executeNative(QStringLiteral("PRAGMA ") + p);
+            std::printf("PRAGMA %s\n", qPrintable(p));
+        }
+
+        // The IN-list of key 1: every active stock location, as chosen on the form.
+        sessao.execute(QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = 1"), {});
+        const db::ResultSet r = sessao.execute(
+            QStringLiteral("insert into zelto.clausula_in (chave, numero) "
+                           "select 1, codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1"),
+            {});
+        std::printf("database %s (%.0f MiB), user %s, companies %s, period %s to %s, base %s, "
+                    "%lld stock locations\n",
+                    qPrintable(o.db), QFileInfo(o.db).size() / 1048576.0, qPrintable(o.usuario),
+                    o.empresa == 0 ? "all" : qPrintable(QString::number(o.empresa)),
+                    qPrintable(o.inicio.date().toString(Qt::ISODate)),
+                    qPrintable(o.fim.date().toString(Qt::ISODate)),
+                    qPrintable(o.base.date().toString(Qt::ISODate)),
+                    static_cast<long long>(r.rowsAffected));
+
+        QString relatorio = balanco::qrRelatorioText();
+        if (!o.arquivoSql.isEmpty()) {
+            QFile f(o.arquivoSql);
+            if (!f.open(QIODevice::ReadOnly))
+                throw std::runtime_error("cannot read " + o.arquivoSql.toStdString());
+            relatorio = QString::fromUtf8(f.readAll()).trimmed();
+        }
+        const auto aquecimento = abrirELer(relatorio, o);
+        std::printf("warm-up: %.3f s, %d rows\n", aquecimento.first, aquecimento.second);
+        std::vector<double> tempos;
+        for (int i = 0; i < o.execucoes; ++i) {
+            const auto [s, linhas] = abrirELer(relatorio, o);
+            tempos.push_back(s);
+            std::printf("run %d: %.3f s, %d rows\n", i + 1, s, linhas);
+        }
+        std::printf("median of %d warm runs: %.3f s\n", o.execucoes, mediana(tempos));
+
+        if (o.secoes || o.planos) {
+            for (const Secao& s : secoes(relatorio)) {
+                std::printf("\nsection %s\n", qPrintable(s.titulo));
+                if (o.secoes) {
+                    std::vector<double> t;
+                    int linhas = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const auto [segundos, n] = abrirELer(s.texto, o);
+                        t.push_back(segundos);
+                        linhas = n;
+                    }
+                    std::printf("  median of 3: %.3f s, %d rows\n", mediana(t), linhas);
+                }
+                if (o.planos)
+                    plano(sessao, s.texto);
+            }
+        }
+        std::printf("\npeak resident memory: %.1f MiB\n", picoDeMemoriaKb() / 1024.0);
+    } catch (const db::DatabaseError& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "balanco_bench: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
