@@ -180,8 +180,10 @@ select linhas.codigo_grande_grupo
                -- summed per collection type before the join, so the titles are read once
           from (select tr.id_especie_cobranca
                    ,   sum(tr.valor_aberto) saldo
+                       -- one row per title (grouped by its key), so its open amount is
+                       -- computed once for the test and the sum
                   from (select t.id_especie_cobranca
-                           ,   zelto_fin.pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber, :data_base) valor_aberto
+                           ,   sum(zelto_fin.pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber, :data_base)) valor_aberto
                           from zelto_fin.titulo_receber t
                          where t.origem in ('F', 'O')
                            and (t.data_baixa is null or t.data_baixa > :data_base)
@@ -190,6 +192,8 @@ select linhas.codigo_grande_grupo
                            and t.codigo_empresa = decode(:codigo_empresa, 0, t.codigo_empresa, :codigo_empresa)
                            and (:codigo_empresa <> 0
                                 or t.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
+                         group by t.sequencial_titulo_receber
+                             ,    t.id_especie_cobranca
                        ) tr
                  where tr.valor_aberto <> 0
                  group by tr.id_especie_cobranca
