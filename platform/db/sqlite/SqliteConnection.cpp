@@ -458,7 +458,6 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
         return result;
     }
     // A block runs whole or not at all.
-    const bool outer = sqlite3_get_autocommit(db_) != 0;
     executeNative(QStringLiteral("SAVEPOINT zelto_block"));
     try {
         for (const auto& s : entry->prepared)
@@ -468,7 +467,6 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
         throw;
     }
     executeNative(QStringLiteral("RELEASE zelto_block"));
-    Q_UNUSED(outer);
     return result;
 }
 
