@@ -223,8 +223,7 @@ struct Ex {
 
 class Parser {
 public:
-    Parser(std::vector<Token> toks, const SchemaLookup& schema, const QString& source)
-        : t_(std::move(toks)), schema_(schema), source_(source) {}
+    Parser(std::vector<Token> toks, const SchemaLookup& schema) : t_(std::move(toks)), schema_(schema) {}
 
     Translation statement();
 
@@ -295,12 +294,10 @@ private:
     bool isDual(const Name& n) const;
 
     // queries
-    QString selectStatement(const Scope* parent, std::vector<ResultColumn>* cols, bool top);
-    QString compound(const Scope* parent, std::vector<ResultColumn>* cols, bool top,
-                     std::shared_ptr<Scope>* firstScope);
-    QString queryTerm(const Scope* parent, std::vector<ResultColumn>* cols, bool top,
-                      std::shared_ptr<Scope>* scopeOut);
-    QString selectList(const Scope& scope, std::vector<ResultColumn>* cols, bool top);
+    QString selectStatement(const Scope* parent, std::vector<ResultColumn>* cols);
+    QString compound(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* firstScope);
+    QString queryTerm(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* scopeOut);
+    QString selectList(const Scope& scope, std::vector<ResultColumn>* cols);
     QString fromList(Scope& scope);
     QString tableRef(Scope& scope);
     QString tablePrimary(Scope& scope);
@@ -339,9 +336,7 @@ private:
     std::vector<Token> t_;
     std::size_t pos_ = 0;
     const SchemaLookup& schema_;
-    QString source_;
     QHash<QString, std::vector<ResultColumn>> ctes_;
-    QSet<QString> emittedNames_;
 };
 
 bool isSchemaName(const QString& s) { return isSuiteSchema(s); }
@@ -389,7 +384,7 @@ QString Parser::functionName(const Name& n) const {
 
 // ---- queries
 
-QString Parser::selectStatement(const Scope* parent, std::vector<ResultColumn>* cols, bool top) {
+QString Parser::selectStatement(const Scope* parent, std::vector<ResultColumn>* cols) {
     QString with;
     if (acceptKw("WITH")) {
         QStringList parts;
@@ -403,7 +398,7 @@ QString Parser::selectStatement(const Scope* parent, std::vector<ResultColumn>* 
             expectKw("AS");
             expectOp("(");
             std::vector<ResultColumn> cteCols;
-            const QString body = selectStatement(parent, &cteCols, false);
+            const QString body = selectStatement(parent, &cteCols);
             expectOp(")");
             ctes_.insert(name, cteCols);
             parts << quoteIdent(name) + QLatin1String(" AS (") + body + QLatin1Char(')');
@@ -411,7 +406,7 @@ QString Parser::selectStatement(const Scope* parent, std::vector<ResultColumn>* 
         with = QLatin1String("WITH ") + parts.join(QLatin1String(", ")) + QLatin1Char(' ');
     }
     std::shared_ptr<Scope> firstScope;
-    QString body = compound(parent, cols, top, &firstScope);
+    QString body = compound(parent, cols, &firstScope);
     if (isKw("ORDER")) {
         ++pos_;
         expectKw("BY");
@@ -424,9 +419,8 @@ QString Parser::selectStatement(const Scope* parent, std::vector<ResultColumn>* 
     return with + body;
 }
 
-QString Parser::compound(const Scope* parent, std::vector<ResultColumn>* cols, bool top,
-                         std::shared_ptr<Scope>* firstScope) {
-    QString out = queryTerm(parent, cols, top, firstScope);
+QString Parser::compound(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* firstScope) {
+    QString out = queryTerm(parent, cols, firstScope);
     for (;;) {
         QString op;
         if (acceptKw("UNION"))
@@ -439,17 +433,16 @@ QString Parser::compound(const Scope* parent, std::vector<ResultColumn>* cols, b
             break;
         std::vector<ResultColumn> ignored;
         std::shared_ptr<Scope> s;
-        out += op + queryTerm(parent, &ignored, false, &s);
+        out += op + queryTerm(parent, &ignored, &s);
     }
     return out;
 }
 
-QString Parser::queryTerm(const Scope* parent, std::vector<ResultColumn>* cols, bool top,
-                          std::shared_ptr<Scope>* scopeOut) {
+QString Parser::queryTerm(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* scopeOut) {
     if (isOp("(") && startsQuery(1)) {
         ++pos_;
         std::vector<ResultColumn> inner;
-        const QString sub = selectStatement(parent, &inner, false);
+        const QString sub = selectStatement(parent, &inner);
         expectOp(")");
         auto scope = std::make_shared<Scope>();
         scope->parent = parent;
@@ -504,7 +497,7 @@ QString Parser::queryTerm(const Scope* parent, std::vector<ResultColumn>* cols, 
     const std::size_t end = pos_;
 
     pos_ = listStart;
-    const QString list = selectList(*scope, cols, top);
+    const QString list = selectList(*scope, cols);
     if (pos_ != fromPos)
         unexpected(923, QStringLiteral("FROM keyword not found where expected"));
     pos_ = end;
@@ -526,7 +519,7 @@ QString Parser::itemText(std::size_t from, std::size_t to) const {
     return s;
 }
 
-QString Parser::selectList(const Scope& scope, std::vector<ResultColumn>* cols, bool top) {
+QString Parser::selectList(const Scope& scope, std::vector<ResultColumn>* cols) {
     QStringList items;
     do {
         if (isOp("*")) {
@@ -563,8 +556,6 @@ QString Parser::selectList(const Scope& scope, std::vector<ResultColumn>* cols, 
         } else {
             name = itemText(start, stop);
         }
-        if (top)
-            emittedNames_.insert(name);
         if (cols)
             cols->push_back(ResultColumn{name, e.kind});
         items << e.sql + QLatin1String(" AS ") + quoteIdent(name);
@@ -635,7 +626,7 @@ QString Parser::tablePrimary(Scope& scope) {
         ++pos_;
         if (startsQuery()) {
             std::vector<ResultColumn> cols;
-            const QString sub = selectStatement(scope.parent, &cols, false);
+            const QString sub = selectStatement(scope.parent, &cols);
             expectOp(")");
             QString alias;
             optionalAlias(&alias);
@@ -789,7 +780,7 @@ Ex Parser::predicate(const Scope* s) {
     if (isKw("EXISTS")) {
         ++pos_;
         expectOp("(");
-        const QString sub = selectStatement(s, nullptr, false);
+        const QString sub = selectStatement(s, nullptr);
         expectOp(")");
         return Ex{QLatin1String("EXISTS (") + sub + QLatin1Char(')'), ValueKind::Number};
     }
@@ -833,7 +824,7 @@ Ex Parser::predicate(const Scope* s) {
         expectOp("(");
         QString list;
         if (startsQuery())
-            list = selectStatement(s, nullptr, false);
+            list = selectStatement(s, nullptr);
         else
             list = exprList(s);
         expectOp(")");
@@ -938,7 +929,7 @@ Ex Parser::primary(const Scope* s) {
             ++pos_;
             if (startsQuery()) {
                 std::vector<ResultColumn> cols;
-                const QString sub = selectStatement(s, &cols, false);
+                const QString sub = selectStatement(s, &cols);
                 expectOp(")");
                 return Ex{QLatin1Char('(') + sub + QLatin1Char(')'),
                           cols.empty() ? ValueKind::Unknown : cols.front().kind};
@@ -1280,7 +1271,7 @@ Translation Parser::insert() {
             vals << (columns.isEmpty() ? values[i].sql : wrapForColumn(table, columns[int(i)], values[i]));
         out += QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
     } else if (startsQuery()) {
-        out += QLatin1Char(' ') + selectStatement(nullptr, nullptr, false);
+        out += QLatin1Char(' ') + selectStatement(nullptr, nullptr);
     } else {
         unexpected(926, QStringLiteral("missing VALUES keyword"));
     }
@@ -1406,7 +1397,7 @@ Translation Parser::statement() {
     Translation tr;
     if (startsQuery() || (isOp("(") && startsQuery(1))) {
         tr.kind = Translation::Kind::Query;
-        tr.statements << selectStatement(nullptr, &tr.columns, true);
+        tr.statements << selectStatement(nullptr, &tr.columns);
     } else if (acceptKw("INSERT")) {
         tr = insert();
     } else if (acceptKw("UPDATE")) {
@@ -1451,7 +1442,7 @@ bool isSuiteSchema(const QString& name) {
 }
 
 Translation translateOracle(const QString& statement, const SchemaLookup& schema) {
-    Parser p(tokenize(statement), schema, statement);
+    Parser p(tokenize(statement), schema);
     return p.statement();
 }
 
