@@ -30,7 +30,7 @@ QStringList csv(const std::vector<Linha>& linhas) {
     return out;
 }
 
-class ZdbTest : public LinhasBalancoTest {
+class ZdbLinhasTest : public LinhasBalancoTest {
 protected:
     void SetUp() override {
         LinhasBalancoTest::SetUp();
@@ -85,7 +85,7 @@ protected:
     }
 };
 
-TEST_F(ZdbTest, TheStatementFileGivesTheSameLinesAsTheModulesQuery) {
+TEST_F(ZdbLinhasTest, TheStatementFileGivesTheSameLinesAsTheModulesQuery) {
     int status = -1;
     QString erro;
     const QStringList saida = zdb(parametrosPadrao(), &status, &erro);
@@ -103,7 +103,7 @@ TEST_F(ZdbTest, TheStatementFileGivesTheSameLinesAsTheModulesQuery) {
         << linhas.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(ZdbTest, DivisionByZeroIsTheServersErrorOnStandardError) {
+TEST_F(ZdbLinhasTest, DivisionByZeroIsTheServersErrorOnStandardError) {
     inserir("zelto_fin.titulo_pagar", {{"sequencial_titulo_pagar", 2}, {"codigo_empresa", 1},
                                        {"codigo_empresa_local", 1}, {"origem", "N"},
                                        {"data_emissao", kMeio}, {"valor", 0}});
