@@ -1,6 +1,8 @@
 // The statement file itself, unchanged, through the database console:
 //   zdb sql --db FILE --user U --param codigo_empresa=float:1 ... < Qr_Relatorio.sql
-// gives the same lines as the module's query.
+// gives the same lines as the module's query. Each zdb run is a session of its
+// own and the IN-list belongs to the session, so no stock location can be put
+// in place for it: these fixtures value none.
 #include "LinhasFixture.h"
 
 #include "platform/db/Decimal.h"
