@@ -19,7 +19,9 @@ CREATE INDEX zelto_fin__movimento_cheque_pre_i1
     ON zelto_fin__movimento_cheque_pre (sequencial_movimento_bancario, data);
 
 -- zelto_fin: receivables
-CREATE INDEX zelto_fin__titulo_receber_i1 ON zelto_fin__titulo_receber (origem, data_emissao);
+-- the balance sheet's titles of an origin issued in a period, with what its filters read
+CREATE INDEX zelto_fin__titulo_receber_i1 ON zelto_fin__titulo_receber
+    (origem, data_emissao, data_baixa, codigo_empresa, codigo_empresa_local, id_especie_cobranca);
 CREATE INDEX zelto_fin__titulo_receber_i2 ON zelto_fin__titulo_receber (codigo_cliente);
 -- valor_aberto: the receipts of one title up to a date, one range seek
 CREATE INDEX zelto_fin__recebimento_titulo_i1
@@ -39,7 +41,8 @@ CREATE INDEX zelto_fin__credito_identificado_devolucao_i1
     ON zelto_fin__credito_identificado_devolucao (id_credito_indefinido);
 
 -- zelto_fin: payables and advances
-CREATE INDEX zelto_fin__titulo_pagar_i1 ON zelto_fin__titulo_pagar (origem, data_emissao);
+CREATE INDEX zelto_fin__titulo_pagar_i1 ON zelto_fin__titulo_pagar
+    (origem, data_emissao, data_baixa, codigo_empresa, codigo_empresa_local);
 CREATE INDEX zelto_fin__titulo_pagar_i2 ON zelto_fin__titulo_pagar (origem, data_baixa);
 CREATE INDEX zelto_fin__custo_titulo_pagar_i1
     ON zelto_fin__custo_titulo_pagar (sequencial_titulo_pagar);
