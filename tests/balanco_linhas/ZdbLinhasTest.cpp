@@ -1,8 +1,7 @@
 // The statement file itself, unchanged, through the database console:
 //   zdb sql --db FILE --user U --param codigo_empresa=float:1 ... < Qr_Relatorio.sql
-// gives the same lines as the module's query. Each zdb run is a session of its
-// own and the IN-list belongs to the session, so no stock location can be put
-// in place for it: these fixtures value none.
+// gives the same lines as the module's query, with the stock locations put in
+// the session's IN-list of key 1 by --in-list 1=...
 #include "LinhasFixture.h"
 
 #include "platform/db/Decimal.h"
@@ -53,6 +52,20 @@ protected:
                                            {"data_emissao", kMeio}, {"valor", 90}});
         inserir("zelto_fin.custo_titulo_pagar", {{"id_custo_titulo_pagar", 1}, {"sequencial_titulo_pagar", 1},
                                                  {"codigo_empenho", 57}, {"valor", 30}});
+        // two stock locations with stock, of which the report values 5
+        inserir("zelto_mat.familia", {{"codigo_familia", 1}, {"descricao", "F"}});
+        inserir("zelto_mat.grupo", {{"codigo_familia", 1}, {"codigo_grupo", 1}, {"descricao", "G"}});
+        inserir("zelto_mat.material", {{"codigo_material", 1}, {"descricao", "M"}, {"codigo_familia", 1},
+                                       {"codigo_grupo", 1}, {"aplicacao_direta", 0}});
+        inserir("zelto_ven.produto", {{"sequencial_produto", 1}, {"codigo_material", 1}, {"descricao", "P"}});
+        for (int a = 5; a <= 6; ++a) {
+            inserir("zelto_mat.almoxarifado", {{"codigo_almoxarifado", a}, {"nome", "DEPOSITO"}, {"codigo_empresa", 1}});
+            inserir("zelto_mat.movimento_estoque", {{"sequencial_movimento_estoque", a}, {"codigo_empresa", 1},
+                                                    {"codigo_almoxarifado", a}, {"codigo_material", 1},
+                                                    {"data", kInicio}, {"tipo", "E"}, {"quantidade", 4},
+                                                    {"custo_unitario", 2.5}});
+        }
+        escolherAlmoxarifados({5});
     }
 
     // Runs the statement file through zdb; the CSV lines, or the error text.
@@ -60,7 +73,8 @@ protected:
         QFile sql(QStringLiteral(QR_RELATORIO_SQL));
         EXPECT_TRUE(sql.open(QIODevice::ReadOnly));
         QStringList args{QStringLiteral("sql"), QStringLiteral("--db"), caminho(),
-                         QStringLiteral("--user"), QStringLiteral("CONTADOR")};
+                         QStringLiteral("--user"), QStringLiteral("CONTADOR"),
+                         QStringLiteral("--in-list"), QStringLiteral("1=5")};
         for (const QString& p : parametros)
             args << QStringLiteral("--param") << p;
         QProcess zdb;
@@ -102,6 +116,8 @@ TEST_F(ZdbLinhasTest, TheStatementFileGivesTheSameLinesAsTheModulesQuery) {
     EXPECT_TRUE(linhas.contains(QStringLiteral("1,ATIVO,1,BANCOS,B,341,CONTA,4512-9,ITAU,1500.75,1500.75,1,1")))
         << linhas.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(linhas.contains(QStringLiteral("2,PASSIVO,201,FORNECEDORES,M,57,FORNECEDORES,,,30,-30,2,1")))
+        << linhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(linhas.contains(QStringLiteral("1,ATIVO,103,ESTOQUES,E,5,DEPOSITO,,,10,10,1,1")))
         << linhas.join(QLatin1Char('\n')).toStdString();
 }
 
