@@ -1,6 +1,8 @@
 #include "Decimal.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -10,38 +12,47 @@ namespace zelto::db {
 namespace {
 constexpr int kMaxDigits = 36;
 
-Decimal::Int pow10(int n) {
-    Decimal::Int r = 1;
-    for (int i = 0; i < n; ++i)
-        r *= 10;
-    return r;
-}
+// Powers of ten up to 10^38, the most a 128-bit mantissa holds.
+struct PowersOfTen {
+    Decimal::Int p[39];
+    constexpr PowersOfTen() : p() {
+        Decimal::Int v = 1;
+        for (int i = 0; i < 39; ++i) {
+            p[i] = v;
+            if (i < 38)
+                v *= 10;
+        }
+    }
+};
+constexpr PowersOfTen kPowers;
+
+Decimal::Int pow10(int n) { return kPowers.p[n]; }
 
 int digitsOf(Decimal::Int v) {
     if (v < 0)
         v = -v;
     int n = 1;
-    while (v >= 10) {
-        v /= 10;
+    while (n < 39 && v >= kPowers.p[n])
         ++n;
-    }
     return n;
 }
 
 std::string intToString(Decimal::Int v) {
-    if (v == 0)
-        return "0";
-    bool neg = v < 0;
+    if (v > INT64_MIN && v <= INT64_MAX)
+        return std::to_string(static_cast<long long>(v));
+    char buf[48];
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool neg = v < 0;
     if (neg)
         v = -v;
-    std::string s;
-    while (v > 0) {
-        s.insert(s.begin(), char('0' + int(v % 10)));
+    do {
+        *--p = char('0' + int(v % 10));
         v /= 10;
-    }
+    } while (v > 0);
     if (neg)
-        s.insert(s.begin(), '-');
-    return s;
+        *--p = '-';
+    return std::string(p, end);
 }
 } // namespace
 
@@ -50,8 +61,17 @@ int Decimal::digitCount() const { return digitsOf(mantissa_); }
 Decimal Decimal::normalized() const {
     if (mantissa_ == 0)
         return Decimal(0, 0);
-    Int m = mantissa_;
     int e = exponent_;
+    // 64-bit steps where the mantissa allows: 128-bit division is a library call.
+    if (mantissa_ > INT64_MIN && mantissa_ <= INT64_MAX) {
+        long long m = static_cast<long long>(mantissa_);
+        while (m % 10 == 0) {
+            m /= 10;
+            ++e;
+        }
+        return Decimal(m, e);
+    }
+    Int m = mantissa_;
     while (m % 10 == 0) {
         m /= 10;
         ++e;
@@ -62,6 +82,17 @@ Decimal Decimal::normalized() const {
 Decimal Decimal::fromDouble(double v) {
     if (v == 0 || !std::isfinite(v))
         return Decimal();
+    // Most amounts have few decimals: find the shortest k with v * 10^k whole
+    // and reading back as v. Below 10^15 such a decimal is the only one of its
+    // length that rounds to v, so it is the shortest form.
+    static const double kScale[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    for (int k = 0; k < 10; ++k) {
+        const double m = v * kScale[k];
+        if (std::fabs(m) >= 1e15)
+            break;
+        if (m == std::nearbyint(m) && m / kScale[k] == v)
+            return Decimal(Int(static_cast<long long>(m)), -k).normalized();
+    }
     char buf[64];
     auto res = std::to_chars(buf, buf + sizeof buf, v);
     auto d = parse(buf, res.ptr);
@@ -181,8 +212,19 @@ double Decimal::toDouble() const {
         const double m = double(mantissa_);
         return exponent_ >= 0 ? m * kPow[exponent_] : m / kPow[-exponent_];
     }
-    const std::string s = intToString(mantissa_) + "e" + std::to_string(exponent_);
-    return std::strtod(s.c_str(), nullptr);
+    char buf[80];
+    char* p = buf;
+    if (mantissa_ > INT64_MIN && mantissa_ <= INT64_MAX) {
+        p = std::to_chars(p, buf + sizeof buf, static_cast<long long>(mantissa_)).ptr;
+    } else {
+        const std::string digits = intToString(mantissa_);
+        p = std::copy(digits.begin(), digits.end(), p);
+    }
+    *p++ = 'e';
+    p = std::to_chars(p, buf + sizeof buf, exponent_).ptr;
+    double out = 0;
+    std::from_chars(buf, p, out); // correctly rounded
+    return out;
 }
 
 QString Decimal::toString() const {

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <random>
+
 using namespace zelto;
 using namespace zelto::db;
 
@@ -108,6 +113,38 @@ TEST(OracleFormatTest, DateFormatModelsBothWays) {
     EXPECT_EQ(sqlite::parseDate(QStringLiteral("31/02/2026"), QStringLiteral("DD/MM/YYYY")), std::nullopt);
     EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026 x"), QStringLiteral("DD/MM/YYYY")), std::nullopt);
     EXPECT_EQ(sqlite::defaultDateText(DateTime::fromYmdHms(2026, 3, 7)), QStringLiteral("07/03/2026"));
+}
+
+} // namespace
+
+namespace {
+
+// The shortcut for amounts with few decimals must give the same digits as the
+// general shortest round-trip conversion, for amounts and for any double.
+TEST(DecimalTest, FastConversionAgreesWithShortestRoundTrip) {
+    std::mt19937_64 random(20261215);
+    std::uniform_int_distribution<long long> cents(-99999999999LL, 99999999999LL);
+    std::uniform_int_distribution<int> places(0, 9);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    auto shortest = [](double v) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v);
+        return zelto::db::Decimal::parse(buf, r.ptr)->toString();
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double v;
+        if (i % 2 == 0) {
+            v = double(cents(random)) / std::pow(10.0, places(random));
+        } else {
+            const std::uint64_t b = bits(random);
+            std::memcpy(&v, &b, sizeof v);
+            if (!std::isfinite(v) || v == 0)
+                continue;
+        }
+        const Decimal d = Decimal::fromDouble(v);
+        ASSERT_EQ(d.toString(), shortest(v)) << v;
+        ASSERT_EQ(d.toDouble(), v) << v;
+    }
 }
 
 } // namespace
