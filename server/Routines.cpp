@@ -1,5 +1,7 @@
 #include "Routines.h"
 
+#include <unordered_map>
+
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -172,6 +174,37 @@ public:
     CachedStatement permissao;
     CachedStatement gravaInconsistencia;
 
+    // Average costs already read while the database stood still. The stock
+    // section asks the same material and company once per stock location and
+    // product; like the server's scalar-subquery cache, a repeated question is
+    // answered from here. Any change to the database, by this connection or
+    // another, empties it.
+    struct CustoKey {
+        sqlite3_int64 material, empresa;
+        double dia;
+        bool operator==(const CustoKey&) const = default;
+    };
+    struct CustoKeyHash {
+        std::size_t operator()(const CustoKey& k) const {
+            return std::hash<sqlite3_int64>()(k.material * 1000003 + k.empresa) ^ std::hash<double>()(k.dia);
+        }
+    };
+    std::unordered_map<CustoKey, double, CustoKeyHash> custos;
+    unsigned custosVersao = 0;
+    sqlite3_int64 custosMudancas = -1;
+
+    // Empties the cache when the database changed since it was filled.
+    void conferirCustos(sqlite3* db) {
+        unsigned versao = 0;
+        sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &versao);
+        const sqlite3_int64 mudancas = sqlite3_total_changes64(db);
+        if (versao != custosVersao || mudancas != custosMudancas || custos.size() > 500000) {
+            custos.clear();
+            custosVersao = versao;
+            custosMudancas = mudancas;
+        }
+    }
+
     // valor - what settled it up to the end of the day; 0 once the title was
     // settled in full (data_baixa) on or before that day.
     double valorAberto(CachedStatement& titulo, CachedStatement& baixas, sqlite3_int64 id,
@@ -297,14 +330,22 @@ double Routines::estoqueAtualAlmoxarifado(sqlite3_int64 material, sqlite3_int64 
 
 double Routines::custoMedio(sqlite3_int64 material, double data, sqlite3_int64 empresa)
 {
-    CachedStatement::Use h(impl_->custoHistorico);
-    h.bind(1, material).bind(2, empresa).bind(3, endOfDay(data));
-    if (!h.step())
-        return 0.0;
-    const sqlite3_int64 quantidade = h.int64(0);
-    if (quantidade <= 0)
-        return 0.0;
-    return static_cast<double>(h.int64(1)) / static_cast<double>(quantidade);
+    impl_->conferirCustos(db_);
+    const Impl::CustoKey key{material, empresa, endOfDay(data)};
+    if (const auto it = impl_->custos.find(key); it != impl_->custos.end())
+        return it->second;
+    double custo = 0.0;
+    {
+        CachedStatement::Use h(impl_->custoHistorico);
+        h.bind(1, material).bind(2, empresa).bind(3, key.dia);
+        if (h.step()) {
+            const sqlite3_int64 quantidade = h.int64(0);
+            if (quantidade > 0)
+                custo = static_cast<double>(h.int64(1)) / static_cast<double>(quantidade);
+        }
+    }
+    impl_->custos.emplace(key, custo);
+    return custo;
 }
 
 std::optional<double> Routines::valorSaldoBoletim(sqlite3_int64 boletim, const std::string& tipo)

@@ -313,6 +313,20 @@ TEST_F(StockTest, CustoMedioWeighsEveryEntryOfTheCompanyUpToTheDay)
     EXPECT_EQ(custo(day(3), 3), 0.0) << "a company that never bought it";
 }
 
+// The cost read once is answered again from memory; a new entry, by this
+// session or by another, must be seen at once all the same.
+TEST_F(StockTest, CustoMedioSeesNewEntriesAfterItWasAsked)
+{
+    EXPECT_EQ(custo(day(9), 1), 3.25);
+    native("INSERT INTO zelto_mat__movimento_estoque VALUES (5, 1, 3, 7, 45730, 'E', 40, 4.5, 'NF 3');");
+    EXPECT_EQ(custo(day(9), 1), 3.875) << "10 at 2.50, 30 at 3.50 and 40 at 4.50";
+
+    auto other = openSession(QStringLiteral("outro"));
+    other->connection().executeNative(
+        QStringLiteral("INSERT INTO zelto_mat__movimento_estoque VALUES (6, 1, 3, 7, 45731, 'E', 20, 1.0, 'NF 4');"));
+    EXPECT_EQ(custo(day(9), 1), 3.3) << "another session's entry: 330 / 100";
+}
+
 TEST_F(StockTest, NullArgumentsGiveNull)
 {
     EXPECT_EQ(number(QStringLiteral("select zelto_mat.custo_medio(7, :d, 1) from dual"),
