@@ -25,9 +25,15 @@ struct Counts {
 Counts countsFor(double scale)
 {
     auto n = [scale](double x) { return std::max(1LL, std::llround(x * scale)); };
-    return Counts{n(10),      n(150),   n(50),     n(50000), n(1000000), n(20000),
-                  n(40),      n(20),    n(20000),  n(25000), n(400000),  n(5000),
-                  n(400000),  n(8000),  n(600000), n(30000)};
+    Counts c{n(10),      n(150),   n(50),     n(50000), n(1000000), n(20000),
+             n(40),      n(20),    n(20000),  n(25000), n(400000),  n(5000),
+             n(400000),  n(8000),  n(600000), n(30000)};
+    // Each stock row is a material in a location, so below scale 1 the stock
+    // rows would run out of pairs (4 locations x 2,000 materials at scale 0.1
+    // hold 8,000 of its 40,000 rows). The locations keep their 40 rows there,
+    // and the stock rows keep growing with the scale like every other table.
+    c.almoxarifados = std::max(c.almoxarifados, 40LL);
+    return c;
 }
 
 const int kMovimentosPorEstoque = 5; // 400,000 stock rows, 2,000,000 movements

@@ -213,6 +213,8 @@ TEST_F(ScaledDemoTest, RowCountsFollowTheScale)
         {"zelto_mat__fornecedor", 50},
         {"zelto_mat__material", 200},
         {"zelto_ven__produto", 250},
+        {"zelto_mat__almoxarifado", 40}, // keeps its rows, so the stock rows can scale
+        {"zelto_mat__estoque", 4000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(count(db, c.table), c.expected) << c.table;
