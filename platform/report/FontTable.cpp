@@ -49,13 +49,13 @@ void installFontSubstitutions() {
 }
 
 struct FontTable::Entry {
-    FontSpec spec;
+    FontSpec fontSpec;
     QFont font;
     QFontMetricsF metrics{QFont()};
     double ascent = 0, descent = 0, height = 0;
     std::array<float, 0x250> advance{}; // Latin advances in mm, measured lazily (<0: not yet)
 
-    explicit Entry(const FontSpec& s) : spec(s) {
+    explicit Entry(const FontSpec& s) : fontSpec(s) {
         font.setFamily(substituteFamily(s.family));
         font.setPointSizeF(s.pointSize);
         font.setBold(s.bold);
@@ -98,16 +98,16 @@ FontTable::FontTable() {
 }
 FontTable::~FontTable() = default;
 
-int FontTable::intern(const FontSpec& spec) {
+int FontTable::intern(const FontSpec& fontSpec) {
     for (size_t i = 0; i < fonts_.size(); ++i)
-        if (fonts_[i]->spec == spec)
+        if (fonts_[i]->fontSpec == fontSpec)
             return int(i);
-    fonts_.push_back(std::make_unique<Entry>(spec));
+    fonts_.push_back(std::make_unique<Entry>(fontSpec));
     return int(fonts_.size()) - 1;
 }
 
-const FontSpec& FontTable::spec(int index) const {
-    return fonts_[size_t(index)]->spec;
+const FontSpec& FontTable::fontSpec(int index) const {
+    return fonts_[size_t(index)]->fontSpec;
 }
 const QFont& FontTable::font(int index) const {
     return fonts_[size_t(index)]->font;

@@ -37,10 +37,10 @@ public:
     FontTable(const FontTable&) = delete;
     FontTable& operator=(const FontTable&) = delete;
 
-    int intern(const FontSpec& spec);
+    int intern(const FontSpec& fontSpec);
     int count() const { return int(fonts_.size()); }
-    const FontSpec& spec(int index) const;
-    // The QFont to draw with, at the spec's point size.
+    const FontSpec& fontSpec(int index) const;
+    // The QFont to draw with, at the font's point size.
     const QFont& font(int index) const;
 
     double ascentMm(int index) const;

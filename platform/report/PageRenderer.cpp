@@ -43,10 +43,10 @@ void PageRenderer::paint(QPainter& painter, const Page& page, double k, QPointF 
         if (!f.ready) {
             f.font = fonts_.font(i);
             // the size that gives `k` device pixels per millimetre
-            f.font.setPointSizeF(fonts_.spec(i).pointSize * k * 25.4 / dpi);
+            f.font.setPointSizeF(fonts_.fontSpec(i).pointSize * k * 25.4 / dpi);
             f.raw = QRawFont::fromFont(fonts_.font(i));
             if (f.raw.isValid())
-                f.raw.setPixelSize(fonts_.spec(i).pointSize * pxPerPt);
+                f.raw.setPixelSize(fonts_.fontSpec(i).pointSize * pxPerPt);
             f.ready = true;
         }
         return f;
@@ -78,7 +78,7 @@ void PageRenderer::paint(QPainter& painter, const Page& page, double k, QPointF 
         run.setRawFont(fonts[size_t(runFont)].raw);
         run.setGlyphIndexes(runGlyphs);
         run.setPositions(runPositions);
-        run.setUnderline(fonts_.spec(runFont).underline);
+        run.setUnderline(fonts_.fontSpec(runFont).underline);
         painter.drawGlyphRun(QPointF(0, 0), run);
         runGlyphs.clear();
         runPositions.clear();

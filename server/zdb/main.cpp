@@ -40,17 +40,17 @@ int usage(const QString& detail = QString()) {
     return 2;
 }
 
-db::Param parseParam(const QString& spec) {
-    const int eq = int(spec.indexOf(QLatin1Char('=')));
-    const int colon = int(spec.indexOf(QLatin1Char(':'), eq + 1));
+db::Param parseParam(const QString& option) {
+    const int eq = int(option.indexOf(QLatin1Char('=')));
+    const int colon = int(option.indexOf(QLatin1Char(':'), eq + 1));
     if (eq <= 0 || colon < 0)
-        throw UsageError{QStringLiteral("bad --param %1 (expected NAME=TYPE:VALUE)").arg(spec)};
+        throw UsageError{QStringLiteral("bad --param %1 (expected NAME=TYPE:VALUE)").arg(option)};
     db::Param p;
-    p.name = spec.left(eq);
+    p.name = option.left(eq);
     if (p.name.startsWith(QLatin1Char(':')))
         p.name.remove(0, 1);
-    const QString type = spec.mid(eq + 1, colon - eq - 1).toLower();
-    const QString value = spec.mid(colon + 1);
+    const QString type = option.mid(eq + 1, colon - eq - 1).toLower();
+    const QString value = option.mid(colon + 1);
     bool ok = true;
     if (type == QLatin1String("integer")) {
         p.type = db::ParamType::Integer;
@@ -76,13 +76,13 @@ db::Param parseParam(const QString& spec) {
 }
 
 // "KEY=N1,N2,...": rows of the IN-list zelto.clausula_in under KEY.
-void parseInList(const QString& spec, std::vector<std::pair<qint64, double>>& rows) {
-    const int eq = int(spec.indexOf(QLatin1Char('=')));
+void parseInList(const QString& option, std::vector<std::pair<qint64, double>>& rows) {
+    const int eq = int(option.indexOf(QLatin1Char('=')));
     bool ok = eq > 0;
-    const qint64 key = spec.left(eq).toLongLong(&ok);
+    const qint64 key = option.left(eq).toLongLong(&ok);
     if (!ok || eq < 0)
-        throw UsageError{QStringLiteral("bad --in-list %1 (expected KEY=N1,N2,...)").arg(spec)};
-    for (const QString& item : spec.mid(eq + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        throw UsageError{QStringLiteral("bad --in-list %1 (expected KEY=N1,N2,...)").arg(option)};
+    for (const QString& item : option.mid(eq + 1).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const double v = item.trimmed().toDouble(&ok);
         if (!ok)
             throw UsageError{QStringLiteral("bad --in-list value %1").arg(item)};
