@@ -21,6 +21,8 @@ struct Case {
     const char* expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": " << c.script; }
+
 std::string run(const Case& c) {
     QStringList placed;
     int started = 0, finished = 0, page = 0;
