@@ -8,9 +8,11 @@
 namespace zelto::db {
 
 namespace {
+// Never destroyed: a connection owned by a library that is unloaded at exit,
+// after this library's globals are gone, still unregisters safely.
 std::vector<Database*>& registry() {
-    static std::vector<Database*> all;
-    return all;
+    static auto* all = new std::vector<Database*>();
+    return *all;
 }
 
 int nameEnd(const QString& line) { return int(line.indexOf(QLatin1Char('='))); }

@@ -175,7 +175,7 @@ protected:
                     " (SELECT total(quantidade * codigo_material) FROM zelto_mat__movimento_estoque) || '|' ||"
                     " (SELECT group_concat(razao_social) FROM zelto_fin__cliente)");
         const std::string f = s.step() ? s.text(0) : std::string();
-        sqlite3_close(db);
+        sqlite3_close_v2(db); // closes once the statement above is finalized
         return f;
     }
     static long long count(sqlite3* db, const std::string& table)
@@ -226,7 +226,7 @@ TEST_F(ScaledDemoTest, RowCountsFollowTheScale)
     Statement kinds(db, "SELECT count(DISTINCT origem) FROM zelto_fin__titulo_receber WHERE origem IN ('F','O','D')");
     ASSERT_TRUE(kinds.step());
     EXPECT_EQ(kinds.int64(0), 3);
-    sqlite3_close(db);
+    sqlite3_close_v2(db); // closes once `kinds` is finalized
     EXPECT_NE(summary_.line().find("movimentos bancarios 6,000"), std::string::npos) << summary_.line();
 }
 
