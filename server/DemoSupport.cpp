@@ -277,6 +277,20 @@ SELECT m, e, dia, sum(q) OVER w, sum(v) OVER w
          WHERE tipo = 'E' AND custo_unitario IS NOT NULL
          GROUP BY 1, 2, 3)
 WINDOW w AS (PARTITION BY m, e ORDER BY dia ROWS UNBOUNDED PRECEDING);
+
+UPDATE zelto_mat__estoque
+   SET data_ultimo_movimento = (SELECT max(h.data) FROM zelto_mat__historico_estoque h
+                                 WHERE h.codigo_material = zelto_mat__estoque.codigo_material
+                                   AND h.codigo_almoxarifado = zelto_mat__estoque.codigo_almoxarifado);
+
+DELETE FROM zelto_mat__custo_medio_atual;
+INSERT INTO zelto_mat__custo_medio_atual
+       (codigo_material, codigo_empresa, data, quantidade_milionesimos, valor_milionesimos)
+SELECT h.codigo_material, h.codigo_empresa, h.data, h.quantidade_milionesimos, h.valor_milionesimos
+  FROM zelto_mat__historico_custo_medio h
+  JOIN (SELECT codigo_material m, codigo_empresa e, max(data) dia
+          FROM zelto_mat__historico_custo_medio GROUP BY 1, 2) u
+    ON h.codigo_material = u.m AND h.codigo_empresa = u.e AND h.data = u.dia;
 )sql");
 }
 

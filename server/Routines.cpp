@@ -140,6 +140,11 @@ public:
           estoqueHistorico(db, "SELECT quantidade_milionesimos FROM zelto_mat__historico_estoque"
                                " WHERE codigo_material = ?1 AND codigo_almoxarifado = ?2"
                                "   AND data < ?3 ORDER BY data DESC LIMIT 1"),
+          estoqueAtual(db, "SELECT quantidade, data_ultimo_movimento FROM zelto_mat__estoque"
+                           " WHERE codigo_almoxarifado = ?1 AND codigo_material = ?2"),
+          custoAtual(db, "SELECT data, quantidade_milionesimos, valor_milionesimos"
+                         "  FROM zelto_mat__custo_medio_atual"
+                         " WHERE codigo_material = ?1 AND codigo_empresa = ?2"),
           custoHistorico(db, "SELECT quantidade_milionesimos, valor_milionesimos"
                              "  FROM zelto_mat__historico_custo_medio"
                              " WHERE codigo_material = ?1 AND codigo_empresa = ?2 AND data < ?3"
@@ -168,6 +173,8 @@ public:
     CachedStatement ressarcimentos;
     CachedStatement cotacao;
     CachedStatement estoqueHistorico;
+    CachedStatement estoqueAtual;
+    CachedStatement custoAtual;
     CachedStatement custoHistorico;
     CachedStatement boletimItens;
     CachedStatement boletimBaixas;
@@ -323,6 +330,14 @@ std::optional<double> Routines::valorIndice(sqlite3_int64 indice, double data)
 double Routines::estoqueAtualAlmoxarifado(sqlite3_int64 material, sqlite3_int64 almoxarifado,
                                           double data)
 {
+    {
+        // On or after the day of the last movement the quantity is the stock
+        // row's own, read without going through the history.
+        CachedStatement::Use a(impl_->estoqueAtual);
+        a.bind(1, almoxarifado).bind(2, material);
+        if (a.step() && !a.isNull(1) && a.real(1) < endOfDay(data))
+            return a.real(0);
+    }
     CachedStatement::Use h(impl_->estoqueHistorico);
     h.bind(1, material).bind(2, almoxarifado).bind(3, endOfDay(data));
     return h.step() ? fromMillionths(h.int64(0)) : 0.0;
@@ -334,15 +349,27 @@ double Routines::custoMedio(sqlite3_int64 material, double data, sqlite3_int64 e
     const Impl::CustoKey key{material, empresa, endOfDay(data)};
     if (const auto it = impl_->custos.find(key); it != impl_->custos.end())
         return it->second;
+    auto custoDe = [](sqlite3_int64 quantidade, sqlite3_int64 valor) {
+        return quantidade > 0 ? static_cast<double>(valor) / static_cast<double>(quantidade) : 0.0;
+    };
     double custo = 0.0;
+    bool lido = false;
     {
+        // After the last entry the cost is the latest row's, kept apart.
+        CachedStatement::Use a(impl_->custoAtual);
+        a.bind(1, material).bind(2, empresa);
+        if (!a.step()) {
+            lido = true; // no entry at all
+        } else if (a.real(0) < key.dia) {
+            custo = custoDe(a.int64(1), a.int64(2));
+            lido = true;
+        }
+    }
+    if (!lido) {
         CachedStatement::Use h(impl_->custoHistorico);
         h.bind(1, material).bind(2, empresa).bind(3, key.dia);
-        if (h.step()) {
-            const sqlite3_int64 quantidade = h.int64(0);
-            if (quantidade > 0)
-                custo = static_cast<double>(h.int64(1)) / static_cast<double>(quantidade);
-        }
+        if (h.step())
+            custo = custoDe(h.int64(0), h.int64(1));
     }
     impl_->custos.emplace(key, custo);
     return custo;

@@ -38,8 +38,11 @@ void makeSessionTables(sqlite3* db)
 
 void tuneConnection(sqlite3* db)
 {
-    // The routines seek through large tables: keep the hot pages close.
-    exec(db, "PRAGMA cache_size = -131072; PRAGMA mmap_size = 4294967296;"
+    // The routines seek through large tables: map the first 256 MiB of the
+    // file and keep 16 MiB of pages besides. Every mapped page that is read
+    // stays in the process's resident memory, so the map is bounded: the
+    // balance sheet at scale 1 reads about 250 MiB of the file.
+    exec(db, "PRAGMA cache_size = -16384; PRAGMA mmap_size = 268435456;"
              " PRAGMA temp_store = MEMORY;");
 }
 

@@ -92,6 +92,10 @@ BEGIN
                           WHERE h.codigo_material = NEW.codigo_material
                             AND h.codigo_almoxarifado = NEW.codigo_almoxarifado
                           ORDER BY h.data DESC LIMIT 1) / 1000000.0
+         , data_ultimo_movimento = (SELECT max(h.data)
+                                      FROM zelto_mat__historico_estoque h
+                                     WHERE h.codigo_material = NEW.codigo_material
+                                       AND h.codigo_almoxarifado = NEW.codigo_almoxarifado)
      WHERE codigo_almoxarifado = NEW.codigo_almoxarifado
        AND codigo_material = NEW.codigo_material;
     INSERT OR IGNORE INTO zelto_mat__historico_custo_medio
@@ -132,6 +136,10 @@ BEGIN
                                    WHERE h.codigo_material = OLD.codigo_material
                                      AND h.codigo_almoxarifado = OLD.codigo_almoxarifado
                                    ORDER BY h.data DESC LIMIT 1), 0) / 1000000.0
+         , data_ultimo_movimento = (SELECT max(h.data)
+                                      FROM zelto_mat__historico_estoque h
+                                     WHERE h.codigo_material = OLD.codigo_material
+                                       AND h.codigo_almoxarifado = OLD.codigo_almoxarifado)
      WHERE codigo_almoxarifado = OLD.codigo_almoxarifado
        AND codigo_material = OLD.codigo_material;
     UPDATE zelto_mat__historico_custo_medio
@@ -161,6 +169,10 @@ BEGIN
                                    WHERE h.codigo_material = OLD.codigo_material
                                      AND h.codigo_almoxarifado = OLD.codigo_almoxarifado
                                    ORDER BY h.data DESC LIMIT 1), 0) / 1000000.0
+         , data_ultimo_movimento = (SELECT max(h.data)
+                                      FROM zelto_mat__historico_estoque h
+                                     WHERE h.codigo_material = OLD.codigo_material
+                                       AND h.codigo_almoxarifado = OLD.codigo_almoxarifado)
      WHERE codigo_almoxarifado = OLD.codigo_almoxarifado
        AND codigo_material = OLD.codigo_material;
     UPDATE zelto_mat__historico_custo_medio
@@ -197,6 +209,10 @@ BEGIN
                           WHERE h.codigo_material = NEW.codigo_material
                             AND h.codigo_almoxarifado = NEW.codigo_almoxarifado
                           ORDER BY h.data DESC LIMIT 1) / 1000000.0
+         , data_ultimo_movimento = (SELECT max(h.data)
+                                      FROM zelto_mat__historico_estoque h
+                                     WHERE h.codigo_material = NEW.codigo_material
+                                       AND h.codigo_almoxarifado = NEW.codigo_almoxarifado)
      WHERE codigo_almoxarifado = NEW.codigo_almoxarifado
        AND codigo_material = NEW.codigo_material;
     INSERT OR IGNORE INTO zelto_mat__historico_custo_medio
@@ -220,4 +236,31 @@ BEGIN
        AND codigo_material = NEW.codigo_material
        AND codigo_empresa = NEW.codigo_empresa
        AND data >= CAST(NEW.data AS INTEGER);
+END;
+
+------------------------------------------------------------------------------
+-- The latest average-cost row of each material and company, so that the cost
+-- at a date after the last entry is read from a small table.
+------------------------------------------------------------------------------
+
+CREATE TRIGGER zelto_mat__historico_custo_medio_ai AFTER INSERT ON zelto_mat__historico_custo_medio
+BEGIN
+    INSERT OR REPLACE INTO zelto_mat__custo_medio_atual
+        (codigo_material, codigo_empresa, data, quantidade_milionesimos, valor_milionesimos)
+    SELECT h.codigo_material, h.codigo_empresa, h.data, h.quantidade_milionesimos, h.valor_milionesimos
+      FROM zelto_mat__historico_custo_medio h
+     WHERE h.codigo_material = NEW.codigo_material
+       AND h.codigo_empresa = NEW.codigo_empresa
+     ORDER BY h.data DESC LIMIT 1;
+END;
+
+CREATE TRIGGER zelto_mat__historico_custo_medio_au AFTER UPDATE ON zelto_mat__historico_custo_medio
+BEGIN
+    INSERT OR REPLACE INTO zelto_mat__custo_medio_atual
+        (codigo_material, codigo_empresa, data, quantidade_milionesimos, valor_milionesimos)
+    SELECT h.codigo_material, h.codigo_empresa, h.data, h.quantidade_milionesimos, h.valor_milionesimos
+      FROM zelto_mat__historico_custo_medio h
+     WHERE h.codigo_material = NEW.codigo_material
+       AND h.codigo_empresa = NEW.codigo_empresa
+     ORDER BY h.data DESC LIMIT 1;
 END;

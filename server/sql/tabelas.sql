@@ -445,6 +445,7 @@ CREATE TABLE zelto_mat__estoque (
     codigo_material     INTEGER NOT NULL,
     quantidade          NUMBER NOT NULL DEFAULT 0,
     estoque_minimo      NUMBER,
+    data_ultimo_movimento DATE,  -- internal: the day of the last movement (NULL: none known)
     PRIMARY KEY (codigo_almoxarifado, codigo_material)
 ) WITHOUT ROWID;
 
@@ -483,6 +484,17 @@ CREATE TABLE zelto_mat__historico_custo_medio (
     quantidade_milionesimos INTEGER NOT NULL,
     valor_milionesimos  INTEGER NOT NULL,
     PRIMARY KEY (codigo_material, codigo_empresa, data)
+) WITHOUT ROWID;
+
+-- internal: the latest row of historico_custo_medio for each material and
+-- company (the cost after its last entry), kept by triggers.
+CREATE TABLE zelto_mat__custo_medio_atual (
+    codigo_material     INTEGER NOT NULL,
+    codigo_empresa      INTEGER NOT NULL,
+    data                DATE NOT NULL,
+    quantidade_milionesimos INTEGER NOT NULL,
+    valor_milionesimos  INTEGER NOT NULL,
+    PRIMARY KEY (codigo_material, codigo_empresa)
 ) WITHOUT ROWID;
 
 -- Incoming invoices.

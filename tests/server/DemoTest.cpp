@@ -247,7 +247,8 @@ TEST_F(ScaledDemoTest, HistoriesOfABulkLoadAreThoseTheTriggersKeep)
         {"zelto_fin__historico_saldo_conta", "*"},
         {"zelto_mat__historico_estoque", "*"},
         {"zelto_mat__historico_custo_medio", "*"},
-        {"zelto_mat__estoque", "codigo_almoxarifado, codigo_material, quantidade"},
+        {"zelto_mat__estoque", "codigo_almoxarifado, codigo_material, quantidade, data_ultimo_movimento"},
+        {"zelto_mat__custo_medio_atual", "*"},
     };
     for (const auto& [table, columns] : tables) {
         for (const auto& [a, b] : {std::pair{"main", "bulk"}, std::pair{"bulk", "main"}}) {
@@ -260,6 +261,7 @@ TEST_F(ScaledDemoTest, HistoriesOfABulkLoadAreThoseTheTriggersKeep)
     }
     EXPECT_GT(count(db, "main.zelto_mat__historico_estoque"), 100);
     EXPECT_GT(count(db, "main.zelto_mat__historico_custo_medio"), 100);
+    EXPECT_GT(count(db, "main.zelto_mat__custo_medio_atual"), 10);
     sqlite3_close(db);
 }
 
