@@ -296,6 +296,11 @@ TEST_F(StockTest, StockRowsAndHistoryFollowCorrectedMovements)
     EXPECT_EQ(number(QStringLiteral("select quantidade from zelto_mat.estoque"
                                     " where codigo_almoxarifado = 3 and codigo_material = 7")),
               5.125);
+    // The cost follows too, before and after the last entry: 10 at 2.50 and 0.125 at 2.00.
+    EXPECT_DOUBLE_EQ(*custo(day(9), 1), 25.25 / 10.125);
+    EXPECT_DOUBLE_EQ(*custo(day(2), 1), 25.25 / 10.125);
+    EXPECT_EQ(custo(day(0), 1), 2.0);
+    EXPECT_EQ(custo(day(-1), 1), 0.0);
 }
 
 TEST_F(StockTest, CustoMedioWeighsEveryEntryOfTheCompanyUpToTheDay)
