@@ -653,18 +653,13 @@ private:
 DemoSummary fillHandMadeDemo(sqlite3* db, const DemoPasswords& passwords)
 {
     createSchema(db);
-    exec(db, "BEGIN");
-    try {
+    return inTransaction(db, [&] {
         HandMadeDemo demo(db);
         demo.run(passwords);
-        exec(db, "COMMIT");
         DemoSummary summary;
         summary.groups = demo.writer().counts();
         return summary;
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
 }
 
 } // namespace zelto::server

@@ -654,8 +654,7 @@ private:
 DemoSummary fillScaledDemo(sqlite3* db, double scale, std::uint64_t seed, const DemoPasswords& passwords,
                            const DemoProgress& progress)
 {
-    exec(db, "BEGIN");
-    try {
+    return inTransaction(db, [&] {
         createTablesForBulkLoad(db);
         ScaledDemo demo(db, scale, seed, progress);
         demo.run(passwords);
@@ -666,14 +665,10 @@ DemoSummary fillScaledDemo(sqlite3* db, double scale, std::uint64_t seed, const 
             progress("historicos", 95);
         deriveHistories(db);
         createSchemaPart(db, SchemaPart::Triggers);
-        exec(db, "COMMIT");
         DemoSummary summary;
         summary.groups = demo.writer().counts();
         return summary;
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
 }
 
 } // namespace zelto::server

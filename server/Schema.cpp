@@ -54,17 +54,12 @@ void createSchema(sqlite3* db)
         if (tables.step() && tables.int64(0) > 0)
             throw SqliteError("the database already holds tables");
     }
-    exec(db, "BEGIN");
-    try {
+    inTransaction(db, [db] {
         createSchemaPart(db, SchemaPart::Tables);
         createSchemaPart(db, SchemaPart::Indexes);
         createSchemaPart(db, SchemaPart::Triggers);
         startingRows(db);
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    });
 }
 
 void createSchema(db::SqliteConnection& connection) { createSchema(connection.handle()); }

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zelto::server {
 
@@ -16,6 +17,27 @@ public:
 
 // Runs a script of one or more statements; throws SqliteError.
 void exec(sqlite3* db, std::string_view sql);
+
+// Runs work inside one transaction: committed when it returns, rolled back
+// when it throws (the exception goes on).
+template <typename Work>
+auto inTransaction(sqlite3* db, Work&& work) -> decltype(work())
+{
+    exec(db, "BEGIN");
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            exec(db, "COMMIT");
+        } else {
+            auto result = work();
+            exec(db, "COMMIT");
+            return result;
+        }
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 // A prepared statement that finalizes itself.
 class Statement {
