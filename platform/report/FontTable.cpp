@@ -155,27 +155,14 @@ QStringList FontTable::wrap(int index, const QString& text, double widthMm) cons
             QString word = para.mid(i, j - i);
             i = j;
             double w = e.width(word);
-            if (line.isEmpty()) {
-                // a word wider than the box: break it between characters
-                while (w > widthMm && word.size() > 1) {
-                    qsizetype k = 1;
-                    double acc = e.charWidth(word[0]);
-                    while (k < word.size() && acc + e.charWidth(word[k]) <= widthMm)
-                        acc += e.charWidth(word[k++]);
-                    lines << word.left(k);
-                    word = word.mid(k);
-                    w = e.width(word);
-                }
-                line = word;
-                lineW = w;
-            } else if (lineW + space + w <= widthMm + 1e-9) {
+            if (!line.isEmpty() && lineW + space + w <= widthMm + 1e-9) {
                 line += QLatin1Char(' ') + word;
                 lineW += space + w;
             } else {
-                lines << line;
-                line.clear();
-                lineW = 0;
-                // re-handle this word at the start of a new line
+                // the word starts a new line
+                if (!line.isEmpty())
+                    lines << line;
+                // a word wider than the box: break it between characters
                 while (w > widthMm && word.size() > 1) {
                     qsizetype k = 1;
                     double acc = e.charWidth(word[0]);
