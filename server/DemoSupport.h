@@ -1,6 +1,7 @@
 #pragma once
 // What both demo generators share: a deterministic random source, the suite's
 // dates, row inserts, users and the tables every demo fills the same way.
+#include "Passwords.h"
 #include "SqliteUtil.h"
 
 #include <QDate>
