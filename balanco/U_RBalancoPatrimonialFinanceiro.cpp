@@ -4,7 +4,8 @@ namespace zelto::balanco {
 
 TF_RBalancoPatrimonialFinanceiro* F_RBalancoPatrimonialFinanceiro = nullptr;
 
-TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QWidget* parent) : QDialog(parent) {
+TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("F_RBalancoPatrimonialFinanceiro"));
     setWindowTitle(QStringLiteral("Balanço Patrimonial (Financeiro)"));
     resize(542, 289);

@@ -12,8 +12,8 @@ namespace zelto::host {
 
 using Parameter = std::pair<QString, QString>; // name, value
 
-std::vector<Parameter> handOverParameters(const QString& serverName, const QString& userName, int language,
-                                          int defaultCompany);
+std::vector<Parameter> handOverParameters(const QString& serverName, const QString& userName,
+                                          int language, int defaultCompany);
 void writeHandOverRows(db::Connection& session, const std::vector<Parameter>& parameters);
 
 } // namespace zelto::host

@@ -10,7 +10,8 @@ class ModuleLoader;
 class HostWindow : public QMainWindow {
     Q_OBJECT
 public:
-    HostWindow(ModuleLoader& module, const QString& user, const QString& database, QWidget* parent = nullptr);
+    HostWindow(ModuleLoader& module, const QString& user, const QString& database,
+               QWidget* parent = nullptr);
 
 public slots:
     void openBalanco();

@@ -7,7 +7,9 @@
 
 namespace zelto::host {
 
-ModuleLoader::~ModuleLoader() { unload(); }
+ModuleLoader::~ModuleLoader() {
+    unload();
+}
 
 void ModuleLoader::load(const QString& path) {
     unload();

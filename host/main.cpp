@@ -20,7 +20,9 @@ using namespace zelto;
 
 namespace {
 
-QString env(const char* name) { return QProcessEnvironment::systemEnvironment().value(QLatin1String(name)); }
+QString env(const char* name) {
+    return QProcessEnvironment::systemEnvironment().value(QLatin1String(name));
+}
 
 bool batch = false; // no boxes: errors go to standard error only
 
@@ -39,26 +41,50 @@ int main(int argc, char** argv) {
     QApplication::setApplicationDisplayName(QStringLiteral("Zelto"));
 
     QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral("Zelto: the suite's desktop with the financial balance sheet module.\n"
-                                                 "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
+    cli.setApplicationDescription(QStringLiteral(
+        "Zelto: the suite's desktop with the financial balance sheet module.\n"
+        "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
     cli.addHelpOption();
-    const QCommandLineOption dbOpt(QStringLiteral("db"), QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."), QStringLiteral("file"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Database user (default: ZELTO_USER_NAME)."), QStringLiteral("name"));
-    const QCommandLineOption langOpt(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."), QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption companyOpt(QStringLiteral("company"), QStringLiteral("Company made current."), QStringLiteral("code"), QStringLiteral("1"));
-    const QCommandLineOption moduleOpt(QStringLiteral("module"), QStringLiteral("Path of the module library."), QStringLiteral("file"));
-    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Take the passwords from the demo database's setting."));
-    const QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("Save the main window as a PNG once shown, then quit."), QStringLiteral("file"));
-    const QCommandLineOption reportOpt(QStringLiteral("open-report"), QStringLiteral("Open the balance sheet at once (non-modal)."));
-    const QCommandLineOption batchOpt(QStringLiteral("batch"), QStringLiteral("Never prompt or show boxes; errors go to standard error."));
-    cli.addOptions({dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt, batchOpt});
+    const QCommandLineOption dbOpt(QStringLiteral("db"),
+                                   QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."),
+                                   QStringLiteral("file"));
+    const QCommandLineOption userOpt(QStringLiteral("user"),
+                                     QStringLiteral("Database user (default: ZELTO_USER_NAME)."),
+                                     QStringLiteral("name"));
+    const QCommandLineOption langOpt(QStringLiteral("language"),
+                                     QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                                     QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption companyOpt(QStringLiteral("company"),
+                                        QStringLiteral("Company made current."),
+                                        QStringLiteral("code"), QStringLiteral("1"));
+    const QCommandLineOption moduleOpt(QStringLiteral("module"),
+                                       QStringLiteral("Path of the module library."),
+                                       QStringLiteral("file"));
+    const QCommandLineOption demoOpt(
+        QStringLiteral("demo"),
+        QStringLiteral("Take the passwords from the demo database's setting."));
+    const QCommandLineOption shotOpt(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save the main window as a PNG once shown, then quit."),
+        QStringLiteral("file"));
+    const QCommandLineOption reportOpt(
+        QStringLiteral("open-report"),
+        QStringLiteral("Open the balance sheet at once (non-modal)."));
+    const QCommandLineOption batchOpt(
+        QStringLiteral("batch"),
+        QStringLiteral("Never prompt or show boxes; errors go to standard error."));
+    cli.addOptions(
+        {dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt, batchOpt});
     cli.process(app);
     batch = cli.isSet(batchOpt);
 
     const QString database = cli.isSet(dbOpt) ? cli.value(dbOpt) : env("ZELTO_SERVER_NAME");
     QString user = cli.isSet(userOpt) ? cli.value(userOpt) : env("ZELTO_USER_NAME");
     if (database.isEmpty() || !QFileInfo::exists(database))
-        return fail(QStringLiteral("Banco de dados não encontrado: \"%1\".\nInforme --db ou ZELTO_SERVER_NAME.").arg(database));
+        return fail(
+            QStringLiteral(
+                "Banco de dados não encontrado: \"%1\".\nInforme --db ou ZELTO_SERVER_NAME.")
+                .arg(database));
 
     std::optional<server::DemoPasswords> demo;
     if (cli.isSet(demoOpt)) {
@@ -72,7 +98,8 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("Informe o usuário (--user ou ZELTO_USER_NAME)."));
     if (user.isEmpty()) {
         bool ok = false;
-        user = QInputDialog::getText(nullptr, QStringLiteral("Zelto"), QStringLiteral("Usuário:"), QLineEdit::Normal, QString(), &ok);
+        user = QInputDialog::getText(nullptr, QStringLiteral("Zelto"), QStringLiteral("Usuário:"),
+                                     QLineEdit::Normal, QString(), &ok);
         if (!ok || user.isEmpty())
             return 1;
     }
@@ -83,8 +110,9 @@ int main(int argc, char** argv) {
         return fail(QStringLiteral("Informe a senha (ZELTO_PASSWORD ou --demo)."));
     if (password.isEmpty()) {
         bool ok = false;
-        password = QInputDialog::getText(nullptr, QStringLiteral("Zelto"), QStringLiteral("Senha de %1:").arg(user), QLineEdit::Password,
-                                         QString(), &ok);
+        password = QInputDialog::getText(nullptr, QStringLiteral("Zelto"),
+                                         QStringLiteral("Senha de %1:").arg(user),
+                                         QLineEdit::Password, QString(), &ok);
         if (!ok)
             return 1;
     }
@@ -97,14 +125,18 @@ int main(int argc, char** argv) {
         if (rolePassword.isEmpty() && demo)
             rolePassword = demo->role;
         if (!rolePassword.isEmpty() && !rolePassword.contains(QLatin1Char('"')))
-            session->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
+            session->execute(
+                QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
         session->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
         session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
-                         {db::Param{QStringLiteral("empresa"), db::ParamType::Float, Variant(cli.value(companyOpt).toDouble())}});
-        host::writeHandOverRows(*session, host::handOverParameters(database, user, cli.value(langOpt).toInt(),
-                                                                   cli.value(companyOpt).toInt()));
+                         {db::Param{QStringLiteral("empresa"), db::ParamType::Float,
+                                    Variant(cli.value(companyOpt).toDouble())}});
+        host::writeHandOverRows(*session,
+                                host::handOverParameters(database, user, cli.value(langOpt).toInt(),
+                                                         cli.value(companyOpt).toInt()));
     } catch (const db::DatabaseError& e) {
-        return fail(QStringLiteral("Não foi possível conectar ao banco de dados.\n%1").arg(e.text()));
+        return fail(
+            QStringLiteral("Não foi possível conectar ao banco de dados.\n%1").arg(e.text()));
     }
 
     host::ModuleLoader module;
@@ -126,7 +158,8 @@ int main(int argc, char** argv) {
         QTimer::singleShot(300, &window, [&, file] {
             QWidget* target = &window;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != &window && w->objectName() == QLatin1String("F_RBalancoPatrimonialFinanceiro"))
+                if (w->isVisible() && w != &window &&
+                    w->objectName() == QLatin1String("F_RBalancoPatrimonialFinanceiro"))
                     target = w;
             const bool saved = target->grab().save(file, "PNG");
             QApplication::exit(saved ? 0 : 1);

@@ -22,15 +22,17 @@ __attribute__((destructor)) void libraryUnload() {
 
 extern "C" {
 
-__attribute__((visibility("default"))) ZELTO_REGISTER_CALL void DBSync(std::uint32_t, void* session, std::uint32_t) {
+__attribute__((visibility("default"))) ZELTO_REGISTER_CALL void DBSync(std::uint32_t, void* session,
+                                                                       std::uint32_t) {
     application->dbSync(static_cast<zelto::db::Connection*>(session));
 }
 
-__attribute__((visibility("default"))) ZELTO_REGISTER_CALL void Ex_F_RBalancoPatrimonialFinanceiro(std::uint32_t,
-                                                                                                  std::uint32_t modal,
-                                                                                                  std::uint32_t) {
+__attribute__((visibility("default"))) ZELTO_REGISTER_CALL void
+Ex_F_RBalancoPatrimonialFinanceiro(std::uint32_t, std::uint32_t modal, std::uint32_t) {
     application->openReport((modal & 0xFFu) != 0);
 }
 
-__attribute__((visibility("default"))) ZELTO_REGISTER_CALL void LibExit() { application->exit(); }
+__attribute__((visibility("default"))) ZELTO_REGISTER_CALL void LibExit() {
+    application->exit();
+}
 }

@@ -5,8 +5,8 @@
 #include "session/U_ZELTO.h"
 
 #include "platform/ui/Dialogs.h"
-#include "server/Session.h"
 #include "platform/ui/Formats.h"
+#include "server/Session.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -35,7 +35,9 @@ ModuleApplication::~ModuleApplication() {
         gInstance = nullptr;
 }
 
-ModuleApplication* ModuleApplication::instance() { return gInstance; }
+ModuleApplication* ModuleApplication::instance() {
+    return gInstance;
+}
 
 void ModuleApplication::start() {
     // The lookup dialogs and the exception dialog come first, then the data
@@ -44,10 +46,12 @@ void ModuleApplication::start() {
     owned_.emplace_back(session::DataModule_Library);
     // Used only when a query runs while the connection is neither attached
     // nor open: log in with the parameter list's server, user and password.
-    session::DataModule_Library->Database1.setConnectionFactory([](const db::Database& d) -> std::unique_ptr<db::Connection> {
-        return server::Session::login(d.paramValue(QStringLiteral("SERVER NAME")), d.paramValue(QStringLiteral("USER NAME")),
-                                      d.paramValue(QStringLiteral("PASSWORD")));
-    });
+    session::DataModule_Library->Database1.setConnectionFactory(
+        [](const db::Database& d) -> std::unique_ptr<db::Connection> {
+            return server::Session::login(d.paramValue(QStringLiteral("SERVER NAME")),
+                                          d.paramValue(QStringLiteral("USER NAME")),
+                                          d.paramValue(QStringLiteral("PASSWORD")));
+        });
     ui::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
@@ -95,7 +99,9 @@ void ModuleApplication::openReport(bool modal) {
     const DateTime server = session::DataHoraServidor();
     const DateTime local = DateTime::fromQDateTime(QDateTime::currentDateTime());
     if (!clocksAgree(server.days(), local.days())) {
-        ui::showWarning(nullptr, QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        ui::showWarning(
+            nullptr,
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         return;
     }
     ui::dialogs().execModal(form);

@@ -17,8 +17,9 @@ extern "C" {
 // second: the host's open session (a zelto::db::Connection*); first and third are ignored.
 ZELTO_REGISTER_CALL void DBSync(std::uint32_t ignored, void* session, std::uint32_t ignoredToo);
 // modal: only the low byte counts (0 false, anything else true).
-ZELTO_REGISTER_CALL void Ex_F_RBalancoPatrimonialFinanceiro(std::uint32_t ignored, std::uint32_t modal,
-                                                           std::uint32_t unused);
+ZELTO_REGISTER_CALL void Ex_F_RBalancoPatrimonialFinanceiro(std::uint32_t ignored,
+                                                            std::uint32_t modal,
+                                                            std::uint32_t unused);
 ZELTO_REGISTER_CALL void LibExit();
 
 using DBSyncFn = ZELTO_REGISTER_CALL void (*)(std::uint32_t, void*, std::uint32_t);

@@ -1,5 +1,5 @@
-#include "DemoData.h"
 #include "DemoSupport.h"
+#include "DemoData.h"
 
 #include "Schema.h"
 
@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <stdio.h>
@@ -22,18 +22,16 @@ namespace demo {
 
 TableWriter::TableWriter(sqlite3* db, const std::string& table, const std::string& columns,
                          int count, long long* counter)
-    : statement_(db, [&] {
-          std::string sql = "INSERT INTO " + table + " (" + columns + ") VALUES (";
-          for (int i = 0; i < count; ++i)
-              sql += i ? ",?" : "?";
-          return sql + ")";
-      }()),
-      counter_(counter)
-{
-}
+    : statement_(db,
+                 [&] {
+                     std::string sql = "INSERT INTO " + table + " (" + columns + ") VALUES (";
+                     for (int i = 0; i < count; ++i)
+                         sql += i ? ",?" : "?";
+                     return sql + ")";
+                 }()),
+      counter_(counter) {}
 
-void TableWriter::row(std::initializer_list<Value> values)
-{
+void TableWriter::row(std::initializer_list<Value> values) {
     int index = 0;
     for (const Value& v : values) {
         ++index;
@@ -57,8 +55,7 @@ void TableWriter::row(std::initializer_list<Value> values)
 }
 
 TableWriter& Writer::table(const std::string& table, const std::string& columns,
-                           const std::string& groupName)
-{
+                           const std::string& groupName) {
     const std::string key = table + "|" + columns;
     auto it = tables_.find(key);
     if (it != tables_.end())
@@ -70,81 +67,95 @@ TableWriter& Writer::table(const std::string& table, const std::string& columns,
         groupOrder_.push_back(group);
     }
     const int count = 1 + static_cast<int>(std::count(columns.begin(), columns.end(), ','));
-    return *tables_.emplace(key, std::make_unique<TableWriter>(db_, table, columns, count, counter.get()))
+    return *tables_
+                .emplace(key,
+                         std::make_unique<TableWriter>(db_, table, columns, count, counter.get()))
                 .first->second;
 }
 
-std::vector<std::pair<std::string, long long>> Writer::counts() const
-{
+std::vector<std::pair<std::string, long long>> Writer::counts() const {
     std::vector<std::pair<std::string, long long>> out;
     for (const std::string& g : groupOrder_)
         out.emplace_back(g, *groupCounts_.at(g));
     return out;
 }
 
-void writeUsers(Writer& w, const std::vector<DemoUser>& users, const DemoPasswords& passwords)
-{
+void writeUsers(Writer& w, const std::vector<DemoUser>& users, const DemoPasswords& passwords) {
     Statement role(w.db(), "UPDATE zelto__papel SET senha_hash = ?1 WHERE papel = ?2");
     role.bind(1, hashPassword(passwords.role)).bind(2, std::string_view(kApplicationRole)).run();
     for (const DemoUser& u : users) {
         w.table("zelto__usuario", "usuario, nome, senha_hash, ativo", "usuarios")
             .row({u.usuario, u.nome, hashPassword(passwords.user), 1});
-        w.table("zelto__usuario_papel", "usuario, papel", "usuarios").row({u.usuario, kApplicationRole});
+        w.table("zelto__usuario_papel", "usuario, papel", "usuarios")
+            .row({u.usuario, kApplicationRole});
         for (int e : u.empresas)
-            w.table("zelto__usuario_empresa", "usuario, codigo_empresa", "usuarios").row({u.usuario, e});
+            w.table("zelto__usuario_empresa", "usuario, codigo_empresa", "usuarios")
+                .row({u.usuario, e});
     }
 }
 
-void writeReferenceTables(Writer& w, double firstDay, double lastDay, Random& random)
-{
-    auto ref = [&w](const std::string& table, const std::string& columns, std::initializer_list<Value> values) {
+void writeReferenceTables(Writer& w, double firstDay, double lastDay, Random& random) {
+    auto ref = [&w](const std::string& table, const std::string& columns,
+                    std::initializer_list<Value> values) {
         w.table(table, columns, "referencias").row(values);
     };
     const std::pair<int, const char*> bancos[] = {
-        {1, "BANCO DO BRASIL"}, {33, "SANTANDER"},     {77, "BANCO INTER"}, {104, "CAIXA ECONOMICA FEDERAL"},
-        {237, "BRADESCO"},      {341, "ITAU UNIBANCO"}, {748, "SICREDI"},   {756, "SICOOB"},
+        {1, "BANCO DO BRASIL"}, {33, "SANTANDER"},
+        {77, "BANCO INTER"},    {104, "CAIXA ECONOMICA FEDERAL"},
+        {237, "BRADESCO"},      {341, "ITAU UNIBANCO"},
+        {748, "SICREDI"},       {756, "SICOOB"},
     };
     for (const auto& [codigo, nome] : bancos)
         ref("zelto_fin__banco", "codigo_banco, nome", {codigo, nome});
 
-    const char* const tipos[] = {"CONTA MOVIMENTO", "APLICACAO FINANCEIRA", "CONTA GARANTIDA",
-                                 "CAIXA", "POUPANCA", "COBRANCA VINCULADA"};
+    const char* const tipos[] = {"CONTA MOVIMENTO", "APLICACAO FINANCEIRA",
+                                 "CONTA GARANTIDA", "CAIXA",
+                                 "POUPANCA",        "COBRANCA VINCULADA"};
     for (int i = 0; i < 6; ++i)
         ref("zelto_fin__tipo_conta_corrente", "id_tipo_conta, descricao", {i + 1, tipos[i]});
 
-    ref("zelto_fin__indice_economico", "codigo_indice, sigla, descricao", {codes::kReal, "R$", "REAL"});
-    ref("zelto_fin__indice_economico", "codigo_indice, sigla, descricao", {codes::kDolar, "US$", "DOLAR AMERICANO"});
-    ref("zelto_fin__indice_economico", "codigo_indice, sigla, descricao", {codes::kEuro, "EUR", "EURO"});
+    ref("zelto_fin__indice_economico", "codigo_indice, sigla, descricao",
+        {codes::kReal, "R$", "REAL"});
+    ref("zelto_fin__indice_economico", "codigo_indice, sigla, descricao",
+        {codes::kDolar, "US$", "DOLAR AMERICANO"});
+    ref("zelto_fin__indice_economico", "codigo_indice, sigla, descricao",
+        {codes::kEuro, "EUR", "EURO"});
     exec(w.db(), "UPDATE zelto__config_zelto SET moeda_nacional = 1, nome_sistema = 'Zelto ERP'");
     // Daily quotes, a gentle random walk in ten-thousandths.
     long long dolar = 50500, euro = 55200;
     for (double d = firstDay; d <= lastDay; d += 1.0) {
         dolar = std::max(40000LL, dolar + random.between(-120, 125));
         euro = std::max(45000LL, euro + random.between(-130, 135));
-        ref("zelto_fin__cotacao_indice", "codigo_indice, data, valor", {codes::kDolar, d, dolar / 10000.0});
-        ref("zelto_fin__cotacao_indice", "codigo_indice, data, valor", {codes::kEuro, d, euro / 10000.0});
+        ref("zelto_fin__cotacao_indice", "codigo_indice, data, valor",
+            {codes::kDolar, d, dolar / 10000.0});
+        ref("zelto_fin__cotacao_indice", "codigo_indice, data, valor",
+            {codes::kEuro, d, euro / 10000.0});
     }
 
     const char* const cobrancas[] = {"CARTEIRA", "BOLETO BANCARIO", "DUPLICATA DESCONTADA",
                                      "CARTAO DE CREDITO", "CHEQUE PRE-DATADO"};
     for (int i = 0; i < 5; ++i)
         ref("zelto_fin__especie_cobranca", "id_especie_cobranca, descricao", {i + 1, cobrancas[i]});
-    const char* const especies[][2] = {{"DIV", "DIVERSOS"}, {"DEV", "DEVOLUCAO DE COMPRA"},
-                                       {"EMP", "EMPRESTIMO"}, {"ADE", "ADIANTAMENTO A EMPREGADOS"}};
+    const char* const especies[][2] = {{"DIV", "DIVERSOS"},
+                                       {"DEV", "DEVOLUCAO DE COMPRA"},
+                                       {"EMP", "EMPRESTIMO"},
+                                       {"ADE", "ADIANTAMENTO A EMPREGADOS"}};
     for (int i = 0; i < 4; ++i)
         ref("zelto_fin__especie_titulo", "sequencial_especie_titulo, sigla, descricao",
-                 {i + 1, especies[i][0], especies[i][1]});
+            {i + 1, especies[i][0], especies[i][1]});
 
     struct Grupo {
         int codigo;
         const char* descricao;
         const char* tipo;
-    } const grupos[] = {{1, "FORNECEDORES", "P"},          {2, "TRIBUTOS", "P"},
-                        {3, "ENCARGOS SOCIAIS", "P"},      {4, "DESPESAS ADMINISTRATIVAS", "R"},
+    } const grupos[] = {{1, "FORNECEDORES", "P"},
+                        {2, "TRIBUTOS", "P"},
+                        {3, "ENCARGOS SOCIAIS", "P"},
+                        {4, "DESPESAS ADMINISTRATIVAS", "R"},
                         {5, "CREDITOS DIVERSOS", "C"}};
     for (const Grupo& g : grupos)
         ref("zelto_ger__grupo_empenho", "codigo_grupo_empenho, descricao, tipo",
-                 {g.codigo, g.descricao, g.tipo});
+            {g.codigo, g.descricao, g.tipo});
     struct Conta {
         int codigo;
         int conta;
@@ -163,8 +174,8 @@ void writeReferenceTables(Writer& w, double firstDay, double lastDay, Random& ra
     };
     for (const Conta& c : contas)
         ref("zelto_fis__conta_contabil",
-                 "codigo_conta_contabil, conta, descricao, codigo_grupo_empenho, classificacao",
-                 {c.codigo, c.conta, c.descricao, c.grupo, c.classificacao});
+            "codigo_conta_contabil, conta, descricao, codigo_grupo_empenho, classificacao",
+            {c.codigo, c.conta, c.descricao, c.grupo, c.classificacao});
     struct Empenho {
         int codigo;
         const char* descricao;
@@ -182,39 +193,39 @@ void writeReferenceTables(Writer& w, double firstDay, double lastDay, Random& ra
         {2105, "TAXAS MUNICIPAIS", 2, nullptr},
     };
     for (const Empenho& e : empenhos)
-        ref("zelto_ger__empenho", "codigo_empenho, descricao, codigo_grupo_empenho, codigo_conta_contabil",
-                 {e.codigo, e.descricao, e.grupo, e.conta});
+        ref("zelto_ger__empenho",
+            "codigo_empenho, descricao, codigo_grupo_empenho, codigo_conta_contabil",
+            {e.codigo, e.descricao, e.grupo, e.conta});
 }
 
 namespace {
-const char* const kFirstNames[] = {"Ana", "Bruno", "Carla", "Daniel", "Eduarda", "Fernando", "Gabriela",
-                                   "Heitor", "Isabela", "João", "Larissa", "Marcos", "Natália", "Otávio",
-                                   "Patrícia", "Rafael", "Sabrina", "Tiago", "Vanessa", "Wagner"};
-const char* const kSurnames[] = {"Silva", "Souza", "Oliveira", "Santos", "Pereira", "Lima", "Carvalho",
-                                 "Ferreira", "Rodrigues", "Almeida", "Costa", "Gomes", "Martins",
-                                 "Araújo", "Barbosa", "Ribeiro", "Rocha", "Dias", "Moreira", "Teixeira"};
-const char* const kCities[][2] = {{"São Paulo", "SP"},      {"Campinas", "SP"},   {"Curitiba", "PR"},
-                                  {"Londrina", "PR"},       {"Porto Alegre", "RS"}, {"Caxias do Sul", "RS"},
-                                  {"Belo Horizonte", "MG"}, {"Uberlândia", "MG"}, {"Goiânia", "GO"},
-                                  {"Florianópolis", "SC"},  {"Joinville", "SC"},  {"Salvador", "BA"},
-                                  {"Recife", "PE"},         {"Fortaleza", "CE"},  {"Vitória", "ES"}};
+const char* const kFirstNames[] = {"Ana",      "Bruno",    "Carla",   "Daniel",  "Eduarda",
+                                   "Fernando", "Gabriela", "Heitor",  "Isabela", "João",
+                                   "Larissa",  "Marcos",   "Natália", "Otávio",  "Patrícia",
+                                   "Rafael",   "Sabrina",  "Tiago",   "Vanessa", "Wagner"};
+const char* const kSurnames[] = {"Silva",   "Souza",    "Oliveira", "Santos",    "Pereira",
+                                 "Lima",    "Carvalho", "Ferreira", "Rodrigues", "Almeida",
+                                 "Costa",   "Gomes",    "Martins",  "Araújo",    "Barbosa",
+                                 "Ribeiro", "Rocha",    "Dias",     "Moreira",   "Teixeira"};
+const char* const kCities[][2] = {
+    {"São Paulo", "SP"},    {"Campinas", "SP"},      {"Curitiba", "PR"},       {"Londrina", "PR"},
+    {"Porto Alegre", "RS"}, {"Caxias do Sul", "RS"}, {"Belo Horizonte", "MG"}, {"Uberlândia", "MG"},
+    {"Goiânia", "GO"},      {"Florianópolis", "SC"}, {"Joinville", "SC"},      {"Salvador", "BA"},
+    {"Recife", "PE"},       {"Fortaleza", "CE"},     {"Vitória", "ES"}};
 } // namespace
 
-std::string personName(Random& r)
-{
+std::string personName(Random& r) {
     return std::string(kFirstNames[r.below(20)]) + " " + kSurnames[r.below(20)] + " " +
            kSurnames[r.below(20)];
 }
 
-std::string firmName(Random& r, const char* kind)
-{
+std::string firmName(Random& r, const char* kind) {
     static const char* const suffixes[] = {"Ltda", "S.A.", "ME", "EIRELI", "Ltda"};
     return std::string(kind) + " " + kSurnames[r.below(20)] + " & " + kSurnames[r.below(20)] + " " +
            suffixes[r.below(5)];
 }
 
-std::string cityOf(Random& r, std::string* uf)
-{
+std::string cityOf(Random& r, std::string* uf) {
     const auto& c = kCities[r.below(15)];
     if (uf)
         *uf = c[1];
@@ -223,8 +234,7 @@ std::string cityOf(Random& r, std::string* uf)
 
 } // namespace demo
 
-std::string DemoSummary::line() const
-{
+std::string DemoSummary::line() const {
     std::string out;
     for (const auto& [name, count] : groups) {
         std::string digits = std::to_string(count);
@@ -237,8 +247,7 @@ std::string DemoSummary::line() const
     return out + " (" + seconds + " s)";
 }
 
-void deriveHistories(sqlite3* db)
-{
+void deriveHistories(sqlite3* db) {
     exec(db, R"sql(
 DELETE FROM zelto_fin__historico_saldo_conta;
 INSERT INTO zelto_fin__historico_saldo_conta (sequencial_conta_corrente, data, saldo_milionesimos)
@@ -295,11 +304,11 @@ SELECT h.codigo_material, h.codigo_empresa, h.data, h.quantidade_milionesimos, h
 }
 
 DemoSummary writeDemoDatabase(const QString& path, const DemoOptions& options,
-                              const DemoPasswords& passwords, const DemoProgress& progress)
-{
+                              const DemoPasswords& passwords, const DemoProgress& progress) {
     const auto started = std::chrono::steady_clock::now();
     if (QFileInfo::exists(path) && !options.replace)
-        throw std::runtime_error(path.toStdString() + " already exists (use --replace to overwrite it)");
+        throw std::runtime_error(path.toStdString() +
+                                 " already exists (use --replace to overwrite it)");
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
         throw std::runtime_error("cannot create the folder " + dir.toStdString());
@@ -310,10 +319,12 @@ DemoSummary writeDemoDatabase(const QString& path, const DemoOptions& options,
     sqlite3* db = openDatabase(temporary, true);
     DemoSummary summary;
     try {
-        exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
-                 " PRAGMA cache_size = -1048576; PRAGMA temp_store = MEMORY;");
-        summary = options.scale > 0 ? fillScaledDemo(db, options.scale, options.seed, passwords, progress)
-                                    : fillHandMadeDemo(db, passwords);
+        exec(db,
+             "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF; PRAGMA locking_mode = EXCLUSIVE;"
+             " PRAGMA cache_size = -1048576; PRAGMA temp_store = MEMORY;");
+        summary = options.scale > 0
+                      ? fillScaledDemo(db, options.scale, options.seed, passwords, progress)
+                      : fillHandMadeDemo(db, passwords);
         if (progress)
             progress("estatisticas", 99);
         exec(db, "PRAGMA analysis_limit = 2000; ANALYZE;");
@@ -326,17 +337,19 @@ DemoSummary writeDemoDatabase(const QString& path, const DemoOptions& options,
         if (options.replace)
             rc = ::rename(temporary.c_str(), target.constData());
         else
-            rc = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.constData(), RENAME_NOREPLACE);
+            rc = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.constData(),
+                             RENAME_NOREPLACE);
         if (rc != 0)
-            throw std::runtime_error("cannot move the new database to " + path.toStdString() + ": " +
-                                     std::strerror(errno));
+            throw std::runtime_error("cannot move the new database to " + path.toStdString() +
+                                     ": " + std::strerror(errno));
     } catch (...) {
         if (db)
             sqlite3_close(db);
         ::unlink(temporary.c_str());
         throw;
     }
-    summary.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    summary.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     return summary;
 }
 

@@ -21,34 +21,30 @@ __extension__ typedef unsigned __int128 Unsigned128;
 // splitmix64: the same numbers for the same seed on every machine.
 class Random {
 public:
-    explicit Random(std::uint64_t seed) : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
-    std::uint64_t next()
-    {
+    explicit Random(std::uint64_t seed)
+        : state_(seed * 0x9E3779B97F4A7C15ull + 0x632BE59BD9B4E019ull) {}
+    std::uint64_t next() {
         std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
     // 0 .. n-1
-    std::int64_t below(std::int64_t n)
-    {
-        return n <= 0 ? 0
-                      : static_cast<std::int64_t>((static_cast<Unsigned128>(next()) *
-                                                   static_cast<std::uint64_t>(n)) >>
-                                                  64);
+    std::int64_t below(std::int64_t n) {
+        return n <= 0
+                   ? 0
+                   : static_cast<std::int64_t>(
+                         (static_cast<Unsigned128>(next()) * static_cast<std::uint64_t>(n)) >> 64);
     }
     // lo .. hi, both included
     std::int64_t between(std::int64_t lo, std::int64_t hi) { return lo + below(hi - lo + 1); }
     bool chance(double p) { return static_cast<double>(next() >> 11) * 0x1.0p-53 < p; }
     // An amount with cents between lo and hi.
-    double money(double lo, double hi)
-    {
+    double money(double lo, double hi) {
         const auto cents = between(std::llround(lo * 100), std::llround(hi * 100));
         return static_cast<double>(cents) / 100.0;
     }
-    template <typename T>
-    const T& pick(const std::vector<T>& v)
-    {
+    template <typename T> const T& pick(const std::vector<T>& v) {
         return v[static_cast<size_t>(below(static_cast<std::int64_t>(v.size())))];
     }
 
@@ -57,14 +53,15 @@ private:
 };
 
 // The suite's date of a calendar day.
-inline double dateOf(int y, int m, int d)
-{
+inline double dateOf(int y, int m, int d) {
     return static_cast<double>(QDate(1899, 12, 30).daysTo(QDate(y, m, d)));
 }
 
-inline std::string ddmmyyyy(double date)
-{
-    return QDate(1899, 12, 30).addDays(static_cast<qint64>(date)).toString(QStringLiteral("dd/MM/yyyy")).toStdString();
+inline std::string ddmmyyyy(double date) {
+    return QDate(1899, 12, 30)
+        .addDays(static_cast<qint64>(date))
+        .toString(QStringLiteral("dd/MM/yyyy"))
+        .toStdString();
 }
 
 // A value for an insert: NULL, a whole number, an amount or date, or a text.
@@ -106,8 +103,7 @@ public:
     TableWriter& table(const std::string& table, const std::string& columns,
                        const std::string& groupName = std::string());
     void insert(const std::string& table, const std::string& columns,
-                std::initializer_list<Value> values)
-    {
+                std::initializer_list<Value> values) {
         this->table(table, columns).row(values);
     }
     std::vector<std::pair<std::string, long long>> counts() const;

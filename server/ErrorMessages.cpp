@@ -10,8 +10,7 @@ namespace zelto::server {
 
 namespace {
 
-const std::map<int, const char*>& knownErrors()
-{
+const std::map<int, const char*>& knownErrors() {
     static const std::map<int, const char*> messages = {
         {1, "Registro já cadastrado."},
         {54, "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
@@ -59,8 +58,7 @@ struct OraError {
 };
 
 // Every "ORA-nnnnn" in the text, in order.
-std::vector<OraError> oraErrors(const std::string& raw)
-{
+std::vector<OraError> oraErrors(const std::string& raw) {
     std::vector<OraError> found;
     for (size_t at = raw.find("ORA-"); at != std::string::npos; at = raw.find("ORA-", at + 4)) {
         const size_t digits = at + 4;
@@ -85,8 +83,7 @@ std::vector<OraError> oraErrors(const std::string& raw)
     return found;
 }
 
-std::string trimmed(const std::string& s)
-{
+std::string trimmed(const std::string& s) {
     size_t b = 0;
     size_t e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
@@ -98,8 +95,7 @@ std::string trimmed(const std::string& s)
 
 } // namespace
 
-std::string mensagemErro(const std::string& raw)
-{
+std::string mensagemErro(const std::string& raw) {
     const auto errors = oraErrors(raw);
     // The suite's own errors say what is wrong in their own words.
     for (const OraError& e : errors) {
@@ -109,9 +105,8 @@ std::string mensagemErro(const std::string& raw)
         const size_t next = raw.find("ORA-", e.textBegin);
         if (next != std::string::npos && (end == std::string::npos || next < end))
             end = next;
-        const std::string text =
-            trimmed(raw.substr(e.textBegin, end == std::string::npos ? std::string::npos
-                                                                      : end - e.textBegin));
+        const std::string text = trimmed(raw.substr(
+            e.textBegin, end == std::string::npos ? std::string::npos : end - e.textBegin));
         return text.empty() ? raw : text;
     }
     for (const OraError& e : errors) {

@@ -19,8 +19,7 @@ namespace zelto::server {
 
 namespace {
 
-void initSodium()
-{
+void initSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
         throw std::runtime_error("libsodium could not be initialised");
@@ -42,8 +41,7 @@ private:
 
 // Letters and digits only, so the password can stand unquoted after
 // IDENTIFIED BY; 24 characters carry about 142 bits.
-QString randomPassword()
-{
+QString randomPassword() {
     static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     char text[24];
     for (char& c : text)
@@ -53,8 +51,7 @@ QString randomPassword()
     return password;
 }
 
-std::optional<DemoPasswords> fromEnvironment()
-{
+std::optional<DemoPasswords> fromEnvironment() {
     const char* user = std::getenv("ZELTO_DEMO_PASSWORD");
     if (!user || !*user)
         return std::nullopt;
@@ -65,8 +62,7 @@ std::optional<DemoPasswords> fromEnvironment()
     return p;
 }
 
-DemoPasswords readFile(const QString& path)
-{
+DemoPasswords readFile(const QString& path) {
     const QByteArray file = QFile::encodeName(path);
     const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -111,14 +107,14 @@ DemoPasswords readFile(const QString& path)
     return p;
 }
 
-DemoPasswords createFile(const QString& path)
-{
+DemoPasswords createFile(const QString& path) {
     const QString dir = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(dir))
         throw std::runtime_error("cannot create the folder " + dir.toStdString());
     ::chmod(QFile::encodeName(dir).constData(), 0700);
     const QByteArray file = QFile::encodeName(path);
-    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd =
+        ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw std::runtime_error("cannot create the demo password file " + path.toStdString() +
                                  ": " + std::strerror(errno));
@@ -135,8 +131,7 @@ DemoPasswords createFile(const QString& path)
 
 } // namespace
 
-std::string hashPassword(const QString& password, HashStrength strength)
-{
+std::string hashPassword(const QString& password, HashStrength strength) {
     initSodium();
     const SecretBytes secret(password);
     char hash[crypto_pwhash_STRBYTES];
@@ -149,8 +144,7 @@ std::string hashPassword(const QString& password, HashStrength strength)
     return hash;
 }
 
-bool verifyPassword(const std::string& hash, const QString& password)
-{
+bool verifyPassword(const std::string& hash, const QString& password) {
     initSodium();
     if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES)
         return false;
@@ -158,16 +152,14 @@ bool verifyPassword(const std::string& hash, const QString& password)
     return crypto_pwhash_str_verify(hash.c_str(), secret.data(), secret.size()) == 0;
 }
 
-QString defaultDemoPasswordFile()
-{
+QString defaultDemoPasswordFile() {
     QString base = QString::fromLocal8Bit(qgetenv("XDG_CONFIG_HOME"));
     if (base.isEmpty())
         base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/zelto/demo-passwords");
 }
 
-DemoPasswords demoPasswords(bool createIfMissing, QString* source)
-{
+DemoPasswords demoPasswords(bool createIfMissing, QString* source) {
     initSodium();
     if (auto env = fromEnvironment()) {
         if (source)

@@ -15,7 +15,8 @@ enum class HashStrength {
 
 // A crypto_pwhash_str hash of the password. Throws std::runtime_error when
 // libsodium cannot hash (out of memory).
-std::string hashPassword(const QString& password, HashStrength strength = HashStrength::Interactive);
+std::string hashPassword(const QString& password,
+                         HashStrength strength = HashStrength::Interactive);
 
 // True when the password matches the stored hash; false for an empty or
 // malformed hash.

@@ -12,11 +12,17 @@ namespace {
 
 // Amounts and quantities are summed as whole millionths, so that amounts that
 // cancel in decimal give exactly 0.
-sqlite3_int64 toMillionths(double v) { return std::llround(v * 1e6); }
-double fromMillionths(sqlite3_int64 m) { return static_cast<double>(m) / 1e6; }
+sqlite3_int64 toMillionths(double v) {
+    return std::llround(v * 1e6);
+}
+double fromMillionths(sqlite3_int64 m) {
+    return static_cast<double>(m) / 1e6;
+}
 
 // The first moment of the day after the one holding d: "up to the end of d's day".
-double endOfDay(double d) { return std::trunc(d) + 1.0; }
+double endOfDay(double d) {
+    return std::trunc(d) + 1.0;
+}
 
 // A statement prepared once per connection. When it is already running (a
 // routine reached again from inside its own statement), a fresh copy serves.
@@ -29,8 +35,7 @@ public:
 
     class Use {
     public:
-        Use(CachedStatement& owner) : owner_(owner)
-        {
+        Use(CachedStatement& owner) : owner_(owner) {
             if (owner.stmt_ && !sqlite3_stmt_busy(owner.stmt_)) {
                 stmt_ = owner.stmt_;
                 return;
@@ -46,8 +51,7 @@ public:
             }
             stmt_ = fresh;
         }
-        ~Use()
-        {
+        ~Use() {
             if (temporary_) {
                 sqlite3_finalize(stmt_);
             } else {
@@ -58,23 +62,19 @@ public:
         Use(const Use&) = delete;
         Use& operator=(const Use&) = delete;
 
-        Use& bind(int i, sqlite3_int64 v)
-        {
+        Use& bind(int i, sqlite3_int64 v) {
             sqlite3_bind_int64(stmt_, i, v);
             return *this;
         }
-        Use& bind(int i, double v)
-        {
+        Use& bind(int i, double v) {
             sqlite3_bind_double(stmt_, i, v);
             return *this;
         }
-        Use& bind(int i, std::string_view v)
-        {
+        Use& bind(int i, std::string_view v) {
             sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
             return *this;
         }
-        bool step()
-        {
+        bool step() {
             const int rc = sqlite3_step(stmt_);
             if (rc == SQLITE_ROW)
                 return true;
@@ -93,8 +93,7 @@ public:
     };
 
     // The server's words for a failure of SQLite underneath a routine.
-    static std::string serverText(sqlite3* db)
-    {
+    static std::string serverText(sqlite3* db) {
         const std::string message = sqlite3_errmsg(db);
         if (message.find("no such table") != std::string::npos)
             return "ORA-00942: table or view does not exist";
@@ -159,9 +158,7 @@ public:
           gravaInconsistencia(db, "INSERT INTO zelto_fis__inconsistencia_contabilizacao"
                                   " (codigo_empresa, data, chave, especie, documento,"
                                   "  descricao_erro, usuario)"
-                                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
-    {
-    }
+                                  " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)") {}
 
     CachedStatement moedaNacional;
     CachedStatement saldoHistorico;
@@ -193,7 +190,8 @@ public:
     };
     struct CustoKeyHash {
         std::size_t operator()(const CustoKey& k) const {
-            return std::hash<sqlite3_int64>()(k.material * 1000003 + k.empresa) ^ std::hash<double>()(k.dia);
+            return std::hash<sqlite3_int64>()(k.material * 1000003 + k.empresa) ^
+                   std::hash<double>()(k.dia);
         }
     };
     std::unordered_map<CustoKey, double, CustoKeyHash> custos;
@@ -215,8 +213,7 @@ public:
     // valor - what settled it up to the end of the day; 0 once the title was
     // settled in full (data_baixa) on or before that day.
     double valorAberto(CachedStatement& titulo, CachedStatement& baixas, sqlite3_int64 id,
-                       double data)
-    {
+                       double data) {
         sqlite3_int64 aberto = 0;
         {
             CachedStatement::Use t(titulo);
@@ -234,8 +231,7 @@ public:
         return fromMillionths(aberto);
     }
 
-    std::optional<sqlite3_int64> moeda()
-    {
+    std::optional<sqlite3_int64> moeda() {
         CachedStatement::Use m(moedaNacional);
         if (!m.step() || m.isNull(0))
             return std::nullopt;
@@ -243,25 +239,21 @@ public:
     }
 };
 
-double Routines::saldoAnterior(sqlite3_int64 conta, double dia)
-{
+double Routines::saldoAnterior(sqlite3_int64 conta, double dia) {
     CachedStatement::Use h(impl_->saldoHistorico);
     h.bind(1, conta).bind(2, std::trunc(dia));
     return h.step() ? fromMillionths(h.int64(0)) : 0.0;
 }
 
-double Routines::valorAbertoReceber(sqlite3_int64 titulo, double data)
-{
+double Routines::valorAbertoReceber(sqlite3_int64 titulo, double data) {
     return impl_->valorAberto(impl_->tituloReceber, impl_->recebimentos, titulo, data);
 }
 
-double Routines::valorAbertoPagar(sqlite3_int64 titulo, double data)
-{
+double Routines::valorAbertoPagar(sqlite3_int64 titulo, double data) {
     return impl_->valorAberto(impl_->tituloPagar, impl_->transacoes, titulo, data);
 }
 
-double Routines::valorCompensacaoAdiantamento(sqlite3_int64 tituloAdiantamento, double data)
-{
+double Routines::valorCompensacaoAdiantamento(sqlite3_int64 tituloAdiantamento, double data) {
     CachedStatement::Use c(impl_->compensacoes);
     c.bind(1, tituloAdiantamento).bind(2, endOfDay(data));
     sqlite3_int64 total = 0;
@@ -271,8 +263,7 @@ double Routines::valorCompensacaoAdiantamento(sqlite3_int64 tituloAdiantamento, 
     return fromMillionths(total);
 }
 
-double Routines::valorRessarcimento(sqlite3_int64 adiantamento, double data)
-{
+double Routines::valorRessarcimento(sqlite3_int64 adiantamento, double data) {
     struct Titulo {
         sqlite3_int64 id;
         std::optional<sqlite3_int64> indice;
@@ -316,8 +307,7 @@ double Routines::valorRessarcimento(sqlite3_int64 adiantamento, double data)
     return fromMillionths(nacional + toMillionths(total));
 }
 
-std::optional<double> Routines::valorIndice(sqlite3_int64 indice, double data)
-{
+std::optional<double> Routines::valorIndice(sqlite3_int64 indice, double data) {
     if (impl_->moeda() == indice)
         return 1.0;
     CachedStatement::Use c(impl_->cotacao);
@@ -328,8 +318,7 @@ std::optional<double> Routines::valorIndice(sqlite3_int64 indice, double data)
 }
 
 double Routines::estoqueAtualAlmoxarifado(sqlite3_int64 material, sqlite3_int64 almoxarifado,
-                                          double data)
-{
+                                          double data) {
     {
         // On or after the day of the last movement the quantity is the stock
         // row's own, read without going through the history.
@@ -343,8 +332,7 @@ double Routines::estoqueAtualAlmoxarifado(sqlite3_int64 material, sqlite3_int64 
     return h.step() ? fromMillionths(h.int64(0)) : 0.0;
 }
 
-double Routines::custoMedio(sqlite3_int64 material, double data, sqlite3_int64 empresa)
-{
+double Routines::custoMedio(sqlite3_int64 material, double data, sqlite3_int64 empresa) {
     impl_->conferirCustos(db_);
     const Impl::CustoKey key{material, empresa, endOfDay(data)};
     if (const auto it = impl_->custos.find(key); it != impl_->custos.end())
@@ -375,8 +363,7 @@ double Routines::custoMedio(sqlite3_int64 material, double data, sqlite3_int64 e
     return custo;
 }
 
-std::optional<double> Routines::valorSaldoBoletim(sqlite3_int64 boletim, const std::string& tipo)
-{
+std::optional<double> Routines::valorSaldoBoletim(sqlite3_int64 boletim, const std::string& tipo) {
     // 'T': the value returned; 'D': what of it is still to be given back.
     if (tipo != "D" && tipo != "T")
         return std::nullopt;
@@ -397,8 +384,7 @@ std::optional<double> Routines::valorSaldoBoletim(sqlite3_int64 boletim, const s
     return fromMillionths(saldo);
 }
 
-bool Routines::permissaoEmpresa(sqlite3_int64 empresa)
-{
+bool Routines::permissaoEmpresa(sqlite3_int64 empresa) {
     const std::string user = state_.user();
     if (user.empty())
         return false;
@@ -407,8 +393,7 @@ bool Routines::permissaoEmpresa(sqlite3_int64 empresa)
     return p.step();
 }
 
-void Routines::gravaInconsistencia()
-{
+void Routines::gravaInconsistencia() {
     const std::string user = state_.user();
     for (const PendingInconsistency& i : state_.pendingInconsistencies) {
         CachedStatement::Use g(impl_->gravaInconsistencia);
@@ -437,8 +422,7 @@ void Routines::gravaInconsistencia()
 namespace {
 
 // A numeric argument: nullopt for NULL; ORA-01722 for text that is no number.
-std::optional<double> number(sqlite3_value* v)
-{
+std::optional<double> number(sqlite3_value* v) {
     switch (sqlite3_value_numeric_type(v)) {
     case SQLITE_NULL:
         return std::nullopt;
@@ -452,8 +436,7 @@ std::optional<double> number(sqlite3_value* v)
 }
 
 // A key argument: a whole number; a key with a fraction matches nothing.
-std::optional<sqlite3_int64> key(sqlite3_value* v, bool& matchesNothing)
-{
+std::optional<sqlite3_int64> key(sqlite3_value* v, bool& matchesNothing) {
     const auto n = number(v);
     if (!n)
         return std::nullopt;
@@ -462,29 +445,27 @@ std::optional<sqlite3_int64> key(sqlite3_value* v, bool& matchesNothing)
     return static_cast<sqlite3_int64>(*n);
 }
 
-std::optional<std::string> text(sqlite3_value* v)
-{
+std::optional<std::string> text(sqlite3_value* v) {
     if (sqlite3_value_type(v) == SQLITE_NULL)
         return std::nullopt;
     const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
     return std::string(p ? p : "", static_cast<size_t>(sqlite3_value_bytes(v)));
 }
 
-void resultNumber(sqlite3_context* ctx, double v)
-{
+void resultNumber(sqlite3_context* ctx, double v) {
     if (std::trunc(v) == v && std::fabs(v) < 9.0e15)
         sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(v));
     else
         sqlite3_result_double(ctx, v);
 }
 
-Routines& self(sqlite3_context* ctx) { return *static_cast<Routines*>(sqlite3_user_data(ctx)); }
+Routines& self(sqlite3_context* ctx) {
+    return *static_cast<Routines*>(sqlite3_user_data(ctx));
+}
 
 using Body = void (*)(sqlite3_context*, sqlite3_value**);
 
-template <Body body>
-void guarded(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
+template <Body body> void guarded(sqlite3_context* ctx, int, sqlite3_value** argv) {
     try {
         body(ctx, argv);
     } catch (const std::exception& e) {
@@ -495,8 +476,7 @@ void guarded(sqlite3_context* ctx, int, sqlite3_value** argv)
 // Routines of (key, date) returning an amount: NULL in, NULL out; a key with a
 // fraction names nothing and gives 0.
 template <double (Routines::*method)(sqlite3_int64, double)>
-void keyDateAmount(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void keyDateAmount(sqlite3_context* ctx, sqlite3_value** argv) {
     bool nothing = false;
     const auto k = key(argv[0], nothing);
     const auto d = number(argv[1]);
@@ -507,35 +487,30 @@ void keyDateAmount(sqlite3_context* ctx, sqlite3_value** argv)
     resultNumber(ctx, (self(ctx).*method)(*k, *d));
 }
 
-void permissaoEmpresa(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void permissaoEmpresa(sqlite3_context* ctx, sqlite3_value** argv) {
     bool nothing = false;
     const auto empresa = key(argv[0], nothing);
     sqlite3_result_int(ctx, empresa && !nothing && self(ctx).permissaoEmpresa(*empresa) ? 1 : 0);
 }
 
-void getEmpresa(sqlite3_context* ctx, sqlite3_value**)
-{
+void getEmpresa(sqlite3_context* ctx, sqlite3_value**) {
     const auto& empresa = self(ctx).state().currentCompany;
     if (!empresa)
         return sqlite3_result_null(ctx);
     resultNumber(ctx, *empresa);
 }
 
-void setEmpresa(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void setEmpresa(sqlite3_context* ctx, sqlite3_value** argv) {
     self(ctx).state().currentCompany = number(argv[0]);
     sqlite3_result_null(ctx);
 }
 
-void setNlsParameters(sqlite3_context* ctx, sqlite3_value**)
-{
+void setNlsParameters(sqlite3_context* ctx, sqlite3_value**) {
     self(ctx).state().nls = NlsSettings{"BRAZILIAN PORTUGUESE", "BRAZIL", "DD/MM/YYYY", ",."};
     sqlite3_result_null(ctx);
 }
 
-void mensagemErroSql(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void mensagemErroSql(sqlite3_context* ctx, sqlite3_value** argv) {
     const auto raw = text(argv[0]);
     if (!raw || raw->empty())
         return sqlite3_result_null(ctx);
@@ -545,22 +520,19 @@ void mensagemErroSql(sqlite3_context* ctx, sqlite3_value** argv)
     sqlite3_result_text(ctx, message.c_str(), static_cast<int>(message.size()), SQLITE_TRANSIENT);
 }
 
-void gravaInconsistencia(sqlite3_context* ctx, sqlite3_value**)
-{
+void gravaInconsistencia(sqlite3_context* ctx, sqlite3_value**) {
     self(ctx).gravaInconsistencia();
     sqlite3_result_null(ctx);
 }
 
-void zeraInconsistencia(sqlite3_context* ctx, sqlite3_value**)
-{
+void zeraInconsistencia(sqlite3_context* ctx, sqlite3_value**) {
     self(ctx).state().pendingInconsistencies.clear();
     sqlite3_result_null(ctx);
 }
 
 // adiciona_inconsistencia(codigo_empresa, data, chave, especie, documento,
 // descricao_erro): what the online accounting calls when it finds one.
-void adicionaInconsistencia(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void adicionaInconsistencia(sqlite3_context* ctx, sqlite3_value** argv) {
     PendingInconsistency i;
     bool ignored = false;
     i.codigoEmpresa = key(argv[0], ignored);
@@ -573,8 +545,7 @@ void adicionaInconsistencia(sqlite3_context* ctx, sqlite3_value** argv)
     sqlite3_result_null(ctx);
 }
 
-void valorIndice(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void valorIndice(sqlite3_context* ctx, sqlite3_value** argv) {
     bool nothing = false;
     const auto indice = key(argv[0], nothing);
     const auto data = number(argv[1]);
@@ -586,8 +557,7 @@ void valorIndice(sqlite3_context* ctx, sqlite3_value** argv)
     resultNumber(ctx, *valor);
 }
 
-void estoqueAtualAlmoxarifado(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void estoqueAtualAlmoxarifado(sqlite3_context* ctx, sqlite3_value** argv) {
     bool nothing = false;
     const auto material = key(argv[0], nothing);
     const auto almoxarifado = key(argv[1], nothing);
@@ -599,8 +569,7 @@ void estoqueAtualAlmoxarifado(sqlite3_context* ctx, sqlite3_value** argv)
     resultNumber(ctx, self(ctx).estoqueAtualAlmoxarifado(*material, *almoxarifado, *data));
 }
 
-void custoMedio(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void custoMedio(sqlite3_context* ctx, sqlite3_value** argv) {
     bool nothing = false;
     const auto material = key(argv[0], nothing);
     const auto data = number(argv[1]);
@@ -612,8 +581,7 @@ void custoMedio(sqlite3_context* ctx, sqlite3_value** argv)
     resultNumber(ctx, self(ctx).custoMedio(*material, *data, *empresa));
 }
 
-void valorSaldo(sqlite3_context* ctx, sqlite3_value** argv)
-{
+void valorSaldo(sqlite3_context* ctx, sqlite3_value** argv) {
     bool nothing = false;
     const auto boletim = key(argv[0], nothing);
     const auto tipo = text(argv[1]);
@@ -639,8 +607,7 @@ const Registration kRoutines[] = {
     {"zelto__pkg_erro__mensagem_erro", 1, guarded<mensagemErroSql>},
     {"zelto_fis__pkg_inconsistencia_contabil__grava_inconsistencia", 0,
      guarded<gravaInconsistencia>},
-    {"zelto_fis__pkg_inconsistencia_contabil__zera_inconsistencia", 0,
-     guarded<zeraInconsistencia>},
+    {"zelto_fis__pkg_inconsistencia_contabil__zera_inconsistencia", 0, guarded<zeraInconsistencia>},
     {"zelto_fis__pkg_inconsistencia_contabil__adiciona_inconsistencia", 6,
      guarded<adicionaInconsistencia>},
     {"zelto_fin__saldo_anterior", 2, guarded<keyDateAmount<&Routines::saldoAnterior>>},
@@ -661,8 +628,7 @@ const Registration kRoutines[] = {
 } // namespace
 
 Routines::Routines(sqlite3* db, SessionState& state)
-    : db_(db), state_(state), impl_(std::make_unique<Impl>(db))
-{
+    : db_(db), state_(state), impl_(std::make_unique<Impl>(db)) {
     for (const Registration& r : kRoutines) {
         if (sqlite3_create_function_v2(db, r.name, r.arguments, SQLITE_UTF8, this, r.function,
                                        nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -671,13 +637,12 @@ Routines::Routines(sqlite3* db, SessionState& state)
     }
 }
 
-Routines::~Routines()
-{
+Routines::~Routines() {
     // Unregister first: a later call fails cleanly instead of reaching freed memory.
     impl_.reset();
     for (const Registration& r : kRoutines)
-        sqlite3_create_function_v2(db_, r.name, r.arguments, SQLITE_UTF8, nullptr, nullptr,
-                                   nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db_, r.name, r.arguments, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                   nullptr, nullptr);
 }
 
 } // namespace zelto::server

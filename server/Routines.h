@@ -69,7 +69,8 @@ public:
     double valorCompensacaoAdiantamento(sqlite3_int64 tituloAdiantamento, double data);
     double valorRessarcimento(sqlite3_int64 adiantamento, double data);
     std::optional<double> valorIndice(sqlite3_int64 indice, double data);
-    double estoqueAtualAlmoxarifado(sqlite3_int64 material, sqlite3_int64 almoxarifado, double data);
+    double estoqueAtualAlmoxarifado(sqlite3_int64 material, sqlite3_int64 almoxarifado,
+                                    double data);
     double custoMedio(sqlite3_int64 material, double data, sqlite3_int64 empresa);
     std::optional<double> valorSaldoBoletim(sqlite3_int64 boletim, const std::string& tipo);
     bool permissaoEmpresa(sqlite3_int64 empresa);

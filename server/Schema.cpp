@@ -9,8 +9,7 @@
 
 namespace zelto::server {
 
-void createSchemaPart(sqlite3* db, SchemaPart part)
-{
+void createSchemaPart(sqlite3* db, SchemaPart part) {
     switch (part) {
     case SchemaPart::Tables:
         exec(db, sql::kTabelas);
@@ -24,15 +23,13 @@ void createSchemaPart(sqlite3* db, SchemaPart part)
     }
 }
 
-bool hasSchema(sqlite3* db)
-{
+bool hasSchema(sqlite3* db) {
     Statement version(db, "PRAGMA user_version");
     return version.step() && version.int64(0) == kSchemaVersion;
 }
 
 namespace {
-void startingRows(sqlite3* db)
-{
+void startingRows(sqlite3* db) {
     exec(db, "INSERT INTO zelto__config_zelto (id_config, moeda_nacional, nome_sistema)"
              " VALUES (1, NULL, 'Zelto')");
     exec(db, std::string("INSERT INTO zelto__papel (papel, senha_hash) VALUES ('") +
@@ -41,14 +38,12 @@ void startingRows(sqlite3* db)
 }
 } // namespace
 
-void createTablesForBulkLoad(sqlite3* db)
-{
+void createTablesForBulkLoad(sqlite3* db) {
     createSchemaPart(db, SchemaPart::Tables);
     startingRows(db);
 }
 
-void createSchema(sqlite3* db)
-{
+void createSchema(sqlite3* db) {
     {
         Statement tables(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'");
         if (tables.step() && tables.int64(0) > 0)
@@ -62,6 +57,8 @@ void createSchema(sqlite3* db)
     });
 }
 
-void createSchema(db::SqliteConnection& connection) { createSchema(connection.handle()); }
+void createSchema(db::SqliteConnection& connection) {
+    createSchema(connection.handle());
+}
 
 } // namespace zelto::server

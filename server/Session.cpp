@@ -15,8 +15,7 @@ namespace {
 // table of the same name for every statement of this connection.
 const char* const kSessionTables[] = {"zelto__clausula_in", "zelto__zelto_session"};
 
-void makeSessionTables(sqlite3* db)
-{
+void makeSessionTables(sqlite3* db) {
     for (const char* table : kSessionTables) {
         Statement ddl(db, "SELECT type, sql FROM main.sqlite_schema WHERE tbl_name = ?1"
                           " AND sql IS NOT NULL ORDER BY type DESC");
@@ -36,8 +35,7 @@ void makeSessionTables(sqlite3* db)
     }
 }
 
-void tuneConnection(sqlite3* db)
-{
+void tuneConnection(sqlite3* db) {
     // The routines seek through large tables: map the first 256 MiB of the
     // file and keep 16 MiB of pages besides. Every mapped page that is read
     // stays in the process's resident memory, so the map is bounded: the
@@ -49,8 +47,7 @@ void tuneConnection(sqlite3* db)
 } // namespace
 
 Session::Session(const QString& path, const QString& user, OpenMode mode)
-    : connection_(std::make_unique<db::SqliteConnection>(path, mode))
-{
+    : connection_(std::make_unique<db::SqliteConnection>(path, mode)) {
     connection_->setUserName(user);
     connection_->setClock([this] {
         return DateTime(DateTime::fromQDateTime(QDateTime::currentDateTime()).days() +
@@ -73,8 +70,7 @@ Session::Session(const QString& path, const QString& user, OpenMode mode)
 Session::~Session() = default;
 
 std::unique_ptr<Session> Session::login(const QString& path, const QString& user,
-                                        const QString& password)
-{
+                                        const QString& password) {
     auto session = std::make_unique<Session>(path, user);
     const QString name = user.toUpper();
     std::string hash;
@@ -99,29 +95,29 @@ std::unique_ptr<Session> Session::login(const QString& path, const QString& user
         verifyPassword(decoy, password);
     }
     if (!found || !verifyPassword(hash, password))
-        throw db::DatabaseError(db::oraText(1017, QStringLiteral("invalid username/password; logon denied")));
+        throw db::DatabaseError(
+            db::oraText(1017, QStringLiteral("invalid username/password; logon denied")));
     if (!active)
         throw db::DatabaseError(db::oraText(28000, QStringLiteral("the account is locked")));
     return session;
 }
 
-db::ResultSet Session::execute(const QString& statement, const std::vector<db::Param>& params)
-{
+db::ResultSet Session::execute(const QString& statement, const std::vector<db::Param>& params) {
     return connection_->execute(statement, params);
 }
 
-QString Session::userName() const { return connection_->userName(); }
+QString Session::userName() const {
+    return connection_->userName();
+}
 
-void Session::checkRole(const QString& role, const QString& password)
-{
+void Session::checkRole(const QString& role, const QString& password) {
     const QString name = role.toUpper();
     std::optional<std::string> hash;
     bool granted = false;
     try {
-        Statement s(connection_->handle(),
-                    "SELECT p.senha_hash FROM zelto__papel p"
-                    "  JOIN zelto__usuario_papel up ON up.papel = p.papel"
-                    " WHERE up.usuario = ?1 AND p.papel = ?2");
+        Statement s(connection_->handle(), "SELECT p.senha_hash FROM zelto__papel p"
+                                           "  JOIN zelto__usuario_papel up ON up.papel = p.papel"
+                                           " WHERE up.usuario = ?1 AND p.papel = ?2");
         const QByteArray u = connection_->userName().toUtf8();
         const QByteArray r = name.toUtf8();
         s.bind(1, std::string_view(u.constData(), static_cast<size_t>(u.size())));
@@ -138,8 +134,8 @@ void Session::checkRole(const QString& role, const QString& password)
         throw db::DatabaseError(
             db::oraText(1924, QStringLiteral("role '%1' not granted or does not exist").arg(name)));
     if (!hash || !verifyPassword(*hash, password))
-        throw db::DatabaseError(
-            db::oraText(1979, QStringLiteral("missing or invalid password for role '%1'").arg(name)));
+        throw db::DatabaseError(db::oraText(
+            1979, QStringLiteral("missing or invalid password for role '%1'").arg(name)));
     enabledRole_ = name;
 }
 

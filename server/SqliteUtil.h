@@ -20,9 +20,7 @@ void exec(sqlite3* db, std::string_view sql);
 
 // Runs work inside one transaction: committed when it returns, rolled back
 // when it throws (the exception goes on).
-template <typename Work>
-auto inTransaction(sqlite3* db, Work&& work) -> decltype(work())
-{
+template <typename Work> auto inTransaction(sqlite3* db, Work&& work) -> decltype(work()) {
     exec(db, "BEGIN");
     try {
         if constexpr (std::is_void_v<decltype(work())>) {

@@ -6,10 +6,14 @@ namespace zelto::session {
 
 const char* configVariable(ConfigValue which) {
     switch (which) {
-    case ConfigValue::ServerName: return "ZELTO_SERVER_NAME";
-    case ConfigValue::UserName: return "ZELTO_USER_NAME";
-    case ConfigValue::Password: return "ZELTO_PASSWORD";
-    case ConfigValue::RolePassword: return "ZELTO_ROLE_PASSWORD";
+    case ConfigValue::ServerName:
+        return "ZELTO_SERVER_NAME";
+    case ConfigValue::UserName:
+        return "ZELTO_USER_NAME";
+    case ConfigValue::Password:
+        return "ZELTO_PASSWORD";
+    case ConfigValue::RolePassword:
+        return "ZELTO_ROLE_PASSWORD";
     }
     return "";
 }

@@ -14,9 +14,13 @@ TDataModule_Library* DataModule_Library = nullptr;
 namespace {
 // The connection every query names. A function, not a global, because the
 // library's start step may run before this file's globals are built.
-QString kAlias() { return QStringLiteral("Data_Base"); }
+QString kAlias() {
+    return QStringLiteral("Data_Base");
+}
 
-QString config(ConfigValue which) { return configValue(which).value_or(QString()); }
+QString config(ConfigValue which) {
+    return configValue(which).value_or(QString());
+}
 
 void runEmpresa(const QString& alias, double empresa) {
     db::Query q(alias);
@@ -73,15 +77,19 @@ void TDataModule_Library::DataModuleCreate(QObject*) {
 void TDataModule_Library::Database1AfterConnect(db::Database& sender) {
     const auto rolePassword = configValue(ConfigValue::RolePassword);
     if (!rolePassword)
-        throw db::DatabaseError(db::oraText(1979, QStringLiteral("missing or invalid password for role 'ZELTO_USER' (%1 is not set)")
-                                                     .arg(QLatin1String(configVariable(ConfigValue::RolePassword)))));
+        throw db::DatabaseError(db::oraText(
+            1979,
+            QStringLiteral("missing or invalid password for role 'ZELTO_USER' (%1 is not set)")
+                .arg(QLatin1String(configVariable(ConfigValue::RolePassword)))));
     // The password is quoted as an identifier, so no text of it can become part
     // of the statement; a double quote cannot be part of such a password.
     if (rolePassword->contains(QLatin1Char('"')))
-        throw db::DatabaseError(db::oraText(1979, QStringLiteral("missing or invalid password for role 'ZELTO_USER'")));
+        throw db::DatabaseError(
+            db::oraText(1979, QStringLiteral("missing or invalid password for role 'ZELTO_USER'")));
     {
         db::Query q(sender.alias());
-        q.sql() << QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"") + *rolePassword + QLatin1Char('"');
+        q.sql() << QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"") + *rolePassword +
+                       QLatin1Char('"');
         q.execSQL();
         q.sql().clear();
         q.sql() << QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;");
@@ -95,6 +103,8 @@ void TDataModule_Library::Database1AfterConnect(db::Database& sender) {
     runEmpresa(sender.alias(), empresa);
 }
 
-void TDataModule_Library::SetEmpresa(double codigo_empresa) { runEmpresa(Database1.alias(), codigo_empresa); }
+void TDataModule_Library::SetEmpresa(double codigo_empresa) {
+    runEmpresa(Database1.alias(), codigo_empresa);
+}
 
 } // namespace zelto::session

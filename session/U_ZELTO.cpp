@@ -11,7 +11,9 @@ namespace zelto::session {
 namespace {
 // The connection every query names. A function, not a global, because the
 // library's start step may run before this file's globals are built.
-QString kAlias() { return QStringLiteral("Data_Base"); }
+QString kAlias() {
+    return QStringLiteral("Data_Base");
+}
 
 // Only a to z change case: accented letters stay as typed.
 QString upperAscii(QString s) {
@@ -24,13 +26,15 @@ QString upperAscii(QString s) {
 
 QString LeParametrosSessao() {
     db::Query q(QStringLiteral("data_base"));
-    q.sql() << QStringLiteral("select * from zelto.zelto_session where name like '*BDE*%' order by n_value");
+    q.sql() << QStringLiteral(
+        "select * from zelto.zelto_session where name like '*BDE*%' order by n_value");
     q.open();
     QString result;
     for (q.first(); !q.eof(); q.next()) {
         QString name = q.fieldByName(QStringLiteral("name")).asString();
         name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
-        result += name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString() + QLatin1String("\r\n");
+        result += name + QLatin1Char('=') + q.fieldByName(QStringLiteral("c_value")).asString() +
+                  QLatin1String("\r\n");
     }
     q.close();
     q.sql().clear();
@@ -43,7 +47,8 @@ QString NomeEmpresa(double codigo_empresa) {
     if (codigo_empresa <= 0)
         return QStringLiteral("<Todas>");
     db::Query q(kAlias());
-    q.sql() << QStringLiteral("select RAZAO_SOCIAL NOME from ZELTO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
+    q.sql() << QStringLiteral(
+        "select RAZAO_SOCIAL NOME from ZELTO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa");
     q.setFloat(QStringLiteral("empresa"), codigo_empresa);
     q.open();
     return upperAscii(q.fieldByName(QStringLiteral("NOME")).asString());
@@ -52,12 +57,14 @@ QString NomeEmpresa(double codigo_empresa) {
 std::unique_ptr<QImage> LogotipoEmpresa() {
     try {
         db::Query q(kAlias());
-        q.sql() << QStringLiteral("SELECT LOGOTIPO FROM ZELTO_FIS.EMPRESA") << QStringLiteral(" WHERE CODIGO_EMPRESA = ZELTO.PKG_ZELTO.GET_EMPRESA");
+        q.sql() << QStringLiteral("SELECT LOGOTIPO FROM ZELTO_FIS.EMPRESA")
+                << QStringLiteral(" WHERE CODIGO_EMPRESA = ZELTO.PKG_ZELTO.GET_EMPRESA");
         q.open();
         if (q.eof() || q.fieldByName(QStringLiteral("LOGOTIPO")).isNull())
             return nullptr;
         auto image = std::make_unique<QImage>();
-        if (!image->loadFromData(q.fieldByName(QStringLiteral("LOGOTIPO")).asBytes(), "BMP") || image->isNull())
+        if (!image->loadFromData(q.fieldByName(QStringLiteral("LOGOTIPO")).asBytes(), "BMP") ||
+            image->isNull())
             return nullptr;
         return image;
     } catch (...) {
@@ -155,7 +162,8 @@ void InsereClausulaIn(qint32 chave, const Variant& dados) {
         throw InvalidDataType(); // nothing reaches the server
     }
     db::Query q(kAlias());
-    q.sql() << QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , ") << column << QStringLiteral("VALUES ( :CHAVE , :DADOS )");
+    q.sql() << QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , ") << column
+            << QStringLiteral("VALUES ( :CHAVE , :DADOS )");
     q.setInteger(QStringLiteral("CHAVE"), chave);
     q.setText(QStringLiteral("DADOS"), textoClausulaIn(dados));
     q.execSQL();
@@ -169,11 +177,14 @@ bool ValidaPeriodo(QWidget* dataInicial, QWidget* dataFinal, DateTime inicio, Da
         return false;
     };
     if (!inicio.isGiven())
-        return reject(QStringLiteral("ATENÇÃO: É necessário informar a data inicial."), dataInicial);
+        return reject(QStringLiteral("ATENÇÃO: É necessário informar a data inicial."),
+                      dataInicial);
     if (!fim.isGiven())
         return reject(QStringLiteral("ATENÇÃO: É necessário informar a data final."), dataFinal);
     if (fim < inicio)
-        return reject(QStringLiteral("ATENÇÃO: A data final deve ser maior ou igual a data inicial."), dataInicial);
+        return reject(
+            QStringLiteral("ATENÇÃO: A data final deve ser maior ou igual a data inicial."),
+            dataInicial);
     return true;
 }
 

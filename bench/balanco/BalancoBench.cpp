@@ -52,7 +52,7 @@ struct Opcoes {
     double empresa = 0;
     bool secoes = false;
     bool planos = false;
-    QString arquivoSql; // another text of the statement, to compare variants
+    QString arquivoSql;  // another text of the statement, to compare variants
     QStringList pragmas; // connection settings to compare ("mmap_size=0")
 };
 
@@ -113,9 +113,9 @@ std::vector<Secao> secoes(const QString& relatorio) {
     std::vector<Secao> out;
     for (const QString& parte : partes) {
         const auto m = titulo.match(parte);
-        out.push_back({m.hasMatch() ? m.captured(1) : QStringLiteral("?"),
-                       comum + QStringLiteral("\nselect * from (\n") + parte +
-                           QStringLiteral("\n) secao")});
+        out.push_back(
+            {m.hasMatch() ? m.captured(1) : QStringLiteral("?"),
+             comum + QStringLiteral("\nselect * from (\n") + parte + QStringLiteral("\n) secao")});
     }
     return out;
 }
@@ -149,7 +149,8 @@ long picoDeMemoriaKb() {
 
 int uso() {
     std::fprintf(stderr, "usage: balanco_bench --db FILE [--user NAME] [--runs N] [--inicio D] "
-                         "[--fim D] [--base D] [--empresa N] [--secoes] [--planos] [--sql FILE] [--pragma SETTING]...\n");
+                         "[--fim D] [--base D] [--empresa N] [--secoes] [--planos] [--sql FILE] "
+                         "[--pragma SETTING]...\n");
     return 2;
 }
 
@@ -212,8 +213,9 @@ int main(int argc, char** argv) {
         // The IN-list of key 1: every active stock location, as chosen on the form.
         sessao.execute(QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = 1"), {});
         const db::ResultSet r = sessao.execute(
-            QStringLiteral("insert into zelto.clausula_in (chave, numero) "
-                           "select 1, codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1"),
+            QStringLiteral(
+                "insert into zelto.clausula_in (chave, numero) "
+                "select 1, codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1"),
             {});
         std::printf("database %s (%.0f MiB), user %s, companies %s, period %s to %s, base %s, "
                     "%lld stock locations\n",

@@ -29,8 +29,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::vector<std::vector<double>> keys(sqlite3* db, const char* sql)
-{
+std::vector<std::vector<double>> keys(sqlite3* db, const char* sql) {
     std::vector<std::vector<double>> rows;
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, sql, -1, &s, nullptr) != SQLITE_OK) {
@@ -49,15 +48,15 @@ std::vector<std::vector<double>> keys(sqlite3* db, const char* sql)
 
 struct Routine {
     const char* name;
-    const char* call;         // the SQLite text of one call
-    const char* keysQuery;    // the existing keys to draw from
-    std::function<void(sqlite3_stmt*, const std::vector<double>&, double date, std::mt19937_64&)> bind;
+    const char* call;      // the SQLite text of one call
+    const char* keysQuery; // the existing keys to draw from
+    std::function<void(sqlite3_stmt*, const std::vector<double>&, double date, std::mt19937_64&)>
+        bind;
 };
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString path;
     double scale = 1.0;
@@ -83,12 +82,14 @@ int main(int argc, char** argv)
             options.scale = scale;
             options.seed = seed;
             // Passwords of a throw-away benchmark database, made up on the spot.
-            const server::DemoSummary summary =
-                server::writeDemoDatabase(path, options, {QStringLiteral("bench"), QStringLiteral("bench")});
+            const server::DemoSummary summary = server::writeDemoDatabase(
+                path, options, {QStringLiteral("bench"), QStringLiteral("bench")});
             std::printf("generation, scale %g seed %llu: %.1f s\n  %s\n", scale,
-                        static_cast<unsigned long long>(seed), summary.seconds, summary.line().c_str());
+                        static_cast<unsigned long long>(seed), summary.seconds,
+                        summary.line().c_str());
         }
-        std::printf("file size: %.1f MiB (%s)\n", static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0),
+        std::printf("file size: %.1f MiB (%s)\n",
+                    static_cast<double>(QFileInfo(path).size()) / (1024.0 * 1024.0),
                     path.toLocal8Bit().constData());
 
         server::Session session(path, QStringLiteral("BENCH"));
@@ -96,16 +97,19 @@ int main(int argc, char** argv)
         const double first = DateTime::fromYmdHms(2021, 1, 1).days();
         const double last = DateTime::fromYmdHms(2025, 12, 31).days();
 
-        auto one = [](sqlite3_stmt* s, const std::vector<double>& k, double date, std::mt19937_64&) {
+        auto one = [](sqlite3_stmt* s, const std::vector<double>& k, double date,
+                      std::mt19937_64&) {
             sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(k[0]));
             sqlite3_bind_double(s, 2, date);
         };
         const std::vector<Routine> routines = {
             {"zelto_fin.saldo_anterior", "SELECT zelto_fin__saldo_anterior(?1, ?2)",
              "SELECT sequencial_conta_corrente FROM zelto_fin__conta_corrente", one},
-            {"zelto_fin.pkg_titulo_receber.valor_aberto", "SELECT zelto_fin__pkg_titulo_receber__valor_aberto(?1, ?2)",
+            {"zelto_fin.pkg_titulo_receber.valor_aberto",
+             "SELECT zelto_fin__pkg_titulo_receber__valor_aberto(?1, ?2)",
              "SELECT sequencial_titulo_receber FROM zelto_fin__titulo_receber", one},
-            {"zelto_fin.pkg_titulo_pagar.valor_aberto", "SELECT zelto_fin__pkg_titulo_pagar__valor_aberto(?1, ?2)",
+            {"zelto_fin.pkg_titulo_pagar.valor_aberto",
+             "SELECT zelto_fin__pkg_titulo_pagar__valor_aberto(?1, ?2)",
              "SELECT sequencial_titulo_pagar FROM zelto_fin__titulo_pagar", one},
             {"zelto_fin.pkg_titulo_pagar.ValorCompensacaoAdiantamento",
              "SELECT zelto_fin__pkg_titulo_pagar__valorcompensacaoadiantamento(?1, ?2)",
@@ -115,7 +119,8 @@ int main(int argc, char** argv)
              "SELECT id_adiantamento_fornecedor FROM zelto_fin__adiantamento_fornecedor", one},
             {"zelto_fin.valor_indice", "SELECT zelto_fin__valor_indice(?1, ?2)",
              "SELECT codigo_indice FROM zelto_fin__indice_economico", one},
-            {"zelto_mat.estoque_atual_almoxarifado", "SELECT zelto_mat__estoque_atual_almoxarifado(?1, ?2, ?3)",
+            {"zelto_mat.estoque_atual_almoxarifado",
+             "SELECT zelto_mat__estoque_atual_almoxarifado(?1, ?2, ?3)",
              "SELECT codigo_material, codigo_almoxarifado FROM zelto_mat__estoque",
              [](sqlite3_stmt* s, const std::vector<double>& k, double date, std::mt19937_64&) {
                  sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(k[0]));
@@ -141,20 +146,24 @@ int main(int argc, char** argv)
              [](sqlite3_stmt* s, const std::vector<double>& k, double, std::mt19937_64&) {
                  sqlite3_bind_int64(s, 1, static_cast<sqlite3_int64>(k[0]));
              }},
-            {"zelto.pkg_zelto.get_empresa", "SELECT zelto__pkg_zelto__get_empresa()",
-             "SELECT 1", [](sqlite3_stmt*, const std::vector<double>&, double, std::mt19937_64&) {}},
-            {"zelto.pkg_erro.mensagem_erro", "SELECT zelto__pkg_erro__mensagem_erro(?1)", "SELECT 1",
+            {"zelto.pkg_zelto.get_empresa", "SELECT zelto__pkg_zelto__get_empresa()", "SELECT 1",
+             [](sqlite3_stmt*, const std::vector<double>&, double, std::mt19937_64&) {}},
+            {"zelto.pkg_erro.mensagem_erro", "SELECT zelto__pkg_erro__mensagem_erro(?1)",
+             "SELECT 1",
              [](sqlite3_stmt* s, const std::vector<double>&, double, std::mt19937_64& r) {
-                 static const char* const texts[] = {"ORA-01476: divisor is equal to zero",
-                                                     "ORA-20001: Titulo ja baixado.\nORA-06512: at line 1",
-                                                     "erro qualquer sem codigo"};
+                 static const char* const texts[] = {
+                     "ORA-01476: divisor is equal to zero",
+                     "ORA-20001: Titulo ja baixado.\nORA-06512: at line 1",
+                     "erro qualquer sem codigo"};
                  sqlite3_bind_text(s, 1, texts[r() % 3], -1, SQLITE_STATIC);
              }},
         };
 
         // One read transaction for every call, as inside one statement.
-        sqlite3_exec(db, "BEGIN; SELECT count(*) FROM zelto__config_zelto;", nullptr, nullptr, nullptr);
-        std::printf("\n%-58s %10s %10s %8s\n", "routine (random keys and dates)", "median ns", "p90 ns", "calls");
+        sqlite3_exec(db, "BEGIN; SELECT count(*) FROM zelto__config_zelto;", nullptr, nullptr,
+                     nullptr);
+        std::printf("\n%-58s %10s %10s %8s\n", "routine (random keys and dates)", "median ns",
+                    "p90 ns", "calls");
         std::mt19937_64 random(seed);
         for (const Routine& r : routines) {
             const auto pool = keys(db, r.keysQuery);
@@ -169,7 +178,9 @@ int main(int argc, char** argv)
             times.reserve(static_cast<size_t>(calls));
             for (int i = 0; i < calls + 1000; ++i) { // the first 1000 warm the caches
                 const auto& k = pool[random() % pool.size()];
-                const double date = first + static_cast<double>(random() % static_cast<std::uint64_t>(last - first + 1));
+                const double date =
+                    first +
+                    static_cast<double>(random() % static_cast<std::uint64_t>(last - first + 1));
                 r.bind(s, k, date, random);
                 const auto t0 = Clock::now();
                 const int rc = sqlite3_step(s);
@@ -180,14 +191,15 @@ int main(int argc, char** argv)
                 }
                 sqlite3_reset(s);
                 if (i >= 1000)
-                    times.push_back(static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()));
+                    times.push_back(static_cast<double>(
+                        std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count()));
             }
             sqlite3_finalize(s);
             if (times.empty())
                 continue;
             std::sort(times.begin(), times.end());
-            std::printf("%-58s %10.0f %10.0f %8zu\n", r.name, times[times.size() / 2], times[times.size() * 9 / 10],
-                        times.size());
+            std::printf("%-58s %10.0f %10.0f %8zu\n", r.name, times[times.size() / 2],
+                        times[times.size() * 9 / 10], times.size());
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         return 0;

@@ -13,15 +13,15 @@ namespace zelto::db {
 enum class ParamType { Integer, Float, DateTime, Text };
 
 struct Param {
-    QString name;          // without the colon; matched without regard to case
+    QString name; // without the colon; matched without regard to case
     ParamType type = ParamType::Text;
-    Variant value;         // Null binds NULL of that type
+    Variant value; // Null binds NULL of that type
 };
 
 enum class FieldType { Unknown, Integer, Float, DateTime, Text, Blob };
 
 struct Column {
-    QString name;          // as the server reports it (unquoted names in upper case)
+    QString name; // as the server reports it (unquoted names in upper case)
     FieldType type = FieldType::Unknown;
 };
 

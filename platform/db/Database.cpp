@@ -15,10 +15,14 @@ std::vector<Database*>& registry() {
     return *all;
 }
 
-int nameEnd(const QString& line) { return int(line.indexOf(QLatin1Char('='))); }
+int nameEnd(const QString& line) {
+    return int(line.indexOf(QLatin1Char('=')));
+}
 } // namespace
 
-Database::Database(const QString& alias) : alias_(alias) { registry().push_back(this); }
+Database::Database(const QString& alias) : alias_(alias) {
+    registry().push_back(this);
+}
 
 Database::~Database() {
     closeDataSets();

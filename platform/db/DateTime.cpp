@@ -24,7 +24,9 @@ void split(double days, qint64& day, qint64& seconds) {
 }
 } // namespace
 
-DateTime DateTime::fromDate(const QDate& date) { return DateTime(double(kEpoch.daysTo(date))); }
+DateTime DateTime::fromDate(const QDate& date) {
+    return DateTime(double(kEpoch.daysTo(date)));
+}
 
 DateTime DateTime::fromQDateTime(const QDateTime& dt) {
     const qint64 day = kEpoch.daysTo(dt.date());
@@ -71,6 +73,8 @@ QString DateTime::toIsoString() const {
     return toQDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-DateTime DateTime::dateOnly() const { return fromDate(date()); }
+DateTime DateTime::dateOnly() const {
+    return fromDate(date());
+}
 
 } // namespace zelto

@@ -27,9 +27,9 @@ public:
     constexpr bool isGiven() const { return days_ > 0; }
 
     QDate date() const;
-    QDateTime toQDateTime() const;          // rounded to the nearest second
-    QString toIsoString() const;            // "YYYY-MM-DD HH:MM:SS"
-    DateTime dateOnly() const;              // the calendar day at midnight
+    QDateTime toQDateTime() const; // rounded to the nearest second
+    QString toIsoString() const;   // "YYYY-MM-DD HH:MM:SS"
+    DateTime dateOnly() const;     // the calendar day at midnight
 
     friend constexpr bool operator==(DateTime a, DateTime b) { return a.days_ == b.days_; }
     friend constexpr auto operator<=>(DateTime a, DateTime b) { return a.days_ <=> b.days_; }

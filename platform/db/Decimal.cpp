@@ -26,7 +26,9 @@ struct PowersOfTen {
 };
 constexpr PowersOfTen kPowers;
 
-Decimal::Int pow10(int n) { return kPowers.p[n]; }
+Decimal::Int pow10(int n) {
+    return kPowers.p[n];
+}
 
 int digitsOf(Decimal::Int v) {
     if (v < 0)
@@ -56,7 +58,9 @@ std::string intToString(Decimal::Int v) {
 }
 } // namespace
 
-int Decimal::digitCount() const { return digitsOf(mantissa_); }
+int Decimal::digitCount() const {
+    return digitsOf(mantissa_);
+}
 
 Decimal Decimal::normalized() const {
     if (mantissa_ == 0)

@@ -16,12 +16,14 @@ public:
     using Int = Int128;
 
     Decimal() = default;
-    static Decimal fromDouble(double v);                 // shortest round-trip digits
+    static Decimal fromDouble(double v); // shortest round-trip digits
     static Decimal fromInt(std::int64_t v) { return Decimal(v, 0); }
     static Decimal fromScaled(std::int64_t v, int scale) { return Decimal(v, -scale).normalized(); }
     static std::optional<Decimal> parse(const QString& text); // "-12.5", "1e3", ".5"
     static std::optional<Decimal> parse(const char* begin, const char* end);
-    static Decimal fromParts(Int mantissa, int exponent) { return Decimal(mantissa, exponent).normalized(); }
+    static Decimal fromParts(Int mantissa, int exponent) {
+        return Decimal(mantissa, exponent).normalized();
+    }
 
     // nullopt when the exact result needs more than 36 digits.
     static std::optional<Decimal> add(const Decimal& a, const Decimal& b);

@@ -26,8 +26,12 @@ const Variant& nullValue() {
 Field::Field(Query* q, int index, QString name, FieldType type)
     : query_(q), index_(index), name_(name), displayName_(std::move(name)), type_(type) {}
 
-Variant Field::value() const { return query_->cell(index_); }
-bool Field::isNull() const { return value().isNull(); }
+Variant Field::value() const {
+    return query_->cell(index_);
+}
+bool Field::isNull() const {
+    return value().isNull();
+}
 
 QString Field::asString() const {
     const Variant v = value();
@@ -79,7 +83,9 @@ DateTime Field::asDateTime() const {
     return DateTime(v.toDouble());
 }
 
-QByteArray Field::asBytes() const { return value().toByteArray(); }
+QByteArray Field::asBytes() const {
+    return value().toByteArray();
+}
 
 void Field::setValue(const Variant& v) {
     if (!query_->editRow_)
@@ -119,14 +125,18 @@ void Query::setParam(const QString& name, ParamType type, Variant v) {
 void Query::setInteger(const QString& n, qint64 v) {
     setParam(n, ParamType::Integer, Variant::fromInt64(v));
 }
-void Query::setFloat(const QString& n, double v) { setParam(n, ParamType::Float, Variant(v)); }
+void Query::setFloat(const QString& n, double v) {
+    setParam(n, ParamType::Float, Variant(v));
+}
 void Query::setDateTime(const QString& n, DateTime v) {
     setParam(n, ParamType::DateTime, Variant(v));
 }
 void Query::setText(const QString& n, const QString& v) {
     setParam(n, ParamType::Text, Variant(v));
 }
-void Query::setNull(const QString& n, ParamType type) { setParam(n, type, Variant::null()); }
+void Query::setNull(const QString& n, ParamType type) {
+    setParam(n, type, Variant::null());
+}
 
 void Query::open() {
     if (active_)
@@ -228,7 +238,9 @@ void Query::last() {
     bof_ = rows_.empty();
 }
 
-bool Query::eof() const { return eof_; }
+bool Query::eof() const {
+    return eof_;
+}
 
 void Query::moveTo(int recNo) {
     post();
@@ -252,6 +264,8 @@ void Query::post() {
     }
 }
 
-void Query::cancel() { editRow_.reset(); }
+void Query::cancel() {
+    editRow_.reset();
+}
 
 } // namespace zelto::db

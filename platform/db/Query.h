@@ -24,7 +24,7 @@ public:
     int index() const { return index_; }
 
     bool isNull() const;
-    Variant value() const;   // Null on an empty dataset or past the end
+    Variant value() const;    // Null on an empty dataset or past the end
     QString asString() const; // NULL gives ""
     double asFloat() const;   // NULL gives 0; text that is no number throws
     qint64 asInteger() const;
@@ -68,7 +68,7 @@ public:
     void clearParams() { params_.clear(); }
     const std::vector<Param>& params() const { return params_; }
 
-    void open();    // runs a statement with a result and holds its rows
+    void open(); // runs a statement with a result and holds its rows
     void close();
     void execSQL(); // runs a statement or block without a result
     bool isActive() const { return active_; }

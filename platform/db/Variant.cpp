@@ -16,8 +16,14 @@ Variant Variant::fromReference(std::shared_ptr<Variant> target) {
 
 bool Variant::isIntegral() const {
     switch (type_) {
-    case VarType::SmallInt: case VarType::Integer: case VarType::ShortInt: case VarType::Byte:
-    case VarType::Word: case VarType::LongWord: case VarType::Int64: case VarType::UInt64:
+    case VarType::SmallInt:
+    case VarType::Integer:
+    case VarType::ShortInt:
+    case VarType::Byte:
+    case VarType::Word:
+    case VarType::LongWord:
+    case VarType::Int64:
+    case VarType::UInt64:
         return true;
     default:
         return false;
@@ -151,26 +157,46 @@ bool operator==(const Variant& a, const Variant& b) {
 
 QString varTypeName(VarType t) {
     switch (t) {
-    case VarType::Empty: return QStringLiteral("Empty");
-    case VarType::Null: return QStringLiteral("Null");
-    case VarType::SmallInt: return QStringLiteral("SmallInt");
-    case VarType::Integer: return QStringLiteral("Integer");
-    case VarType::Single: return QStringLiteral("Single");
-    case VarType::Double: return QStringLiteral("Double");
-    case VarType::Currency: return QStringLiteral("Currency");
-    case VarType::Date: return QStringLiteral("Date");
-    case VarType::OleStr: return QStringLiteral("OleStr");
-    case VarType::Boolean: return QStringLiteral("Boolean");
-    case VarType::ShortInt: return QStringLiteral("ShortInt");
-    case VarType::Byte: return QStringLiteral("Byte");
-    case VarType::Word: return QStringLiteral("Word");
-    case VarType::LongWord: return QStringLiteral("LongWord");
-    case VarType::Int64: return QStringLiteral("Int64");
-    case VarType::UInt64: return QStringLiteral("UInt64");
-    case VarType::AnsiString: return QStringLiteral("AnsiString");
-    case VarType::UnicodeString: return QStringLiteral("UnicodeString");
-    case VarType::Array: return QStringLiteral("Array");
-    case VarType::Reference: return QStringLiteral("Reference");
+    case VarType::Empty:
+        return QStringLiteral("Empty");
+    case VarType::Null:
+        return QStringLiteral("Null");
+    case VarType::SmallInt:
+        return QStringLiteral("SmallInt");
+    case VarType::Integer:
+        return QStringLiteral("Integer");
+    case VarType::Single:
+        return QStringLiteral("Single");
+    case VarType::Double:
+        return QStringLiteral("Double");
+    case VarType::Currency:
+        return QStringLiteral("Currency");
+    case VarType::Date:
+        return QStringLiteral("Date");
+    case VarType::OleStr:
+        return QStringLiteral("OleStr");
+    case VarType::Boolean:
+        return QStringLiteral("Boolean");
+    case VarType::ShortInt:
+        return QStringLiteral("ShortInt");
+    case VarType::Byte:
+        return QStringLiteral("Byte");
+    case VarType::Word:
+        return QStringLiteral("Word");
+    case VarType::LongWord:
+        return QStringLiteral("LongWord");
+    case VarType::Int64:
+        return QStringLiteral("Int64");
+    case VarType::UInt64:
+        return QStringLiteral("UInt64");
+    case VarType::AnsiString:
+        return QStringLiteral("AnsiString");
+    case VarType::UnicodeString:
+        return QStringLiteral("UnicodeString");
+    case VarType::Array:
+        return QStringLiteral("Array");
+    case VarType::Reference:
+        return QStringLiteral("Reference");
     }
     return QStringLiteral("Unknown");
 }

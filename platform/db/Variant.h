@@ -16,18 +16,18 @@ namespace zelto {
 enum class VarType : std::uint16_t {
     Empty = 0,
     Null = 1,
-    SmallInt = 2,   // 16-bit signed
-    Integer = 3,    // 32-bit signed
+    SmallInt = 2, // 16-bit signed
+    Integer = 3,  // 32-bit signed
     Single = 4,
     Double = 5,
-    Currency = 6,   // fixed point, four decimals
+    Currency = 6, // fixed point, four decimals
     Date = 7,
-    OleStr = 8,     // OLE wide string
+    OleStr = 8, // OLE wide string
     Boolean = 11,
-    ShortInt = 16,  // 8-bit signed
-    Byte = 17,      // 8-bit unsigned
-    Word = 18,      // 16-bit unsigned
-    LongWord = 19,  // 32-bit unsigned
+    ShortInt = 16, // 8-bit signed
+    Byte = 17,     // 8-bit unsigned
+    Word = 18,     // 16-bit unsigned
+    LongWord = 19, // 32-bit unsigned
     Int64 = 20,
     UInt64 = 21,
     AnsiString = 0x100,    // 8-bit text
@@ -63,7 +63,9 @@ public:
     }
     static Variant fromDateTime(DateTime v) { return Variant(v); }
     static Variant fromAnsiString(const QByteArray& v) { return Variant(VarType::AnsiString, v); }
-    static Variant fromUnicodeString(const QString& v) { return Variant(VarType::UnicodeString, v); }
+    static Variant fromUnicodeString(const QString& v) {
+        return Variant(VarType::UnicodeString, v);
+    }
     static Variant fromOleStr(const QString& v) { return Variant(VarType::OleStr, v); }
     static Variant fromArray(std::vector<Variant> items);
     static Variant fromReference(std::shared_ptr<Variant> target);
@@ -71,20 +73,21 @@ public:
     VarType type() const { return type_; }
     bool isEmpty() const { return type_ == VarType::Empty; }
     bool isNull() const { return type_ == VarType::Null; }
-    bool isIntegral() const;  // any of the integer kinds
-    bool isNumeric() const;   // integers, single, double, currency
-    bool isText() const;      // 8-bit, UTF-16 or OLE text
+    bool isIntegral() const; // any of the integer kinds
+    bool isNumeric() const;  // integers, single, double, currency
+    bool isText() const;     // 8-bit, UTF-16 or OLE text
 
     bool toBool() const;
-    qint64 toInt64() const;   // integers exactly; reals truncated; text parsed; else 0
+    qint64 toInt64() const; // integers exactly; reals truncated; text parsed; else 0
     quint64 toUInt64() const;
-    double toDouble() const;  // currency as its decimal value
+    double toDouble() const; // currency as its decimal value
     qint64 currencyTenThousandths() const;
     DateTime toDateTime() const;
-    QString toString() const; // plain text form: integers in decimal, reals in shortest form with '.'
+    QString
+    toString() const; // plain text form: integers in decimal, reals in shortest form with '.'
     QByteArray toByteArray() const;
-    const std::vector<Variant>& items() const;     // Array
-    std::shared_ptr<Variant> reference() const;    // Reference
+    const std::vector<Variant>& items() const;  // Array
+    std::shared_ptr<Variant> reference() const; // Reference
 
     friend bool operator==(const Variant& a, const Variant& b);
 

@@ -10,6 +10,8 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
-[[noreturn]] inline void abortSilently() { throw Abort(); }
+[[noreturn]] inline void abortSilently() {
+    throw Abort();
+}
 
 } // namespace zelto::ui

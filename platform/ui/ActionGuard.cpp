@@ -16,8 +16,12 @@ ExceptionHook& hook() {
 }
 } // namespace
 
-void setExceptionHook(ExceptionHook h) { hook() = std::move(h); }
-void resetExceptionHook() { hook() = nullptr; }
+void setExceptionHook(ExceptionHook h) {
+    hook() = std::move(h);
+}
+void resetExceptionHook() {
+    hook() = nullptr;
+}
 
 QString exceptionText(std::exception_ptr error) {
     try {

@@ -19,8 +19,7 @@ void handleException(std::exception_ptr error);
 // The readable text of an exception (the server's text for database errors).
 QString exceptionText(std::exception_ptr error);
 
-template <typename F>
-void guarded(F&& action) {
+template <typename F> void guarded(F&& action) {
     try {
         action();
     } catch (...) {

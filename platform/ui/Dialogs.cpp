@@ -10,7 +10,8 @@ namespace {
 
 class RealDialogs : public Dialogs {
 public:
-    Button message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) override {
+    Button message(QWidget* parent, MessageKind kind, const QString& title,
+                   const QString& text) override {
         const QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
         switch (kind) {
         case MessageKind::Information:
@@ -23,7 +24,8 @@ public:
             QMessageBox::critical(parent, caption, text);
             return Button::Ok;
         case MessageKind::Confirmation:
-            return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
+            return QMessageBox::question(parent, caption, text,
+                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
                        ? Button::Yes
                        : Button::No;
         }
@@ -39,7 +41,9 @@ std::unique_ptr<Dialogs>& current() {
 
 } // namespace
 
-Dialogs& dialogs() { return *current(); }
+Dialogs& dialogs() {
+    return *current();
+}
 
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement) {
     if (!replacement)

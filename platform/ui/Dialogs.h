@@ -18,7 +18,8 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     // Shows a box and returns the button pressed.
-    virtual Button message(QWidget* parent, MessageKind kind, const QString& title, const QString& text) = 0;
+    virtual Button message(QWidget* parent, MessageKind kind, const QString& title,
+                           const QString& text) = 0;
     // Runs a window modally; returns its result code.
     virtual int execModal(QDialog* dialog) = 0;
 };
@@ -29,7 +30,7 @@ Dialogs& dialogs();
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement);
 
 // The suite's usual boxes.
-void showWarning(QWidget* parent, const QString& text);             // one OK button
+void showWarning(QWidget* parent, const QString& text); // one OK button
 void showError(QWidget* parent, const QString& text);
 bool askYesNo(QWidget* parent, const QString& title, const QString& text);
 

@@ -11,8 +11,12 @@ QString& format() {
 }
 } // namespace
 
-QString shortDateFormat() { return format(); }
-void setShortDateFormat(const QString& f) { format() = f; }
+QString shortDateFormat() {
+    return format();
+}
+void setShortDateFormat(const QString& f) {
+    format() = f;
+}
 
 QString formatShortDate(const QDate& date) {
     // The suite's "mm" is the month; Qt calls it "MM".

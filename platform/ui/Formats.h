@@ -6,7 +6,7 @@
 
 namespace zelto::ui {
 
-QString shortDateFormat();                 // as the suite writes it
+QString shortDateFormat(); // as the suite writes it
 void setShortDateFormat(const QString& format);
 QString formatShortDate(const QDate& date);
 

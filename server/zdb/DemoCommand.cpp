@@ -15,8 +15,7 @@ namespace {
 
 const char* kDemoUsage = "usage: zdb demo --db FILE [--scale S] [--seed N] [--replace]";
 
-int demoUsage(const QString& detail)
-{
+int demoUsage(const QString& detail) {
     QTextStream err(stderr);
     if (!detail.isEmpty())
         err << "zdb: " << detail << '\n';
@@ -26,8 +25,7 @@ int demoUsage(const QString& detail)
 
 } // namespace
 
-int runDemo(const QStringList& arguments)
-{
+int runDemo(const QStringList& arguments) {
     QString path;
     server::DemoOptions options;
     for (int i = 2; i < arguments.size(); ++i) {
@@ -71,7 +69,8 @@ int runDemo(const QStringList& arguments)
             }
             lastStep = step;
         };
-        const server::DemoSummary summary = server::writeDemoDatabase(path, options, passwords, progress);
+        const server::DemoSummary summary =
+            server::writeDemoDatabase(path, options, passwords, progress);
         if (terminal && !lastStep.empty())
             std::fprintf(stderr, "\r%-48s\r", "");
         out << "zdb demo " << path << ": " << QString::fromStdString(summary.line()) << '\n';

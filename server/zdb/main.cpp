@@ -4,9 +4,9 @@
 //   zdb demo --db FILE [--scale S] [--seed N] [--replace]
 #include "CsvWriter.h"
 
+#include "DemoCommand.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
-#include "DemoCommand.h"
 #include "server/Schema.h"
 #include "server/Session.h"
 
@@ -24,9 +24,9 @@ namespace {
 // the database's administrator unless told otherwise.
 const char* kAdministrator = "ZELTO";
 
-const char* kUsage =
-    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
-    " | zdb demo --db FILE [--scale S] [--seed N] [--replace]";
+const char* kUsage = "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param "
+                     "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
+                     " | zdb demo --db FILE [--scale S] [--seed N] [--replace]";
 
 struct UsageError {
     QString detail;
@@ -68,10 +68,12 @@ db::Param parseParam(const QString& option) {
         p.type = db::ParamType::Text;
         p.value = Variant(value);
     } else {
-        throw UsageError{QStringLiteral("bad parameter type %1 (integer, float, datetime or text)").arg(type)};
+        throw UsageError{
+            QStringLiteral("bad parameter type %1 (integer, float, datetime or text)").arg(type)};
     }
     if (!ok)
-        throw UsageError{QStringLiteral("bad %1 value for parameter %2: %3").arg(type, p.name, value)};
+        throw UsageError{
+            QStringLiteral("bad %1 value for parameter %2: %3").arg(type, p.name, value)};
     return p;
 }
 
@@ -117,7 +119,8 @@ Options parse(const QStringList& args) {
             o.params.push_back(parseParam(value()));
         else if (a == QLatin1String("--in-list") && o.command == QLatin1String("sql"))
             parseInList(value(), o.inList);
-        else if (!a.startsWith(QLatin1String("--")) && !o.haveStatement && o.command == QLatin1String("sql")) {
+        else if (!a.startsWith(QLatin1String("--")) && !o.haveStatement &&
+                 o.command == QLatin1String("sql")) {
             o.statement = a;
             o.haveStatement = true;
         } else
@@ -139,7 +142,9 @@ int runSql(const Options& o) {
     if (statement.trimmed().isEmpty())
         return usage(QStringLiteral("no statement given"));
     if (!QFile::exists(o.db)) {
-        QTextStream(stderr) << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
+        QTextStream(stderr) << db::oraText(12154,
+                                           QStringLiteral("database file not found: %1").arg(o.db))
+                            << '\n';
         return 1;
     }
     // A session of the suite's server: its routines answer inside the statement.
@@ -147,9 +152,11 @@ int runSql(const Options& o) {
     // The IN-list is private to the session, so it is filled here, in the same
     // session as the statement that reads it.
     for (const auto& [key, value] : o.inList)
-        session.execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:chave, :numero)"),
-                        {db::Param{QStringLiteral("chave"), db::ParamType::Integer, Variant::fromInt64(key)},
-                         db::Param{QStringLiteral("numero"), db::ParamType::Float, Variant(value)}});
+        session.execute(
+            QStringLiteral(
+                "INSERT INTO ZELTO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (:chave, :numero)"),
+            {db::Param{QStringLiteral("chave"), db::ParamType::Integer, Variant::fromInt64(key)},
+             db::Param{QStringLiteral("numero"), db::ParamType::Float, Variant(value)}});
     const db::ResultSet rs = session.execute(statement.trimmed(), o.params);
     QTextStream out(stdout);
     zdb::writeCsv(out, rs);

@@ -42,8 +42,8 @@ protected:
         contaCorrente(9, kEmpresaOculta, std::nullopt, QStringLiteral("C9"), QStringLiteral("9"));
         contaCorrente(6, std::nullopt, std::nullopt, QStringLiteral("C6"), QStringLiteral("6"));
         contaCorrente(5, kEmpresa, std::nullopt, QStringLiteral("C5"), QStringLiteral("5"));
-        nativo(QStringLiteral(
-            "UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 99 WHERE sequencial_conta_corrente = 5"));
+        nativo(QStringLiteral("UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 99 WHERE "
+                              "sequencial_conta_corrente = 5"));
         // the accounts are not active: they give no line of section 1
         nativo(QStringLiteral("UPDATE zelto_fin__conta_corrente SET ativa = 'N'"));
         inserir("zelto_fin.cliente", {{"codigo_cliente", 10}, {"razao_social", "CLIENTE"}});
@@ -63,7 +63,8 @@ protected:
                  {"codigo_cliente", c.cliente},
                  {"tipo", c.tipo},
                  {"valor", c.valor},
-                 {"data_identificacao", c.dataIdentificacao ? QVariant(*c.dataIdentificacao) : QVariant()},
+                 {"data_identificacao",
+                  c.dataIdentificacao ? QVariant(*c.dataIdentificacao) : QVariant()},
                  {"data_devolucao", c.dataDevolucao ? QVariant(*c.dataDevolucao) : QVariant()},
                  {"usuario_estorno", c.usuarioEstorno ? QVariant(c.usuarioEstorno) : QVariant()}});
         int n = movimento;
@@ -115,6 +116,8 @@ struct CasoCredito {
     std::optional<double> saldo = std::nullopt;
 };
 
-inline std::ostream& operator<<(std::ostream& os, const CasoCredito& c) { return os << c.nome; }
+inline std::ostream& operator<<(std::ostream& os, const CasoCredito& c) {
+    return os << c.nome;
+}
 
 } // namespace zelto::balanco::testing

@@ -86,11 +86,11 @@ std::ostream& operator<<(std::ostream& os, const Linha& l) {
             return std::to_string(*v);
     };
     return os << '{' << l.codigoGrandeGrupo << ' ' << l.descricaoGrandeGrupo.toStdString() << " | "
-              << opt(l.codigoGrupo) << ' ' << opt(l.descricaoGrupo) << " | " << l.origem.toStdString()
-              << " | " << opt(l.codigoSubgrupo) << ' ' << opt(l.descricaoSubgrupo) << " | "
-              << opt(l.detalhes1) << ' ' << opt(l.detalhes2) << " | " << opt(l.saldo) << ' '
-              << opt(l.saldoComputado) << " | " << l.rowcontrolNum << '/' << l.rowcontrolCount
-              << '}';
+              << opt(l.codigoGrupo) << ' ' << opt(l.descricaoGrupo) << " | "
+              << l.origem.toStdString() << " | " << opt(l.codigoSubgrupo) << ' '
+              << opt(l.descricaoSubgrupo) << " | " << opt(l.detalhes1) << ' ' << opt(l.detalhes2)
+              << " | " << opt(l.saldo) << ' ' << opt(l.saldoComputado) << " | " << l.rowcontrolNum
+              << '/' << l.rowcontrolCount << '}';
 }
 
 void LinhasBalancoTest::SetUp() {
@@ -110,7 +110,8 @@ void LinhasBalancoTest::SetUp() {
         "INSERT INTO zelto__usuario_empresa VALUES ('CONTADOR', 1);"
         "INSERT INTO zelto__usuario_empresa VALUES ('CONTADOR', 2);"
         "INSERT INTO zelto_fis__empresa (codigo_empresa, razao_social) VALUES (1, 'ALFA COMERCIO');"
-        "INSERT INTO zelto_fis__empresa (codigo_empresa, razao_social) VALUES (2, 'BETA INDUSTRIA');"
+        "INSERT INTO zelto_fis__empresa (codigo_empresa, razao_social) VALUES (2, 'BETA "
+        "INDUSTRIA');"
         "INSERT INTO zelto_fis__empresa (codigo_empresa, razao_social) VALUES (3, 'GAMA RESTRITA');"
         "INSERT INTO zelto_fin__indice_economico VALUES (1, 'R$', 'REAL');"
         "INSERT INTO zelto_fin__indice_economico VALUES (2, 'US$', 'DOLAR');"));
@@ -127,7 +128,9 @@ void LinhasBalancoTest::entrarComo(const QString& usuario) {
     database_->attach(sessao_.get());
 }
 
-void LinhasBalancoTest::nativo(const QString& sql) { sessao_->connection().executeNative(sql); }
+void LinhasBalancoTest::nativo(const QString& sql) {
+    sessao_->connection().executeNative(sql);
+}
 
 void LinhasBalancoTest::inserir(const char* tabela, std::initializer_list<Coluna> colunas) {
     QStringList nomes, valores;
@@ -208,9 +211,9 @@ void LinhasBalancoTest::bancoPadrao() {
             {{"sequencial_agencia", 10}, {"codigo_banco", 341}, {"numero_agencia", "0123"}});
 }
 
-void LinhasBalancoTest::contaCorrente(int seq, std::optional<int> empresa,
-                                      std::optional<int> tipo, const QString& nome,
-                                      const QString& numero, std::optional<QString> digito) {
+void LinhasBalancoTest::contaCorrente(int seq, std::optional<int> empresa, std::optional<int> tipo,
+                                      const QString& nome, const QString& numero,
+                                      std::optional<QString> digito) {
     inserir("zelto_fin.conta_corrente",
             {{"sequencial_conta_corrente", seq},
              {"codigo_empresa", empresa ? QVariant(*empresa) : QVariant()},

@@ -24,7 +24,9 @@
 #include <vector>
 
 // Texts in failure messages as text.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace zelto::balanco::testing {
 
@@ -107,7 +109,7 @@ protected:
     const QString& caminho() const { return caminho_; }
 
     // Common rows: a bank, agency, account type, supplier, customer, ...
-    void bancoPadrao();             // banco 341 "ITAU", agencia 10
+    void bancoPadrao(); // banco 341 "ITAU", agencia 10
     void contaCorrente(int seq, std::optional<int> empresa, std::optional<int> tipo,
                        const QString& nome, const QString& numero,
                        std::optional<QString> digito = std::nullopt);

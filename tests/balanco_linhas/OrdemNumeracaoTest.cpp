@@ -37,18 +37,22 @@ protected:
         // section 1: type 1 with two banks, a type whose id is 201, an account without type
         bancoPadrao();
         inserir("zelto_fin.banco", {{"codigo_banco", 1}, {"nome", "BANCO DO BRASIL"}});
-        inserir("zelto_fin.agencia", {{"sequencial_agencia", 20}, {"codigo_banco", 1}, {"numero_agencia", "1"}});
+        inserir("zelto_fin.agencia",
+                {{"sequencial_agencia", 20}, {"codigo_banco", 1}, {"numero_agencia", "1"}});
         inserir("zelto_fin.tipo_conta_corrente", {{"id_tipo_conta", 1}, {"descricao", "BANCOS"}});
-        inserir("zelto_fin.tipo_conta_corrente", {{"id_tipo_conta", 201}, {"descricao", "CONTAS VINCULADAS"}});
+        inserir("zelto_fin.tipo_conta_corrente",
+                {{"id_tipo_conta", 201}, {"descricao", "CONTAS VINCULADAS"}});
         contaCorrente(1, kEmpresa, 1, QStringLiteral("ITAU"), QStringLiteral("100"));
         contaCorrente(2, kEmpresa, 1, QStringLiteral("BB"), QStringLiteral("200"));
-        nativo(QStringLiteral(
-            "UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 20 WHERE sequencial_conta_corrente = 2"));
+        nativo(QStringLiteral("UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 20 WHERE "
+                              "sequencial_conta_corrente = 2"));
         contaCorrente(3, kEmpresa, 201, QStringLiteral("GARANTIA"), QStringLiteral("300"));
         contaCorrente(4, kEmpresa, std::nullopt, QStringLiteral("CAIXA"), QStringLiteral("1"));
         // section 2: two collection types
-        inserir("zelto_fin.especie_cobranca", {{"id_especie_cobranca", 3}, {"descricao", "BOLETO"}});
-        inserir("zelto_fin.especie_cobranca", {{"id_especie_cobranca", 1}, {"descricao", "CARTEIRA"}});
+        inserir("zelto_fin.especie_cobranca",
+                {{"id_especie_cobranca", 3}, {"descricao", "BOLETO"}});
+        inserir("zelto_fin.especie_cobranca",
+                {{"id_especie_cobranca", 1}, {"descricao", "CARTEIRA"}});
         for (int t = 1; t <= 2; ++t)
             inserir("zelto_fin.titulo_receber", {{"sequencial_titulo_receber", t},
                                                  {"codigo_empresa", 1},
@@ -58,33 +62,57 @@ protected:
                                                  {"data_emissao", kMeio},
                                                  {"valor", 10 * t}});
         // section 4: one stock location
-        inserir("zelto_mat.almoxarifado", {{"codigo_almoxarifado", 5}, {"nome", "DEPOSITO"}, {"codigo_empresa", 1}});
+        inserir("zelto_mat.almoxarifado",
+                {{"codigo_almoxarifado", 5}, {"nome", "DEPOSITO"}, {"codigo_empresa", 1}});
         inserir("zelto_mat.familia", {{"codigo_familia", 1}, {"descricao", "F"}});
-        inserir("zelto_mat.grupo", {{"codigo_familia", 1}, {"codigo_grupo", 1}, {"descricao", "G"}});
-        inserir("zelto_mat.material", {{"codigo_material", 1}, {"descricao", "M"}, {"codigo_familia", 1},
-                                       {"codigo_grupo", 1}, {"aplicacao_direta", 0}});
-        inserir("zelto_ven.produto", {{"sequencial_produto", 1}, {"codigo_material", 1}, {"descricao", "P"}});
-        inserir("zelto_mat.movimento_estoque", {{"sequencial_movimento_estoque", 1}, {"codigo_empresa", 1},
-                                                {"codigo_almoxarifado", 5}, {"codigo_material", 1},
-                                                {"data", kInicio - 5}, {"tipo", "E"}, {"quantidade", 2},
+        inserir("zelto_mat.grupo",
+                {{"codigo_familia", 1}, {"codigo_grupo", 1}, {"descricao", "G"}});
+        inserir("zelto_mat.material", {{"codigo_material", 1},
+                                       {"descricao", "M"},
+                                       {"codigo_familia", 1},
+                                       {"codigo_grupo", 1},
+                                       {"aplicacao_direta", 0}});
+        inserir("zelto_ven.produto",
+                {{"sequencial_produto", 1}, {"codigo_material", 1}, {"descricao", "P"}});
+        inserir("zelto_mat.movimento_estoque", {{"sequencial_movimento_estoque", 1},
+                                                {"codigo_empresa", 1},
+                                                {"codigo_almoxarifado", 5},
+                                                {"codigo_material", 1},
+                                                {"data", kInicio - 5},
+                                                {"tipo", "E"},
+                                                {"quantidade", 2},
                                                 {"custo_unitario", 3}});
         escolherAlmoxarifados({5});
         // section 6: one sundry receivable
-        inserir("zelto_fin.especie_titulo", {{"sequencial_especie_titulo", 1}, {"descricao", "DIVERSOS"}});
-        inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 1}, {"conta", 3101}, {"descricao", "ALUGUEIS"}});
-        inserir("zelto_fin.titulo_receber", {{"sequencial_titulo_receber", 3}, {"codigo_empresa", 1},
-                                             {"codigo_empresa_local", 1}, {"origem", "D"},
-                                             {"sequencial_especie_titulo", 1}, {"codigo_empenho", 3101},
-                                             {"data_emissao", kMeio}, {"valor", 7}});
+        inserir("zelto_fin.especie_titulo",
+                {{"sequencial_especie_titulo", 1}, {"descricao", "DIVERSOS"}});
+        inserir("zelto_fis.conta_contabil",
+                {{"codigo_conta_contabil", 1}, {"conta", 3101}, {"descricao", "ALUGUEIS"}});
+        inserir("zelto_fin.titulo_receber", {{"sequencial_titulo_receber", 3},
+                                             {"codigo_empresa", 1},
+                                             {"codigo_empresa_local", 1},
+                                             {"origem", "D"},
+                                             {"sequencial_especie_titulo", 1},
+                                             {"codigo_empenho", 3101},
+                                             {"data_emissao", kMeio},
+                                             {"valor", 7}});
         // sections 7 and 11: commitment 57, and an account reached from origins D and T
-        inserir("zelto_ger.grupo_empenho", {{"codigo_grupo_empenho", 5}, {"descricao", "P"}, {"tipo", "P"}});
-        inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 57}, {"conta", 57},
-                                             {"descricao", "FORNECEDORES"}, {"codigo_grupo_empenho", 5}});
-        inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 31}, {"conta", 2101},
-                                             {"descricao", "IMPOSTOS"}, {"codigo_grupo_empenho", 5}});
-        inserir("zelto_ger.empenho", {{"codigo_empenho", 301}, {"descricao", "E"}, {"codigo_grupo_empenho", 5},
+        inserir("zelto_ger.grupo_empenho",
+                {{"codigo_grupo_empenho", 5}, {"descricao", "P"}, {"tipo", "P"}});
+        inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 57},
+                                             {"conta", 57},
+                                             {"descricao", "FORNECEDORES"},
+                                             {"codigo_grupo_empenho", 5}});
+        inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 31},
+                                             {"conta", 2101},
+                                             {"descricao", "IMPOSTOS"},
+                                             {"codigo_grupo_empenho", 5}});
+        inserir("zelto_ger.empenho", {{"codigo_empenho", 301},
+                                      {"descricao", "E"},
+                                      {"codigo_grupo_empenho", 5},
                                       {"codigo_conta_contabil", 31}});
-        inserir("zelto_ger.empenho", {{"codigo_empenho", 303}, {"descricao", "E"}, {"codigo_grupo_empenho", 5}});
+        inserir("zelto_ger.empenho",
+                {{"codigo_empenho", 303}, {"descricao", "E"}, {"codigo_grupo_empenho", 5}});
         pagar(11, "N", 57, 40);
         pagar(12, "T", 301, 30);
         pagar(13, "D", 301, 20);
@@ -92,11 +120,16 @@ protected:
     }
 
     void pagar(int seq, const char* origem, int empenho, double valor) {
-        inserir("zelto_fin.titulo_pagar", {{"sequencial_titulo_pagar", seq}, {"codigo_empresa", 1},
-                                           {"codigo_empresa_local", 1}, {"origem", origem},
-                                           {"data_emissao", kMeio}, {"valor", valor}});
-        inserir("zelto_fin.custo_titulo_pagar", {{"id_custo_titulo_pagar", seq}, {"sequencial_titulo_pagar", seq},
-                                                 {"codigo_empenho", empenho}, {"valor", valor}});
+        inserir("zelto_fin.titulo_pagar", {{"sequencial_titulo_pagar", seq},
+                                           {"codigo_empresa", 1},
+                                           {"codigo_empresa_local", 1},
+                                           {"origem", origem},
+                                           {"data_emissao", kMeio},
+                                           {"valor", valor}});
+        inserir("zelto_fin.custo_titulo_pagar", {{"id_custo_titulo_pagar", seq},
+                                                 {"sequencial_titulo_pagar", seq},
+                                                 {"codigo_empenho", empenho},
+                                                 {"valor", valor}});
     }
 
     static std::vector<Posicao> posicoes(const std::vector<Linha>& linhas) {
@@ -153,14 +186,15 @@ TEST_F(OrdemNumeracaoTest, TheLastRowOfEveryGroupCarriesTheCount) {
             i + 1 == linhas.size() || linhas[i + 1].codigoGrupo != linhas[i].codigoGrupo;
         EXPECT_EQ(linhas[i].rowcontrolNum == linhas[i].rowcontrolCount, ultimaDoGrupo) << linhas[i];
         const bool primeiraDoGrupo = i == 0 || linhas[i - 1].codigoGrupo != linhas[i].codigoGrupo;
-        EXPECT_EQ(linhas[i].rowcontrolNum,
-                  primeiraDoGrupo ? 1 : linhas[i - 1].rowcontrolNum + 1) << linhas[i];
+        EXPECT_EQ(linhas[i].rowcontrolNum, primeiraDoGrupo ? 1 : linhas[i - 1].rowcontrolNum + 1)
+            << linhas[i];
     }
 }
 
 TEST_F(OrdemNumeracaoTest, RowsThatTieOnEveryKeyStillNumberInPrintOrder) {
     // two identical sundry lines: the same account row twice under one number
-    inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 2}, {"conta", 3101}, {"descricao", "ALUGUEIS"}});
+    inserir("zelto_fis.conta_contabil",
+            {{"codigo_conta_contabil", 2}, {"conta", 3101}, {"descricao", "ALUGUEIS"}});
     const std::vector<Linha> diversos = daOrigem(executar(), QStringLiteral("D"));
     std::vector<Linha> grupo199;
     for (const Linha& l : diversos)

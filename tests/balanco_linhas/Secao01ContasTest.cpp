@@ -24,17 +24,17 @@ struct CasoConta {
     std::optional<double> saldo;
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoConta& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoConta& c) {
+    return os << c.nome;
+}
 
 const double kAntes = dia(2025, 1, 20);
 
 const CasoConta kCasos[] = {
     // carried 1000 - 200 = 800; on the day - 50 + 30
-    {"ComMovimentoNoDia", 1, "S", 1, 1, 0,
-     {{kAntes, 200, 1000}, {kFim, 50, 30}}, true, 780},
+    {"ComMovimentoNoDia", 1, "S", 1, 1, 0, {{kAntes, 200, 1000}, {kFim, 50, 30}}, true, 780},
     {"SemMovimentoNoDiaSoSaldoAnterior", 1, "S", 1, 1, 0, {{kAntes, 200, 1000}}, true, 800},
-    {"DiaSeguinteNaoConta", 1, "S", 1, 1, 0,
-     {{kAntes, 200, 1000}, {kFim + 1, 500, 0}}, true, 800},
+    {"DiaSeguinteNaoConta", 1, "S", 1, 1, 0, {{kAntes, 200, 1000}, {kFim + 1, 500, 0}}, true, 800},
     {"SaldoNegativo", 1, "S", 1, 1, 0, {{kAntes, 400, 100}, {kFim, 0, 150}}, true, -150},
     {"SemNenhumMovimento", 1, "S", 1, 1, 0, {}, true, 0},
     {"Inativa", 1, "N", 1, 1, 0, {{kAntes, 0, 100}}, false, std::nullopt},
@@ -42,18 +42,46 @@ const CasoConta kCasos[] = {
     {"OutraEmpresa", 2, "S", 1, 1, 0, {{kAntes, 0, 100}}, false, std::nullopt},
     {"OutraEmpresaComTodas", 2, "S", 1, 0, 0, {{kAntes, 0, 100}}, true, 100},
     {"EmpresaNulaComTodas", std::nullopt, "S", 1, 0, 0, {{kAntes, 0, 100}}, false, std::nullopt},
-    {"EmpresaNaoPermitidaComTodas", kEmpresaOculta, "S", 1, 0, 0, {{kAntes, 0, 100}}, false,
+    {"EmpresaNaoPermitidaComTodas",
+     kEmpresaOculta,
+     "S",
+     1,
+     0,
+     0,
+     {{kAntes, 0, 100}},
+     false,
      std::nullopt},
     {"OcultarSaldoZero", 1, "S", 1, 1, 1, {{kAntes, 100, 100}}, false, std::nullopt},
     {"OcultarMantemSaldoNaoZero", 1, "S", 1, 1, 1, {{kAntes, 200, 1000}}, true, 800},
     {"SaldoZeroVisivelSemOcultar", 1, "S", 1, 1, 0, {{kAntes, 100, 100}, {kFim, 30, 30}}, true, 0},
     // a day row with a null debit makes the debit total, and so the balance, null
-    {"DebitoNuloNoDiaSaldoNulo", 1, "S", 1, 1, 0,
-     {{kAntes, 0, 100}, {kFim, std::nullopt, 10}}, true, std::nullopt},
-    {"OcultarSaldoNulo", 1, "S", 1, 1, 1, {{kAntes, 0, 100}, {kFim, std::nullopt, 10}}, false,
+    {"DebitoNuloNoDiaSaldoNulo",
+     1,
+     "S",
+     1,
+     1,
+     0,
+     {{kAntes, 0, 100}, {kFim, std::nullopt, 10}},
+     true,
+     std::nullopt},
+    {"OcultarSaldoNulo",
+     1,
+     "S",
+     1,
+     1,
+     1,
+     {{kAntes, 0, 100}, {kFim, std::nullopt, 10}},
+     false,
      std::nullopt},
     // amounts that cancel in decimal give exactly zero, and are hidden
-    {"CentavosQueSeAnulam", 1, "S", 1, 1, 1, {{kAntes, 0.3, 0.1}, {kFim, 0, 0.2}}, false,
+    {"CentavosQueSeAnulam",
+     1,
+     "S",
+     1,
+     1,
+     1,
+     {{kAntes, 0.3, 0.1}, {kFim, 0, 0.2}},
+     false,
      std::nullopt},
 };
 
@@ -152,8 +180,8 @@ TEST_F(Secao1ContasColunas, AgencyAndBankAreRequired) {
     contaCorrente(7, 1, 1, QStringLiteral("SEM BANCO"), QStringLiteral("1"));
     nativo(QStringLiteral("UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 11"));
     contaCorrente(8, 1, 1, QStringLiteral("SEM AGENCIA"), QStringLiteral("2"));
-    nativo(QStringLiteral(
-        "UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 12 WHERE sequencial_conta_corrente = 8"));
+    nativo(QStringLiteral("UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 12 WHERE "
+                          "sequencial_conta_corrente = 8"));
     contaCorrente(9, 1, 1, QStringLiteral("COMPLETA"), QStringLiteral("3"));
 
     const std::vector<Linha> contas = daOrigem(executar(), QStringLiteral("B"));
@@ -168,8 +196,8 @@ TEST_F(Secao1ContasColunas, AccountsOfOneTypeOrderedByBankThenAccountNumberAsTex
     contaCorrente(7, 1, 1, QStringLiteral("ITAU NOVE"), QStringLiteral("9"));
     contaCorrente(8, 1, 1, QStringLiteral("ITAU DEZ"), QStringLiteral("10"));
     contaCorrente(9, 1, 1, QStringLiteral("BB"), QStringLiteral("77"));
-    nativo(QStringLiteral(
-        "UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 20 WHERE sequencial_conta_corrente = 9"));
+    nativo(QStringLiteral("UPDATE zelto_fin__conta_corrente SET sequencial_agencia = 20 WHERE "
+                          "sequencial_conta_corrente = 9"));
 
     const std::vector<Linha> contas = daOrigem(executar(), QStringLiteral("B"));
     ASSERT_EQ(contas.size(), 3u);

@@ -24,7 +24,9 @@ struct CasoCliente {
     std::optional<double> esperado; // the line's amount; nullopt: no line
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoCliente& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoCliente& c) {
+    return os << c.nome;
+}
 
 const double kMeio = dia(2025, 1, 10);
 const std::optional<double> kNenhuma;
@@ -38,8 +40,17 @@ const CasoCliente kCasos[] = {
     // issue period, inclusive at both ends, no time of day
     {"EmitidoNoPrimeiroDia", "F", 1, 1, kInicio, kNenhuma, 1, {}, 1, 0, 100},
     {"EmitidoNoUltimoDia", "F", 1, 1, kFim, kNenhuma, 1, {}, 1, 0, 100},
-    {"EmitidoNoUltimoDiaDepoisDaMeiaNoite", "F", 1, 1, dia(2025, 1, 31, 10, 30), kNenhuma, 1, {},
-     1, 0, std::nullopt},
+    {"EmitidoNoUltimoDiaDepoisDaMeiaNoite",
+     "F",
+     1,
+     1,
+     dia(2025, 1, 31, 10, 30),
+     kNenhuma,
+     1,
+     {},
+     1,
+     0,
+     std::nullopt},
     {"EmitidoNaVespera", "F", 1, 1, kInicio - 1, kNenhuma, 1, {}, 1, 0, std::nullopt},
     {"EmitidoDepois", "F", 1, 1, kFim + 1, kNenhuma, 1, {}, 1, 0, std::nullopt},
     // open at the base date
@@ -49,16 +60,43 @@ const CasoCliente kCasos[] = {
     {"RecebidoEmParteAteADataBase", "F", 1, 1, kMeio, kNenhuma, 1, {{kBase, 30.25}}, 1, 0, 69.75},
     {"RecebidoDepoisDaDataBase", "F", 1, 1, kMeio, kNenhuma, 1, {{kBase + 1, 30}}, 1, 0, 100},
     // an open amount of 0 drops the title: no line at all
-    {"RecebidoPorInteiroSemBaixa", "F", 1, 1, kMeio, kNenhuma, 1, {{kBase - 3, 60}, {kBase, 40}},
-     1, 0, std::nullopt},
+    {"RecebidoPorInteiroSemBaixa",
+     "F",
+     1,
+     1,
+     kMeio,
+     kNenhuma,
+     1,
+     {{kBase - 3, 60}, {kBase, 40}},
+     1,
+     0,
+     std::nullopt},
     // company filter
     {"OutraEmpresa", "F", 2, 1, kMeio, kNenhuma, 1, {}, 1, 0, std::nullopt},
     {"OutraEmpresaComTodas", "F", 2, 1, kMeio, kNenhuma, 1, {}, 0, 0, 100},
     {"EmpresaNulaComTodas", "F", std::nullopt, 1, kMeio, kNenhuma, 1, {}, 0, 0, std::nullopt},
-    {"EmpresaNaoPermitidaComTodas", "F", kEmpresaOculta, 1, kMeio, kNenhuma, 1, {}, 0, 0,
+    {"EmpresaNaoPermitidaComTodas",
+     "F",
+     kEmpresaOculta,
+     1,
+     kMeio,
+     kNenhuma,
+     1,
+     {},
+     0,
+     0,
      std::nullopt},
-    {"EmpresaNaoPermitidaEscolhida", "F", kEmpresaOculta, 1, kMeio, kNenhuma, 1, {},
-     kEmpresaOculta, 0, 100},
+    {"EmpresaNaoPermitidaEscolhida",
+     "F",
+     kEmpresaOculta,
+     1,
+     kMeio,
+     kNenhuma,
+     1,
+     {},
+     kEmpresaOculta,
+     0,
+     100},
     // local-company filter
     {"MesmaEmpresaLocal", "F", 1, 5, kMeio, kNenhuma, 1, {}, 1, 5, 100},
     {"OutraEmpresaLocal", "F", 1, 6, kMeio, kNenhuma, 1, {}, 1, 5, std::nullopt},
@@ -71,7 +109,8 @@ class Secao2Clientes : public LinhasBalancoTest, public ::testing::WithParamInte
 protected:
     void SetUp() override {
         LinhasBalancoTest::SetUp();
-        inserir("zelto_fin.especie_cobranca", {{"id_especie_cobranca", 1}, {"descricao", "CARTEIRA"}});
+        inserir("zelto_fin.especie_cobranca",
+                {{"id_especie_cobranca", 1}, {"descricao", "CARTEIRA"}});
     }
 };
 
@@ -89,10 +128,10 @@ TEST_P(Secao2Clientes, FiltrosEValorAberto) {
     int id = 1;
     for (const Recebimento& r : c.recebimentos)
         inserir("zelto_fin.recebimento_titulo", {{"id_recebimento_titulo", id++},
-                                                  {"sequencial_titulo_receber", 500},
-                                                  {"data", r.data},
-                                                  {"valor", r.valor},
-                                                  {"valor_liquido", r.valor}});
+                                                 {"sequencial_titulo_receber", 500},
+                                                 {"data", r.data},
+                                                 {"valor", r.valor},
+                                                 {"valor_liquido", r.valor}});
     Parametros p;
     p.codigoEmpresa = c.empresaEscolhida;
     p.codigoEmpresaLocal = c.localEscolhida;
@@ -129,10 +168,10 @@ TEST_F(Secao2ClientesSoma, OneLinePerCollectionTypeWithTheSumOfOpenAmounts) {
     titulo(4, "F", 1, 0.2);
     titulo(5, "F", 1, 80); // received in full before the base date: dropped
     inserir("zelto_fin.recebimento_titulo", {{"id_recebimento_titulo", 1},
-                                              {"sequencial_titulo_receber", 5},
-                                              {"data", kMeio},
-                                              {"valor", 80},
-                                              {"valor_liquido", 80}});
+                                             {"sequencial_titulo_receber", 5},
+                                             {"data", kMeio},
+                                             {"valor", 80},
+                                             {"valor_liquido", 80}});
 
     const std::vector<Linha> linhas = daOrigem(executar(), QStringLiteral("F"));
     ASSERT_EQ(linhas.size(), 2u);

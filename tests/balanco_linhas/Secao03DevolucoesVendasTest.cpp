@@ -22,7 +22,9 @@ struct CasoDevolucao {
     std::optional<double> saldo; // the line's saldo (= saldo_computado)
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoDevolucao& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoDevolucao& c) {
+    return os << c.nome;
+}
 
 const double kMeio = dia(2025, 1, 10);
 
@@ -36,7 +38,14 @@ const CasoDevolucao kCasos[] = {
     {"ClienteInexistente", kMeio, 77, 1, {{100, 250}}, {}, 1, 0, std::nullopt},
     {"PrimeiroDia", kInicio, 10, 1, {{100, 250}}, {}, 1, 0, -250},
     {"UltimoDia", kFim, 10, 1, {{100, 250}}, {}, 1, 0, -250},
-    {"UltimoDiaDepoisDaMeiaNoite", dia(2025, 1, 31, 0, 1), 10, 1, {{100, 250}}, {}, 1, 0,
+    {"UltimoDiaDepoisDaMeiaNoite",
+     dia(2025, 1, 31, 0, 1),
+     10,
+     1,
+     {{100, 250}},
+     {},
+     1,
+     0,
      std::nullopt},
     {"AntesDoPeriodo", kInicio - 1, 10, 1, {{100, 250}}, {}, 1, 0, std::nullopt},
     {"DevolvidoEmParte", kMeio, 10, 1, {{100, 250}}, {100}, 1, 0, -150},
@@ -48,7 +57,14 @@ const CasoDevolucao kCasos[] = {
     {"OutraEmpresaLocalEscolhida", kMeio, 10, 1, {{100, 250}}, {}, 1, 5, -250},
     // but never a company the user may not see
     {"EmpresaNaoPermitida", kMeio, 10, kEmpresaOculta, {{100, 250}}, {}, 0, 0, std::nullopt},
-    {"EmpresaNaoPermitidaComOutraEscolhida", kMeio, 10, kEmpresaOculta, {{100, 250}}, {}, 1, 0,
+    {"EmpresaNaoPermitidaComOutraEscolhida",
+     kMeio,
+     10,
+     kEmpresaOculta,
+     {{100, 250}},
+     {},
+     1,
+     0,
      std::nullopt},
 };
 
@@ -72,16 +88,17 @@ TEST_P(Secao3DevolucoesVendas, FiltrosESaldo) {
     int id = 1;
     for (const Item& i : c.itens)
         inserir("zelto_ven.boletim_ocorrencia_dev_item", {{"id_boletim_ocorrencia_dev_item", id++},
-                                                           {"id_boletim_ocorrencia_dev", 1},
-                                                           {"sequencial_produto", i.produto},
-                                                           {"quantidade", 1},
-                                                           {"valor_unitario", i.valor},
-                                                           {"valor_total", i.valor}});
+                                                          {"id_boletim_ocorrencia_dev", 1},
+                                                          {"sequencial_produto", i.produto},
+                                                          {"quantidade", 1},
+                                                          {"valor_unitario", i.valor},
+                                                          {"valor_total", i.valor}});
     for (double b : c.baixas)
-        inserir("zelto_ven.boletim_ocorrencia_dev_baixa", {{"id_boletim_ocorrencia_dev_baixa", id++},
-                                                            {"id_boletim_ocorrencia_dev", 1},
-                                                            {"data", kMeio},
-                                                            {"valor", b}});
+        inserir("zelto_ven.boletim_ocorrencia_dev_baixa",
+                {{"id_boletim_ocorrencia_dev_baixa", id++},
+                 {"id_boletim_ocorrencia_dev", 1},
+                 {"data", kMeio},
+                 {"valor", b}});
     Parametros p;
     p.codigoEmpresa = c.empresaEscolhida;
     p.codigoEmpresaLocal = c.localEscolhida;
@@ -105,17 +122,17 @@ TEST_F(Secao3DevolucoesVendasSoma, MinusTheSumOfTheReportsBalances) {
                                                      {"codigo_cliente", 10},
                                                      {"data", kMeio}});
         inserir("zelto_ven.boletim_ocorrencia_dev_item", {{"id_boletim_ocorrencia_dev_item", b},
-                                                           {"id_boletim_ocorrencia_dev", b},
-                                                           {"sequencial_produto", 100},
-                                                           {"quantidade", 1},
-                                                           {"valor_unitario", 100.25 * b},
-                                                           {"valor_total", 100.25 * b}});
+                                                          {"id_boletim_ocorrencia_dev", b},
+                                                          {"sequencial_produto", 100},
+                                                          {"quantidade", 1},
+                                                          {"valor_unitario", 100.25 * b},
+                                                          {"valor_total", 100.25 * b}});
     }
     // the third is settled beyond its value and does not lower the sum
     inserir("zelto_ven.boletim_ocorrencia_dev_baixa", {{"id_boletim_ocorrencia_dev_baixa", 1},
-                                                        {"id_boletim_ocorrencia_dev", 3},
-                                                        {"data", kMeio},
-                                                        {"valor", 400}});
+                                                       {"id_boletim_ocorrencia_dev", 3},
+                                                       {"data", kMeio},
+                                                       {"valor", 400}});
     const Linha l = unica(executar(), QStringLiteral("DV"));
     EXPECT_EQ(l.saldo, -300.75);
     EXPECT_EQ(l.saldoComputado, -300.75);

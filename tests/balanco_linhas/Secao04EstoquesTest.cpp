@@ -17,8 +17,8 @@ struct CasoEstoque {
     const char* nome;
     std::optional<int> empresaDoAlmoxarifado;
     bool escolhido;
-    int familia;      // 1 exists, 9 does not
-    int grupo;        // (1, 1) exists; (2, 2) belongs to family 2
+    int familia; // 1 exists, 9 does not
+    int grupo;   // (1, 1) exists; (2, 2) belongs to family 2
     std::optional<int> aplicacaoDireta;
     int produtos;
     std::vector<Movimento> movimentos;
@@ -26,7 +26,9 @@ struct CasoEstoque {
     std::optional<double> esperado; // nullopt: no line for the location
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoEstoque& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoEstoque& c) {
+    return os << c.nome;
+}
 
 const double kAntes = dia(2024, 12, 20);
 const std::vector<Movimento> kDezA2e50 = {{kAntes, "E", 10, 2.5}};
@@ -38,13 +40,12 @@ const CasoEstoque kCasos[] = {
     {"OutraEmpresa", 2, true, 1, 1, 0, 1, kDezA2e50, 1, std::nullopt},
     {"OutraEmpresaComTodas", 2, true, 1, 1, 0, 1, kDezA2e50, 0, 25},
     {"OutraEmpresaComEmpresaNula", 2, true, 1, 1, 0, 1, kDezA2e50, std::nullopt, 25},
-    {"AlmoxarifadoSemEmpresaComTodas", std::nullopt, true, 1, 1, 0, 1, kDezA2e50, 0,
-     std::nullopt},
+    {"AlmoxarifadoSemEmpresaComTodas", std::nullopt, true, 1, 1, 0, 1, kDezA2e50, 0, std::nullopt},
     {"AlmoxarifadoSemEmpresaComEmpresaNula", std::nullopt, true, 1, 1, 0, 1, kDezA2e50,
      std::nullopt, std::nullopt},
     {"EmpresaNaoPermitidaComTodas", kEmpresaOculta, true, 1, 1, 0, 1, kDezA2e50, 0, std::nullopt},
-    {"EmpresaNaoPermitidaComEmpresaNula", kEmpresaOculta, true, 1, 1, 0, 1, kDezA2e50,
-     std::nullopt, std::nullopt},
+    {"EmpresaNaoPermitidaComEmpresaNula", kEmpresaOculta, true, 1, 1, 0, 1, kDezA2e50, std::nullopt,
+     std::nullopt},
     // family and group of the material
     {"SemFamilia", 1, true, 9, 1, 0, 1, kDezA2e50, 1, std::nullopt},
     {"GrupoDeOutraFamilia", 1, true, 1, 2, 0, 1, kDezA2e50, 1, std::nullopt},
@@ -55,20 +56,60 @@ const CasoEstoque kCasos[] = {
     {"DoisProdutos", 1, true, 1, 1, 0, 2, kDezA2e50, 1, 50},
     // quantity and average cost at :data_final
     {"SaidaNoUltimoDia", 1, true, 1, 1, 0, 1, {{kAntes, "E", 10, 2.5}, {kFim, "S", 4, {}}}, 1, 15},
-    {"SaidaDepoisDoPeriodo", 1, true, 1, 1, 0, 1, {{kAntes, "E", 10, 2.5}, {kFim + 1, "S", 4, {}}},
-     1, 25},
-    {"EntradaDepoisNaoMudaOCusto", 1, true, 1, 1, 0, 1,
-     {{kAntes, "E", 10, 2.5}, {kFim + 1, "E", 10, 9}}, 1, 25},
-    {"CustoMedioDeDuasEntradas", 1, true, 1, 1, 0, 1,
-     {{kAntes, "E", 10, 2}, {kAntes + 1, "E", 30, 3}}, 1, 110},
+    {"SaidaDepoisDoPeriodo",
+     1,
+     true,
+     1,
+     1,
+     0,
+     1,
+     {{kAntes, "E", 10, 2.5}, {kFim + 1, "S", 4, {}}},
+     1,
+     25},
+    {"EntradaDepoisNaoMudaOCusto",
+     1,
+     true,
+     1,
+     1,
+     0,
+     1,
+     {{kAntes, "E", 10, 2.5}, {kFim + 1, "E", 10, 9}},
+     1,
+     25},
+    {"CustoMedioDeDuasEntradas",
+     1,
+     true,
+     1,
+     1,
+     0,
+     1,
+     {{kAntes, "E", 10, 2}, {kAntes + 1, "E", 30, 3}},
+     1,
+     110},
     // a chosen location with stock rows gives its line even at zero
-    {"EstoqueZerado", 1, true, 1, 1, 0, 1, {{kAntes, "E", 10, 2.5}, {kAntes + 1, "S", 10, {}}}, 1,
+    {"EstoqueZerado",
+     1,
+     true,
+     1,
+     1,
+     0,
+     1,
+     {{kAntes, "E", 10, 2.5}, {kAntes + 1, "S", 10, {}}},
+     1,
      0},
     // one unit at 0.00166664: each of three product terms rounds to 0.001667,
     // 0.005001 in all, 0.01 in cents (unrounded, or rounded to seven places,
     // the terms would give 0.00)
-    {"ArredondaCadaTermoASeisCasas", 1, true, 1, 1, 0, 3,
-     {{kAntes, "E", 1000, 0.00166664}, {kAntes + 1, "S", 999, {}}}, 1, 0.01},
+    {"ArredondaCadaTermoASeisCasas",
+     1,
+     true,
+     1,
+     1,
+     0,
+     3,
+     {{kAntes, "E", 1000, 0.00166664}, {kAntes + 1, "S", 999, {}}},
+     1,
+     0.01},
 };
 
 class Secao4Estoques : public LinhasBalancoTest, public ::testing::WithParamInterface<CasoEstoque> {
@@ -77,9 +118,12 @@ protected:
         LinhasBalancoTest::SetUp();
         inserir("zelto_mat.familia", {{"codigo_familia", 1}, {"descricao", "ACABADOS"}});
         inserir("zelto_mat.familia", {{"codigo_familia", 2}, {"descricao", "INSUMOS"}});
-        inserir("zelto_mat.grupo", {{"codigo_familia", 1}, {"codigo_grupo", 1}, {"descricao", "G"}});
-        inserir("zelto_mat.grupo", {{"codigo_familia", 9}, {"codigo_grupo", 1}, {"descricao", "G"}});
-        inserir("zelto_mat.grupo", {{"codigo_familia", 2}, {"codigo_grupo", 2}, {"descricao", "G"}});
+        inserir("zelto_mat.grupo",
+                {{"codigo_familia", 1}, {"codigo_grupo", 1}, {"descricao", "G"}});
+        inserir("zelto_mat.grupo",
+                {{"codigo_familia", 9}, {"codigo_grupo", 1}, {"descricao", "G"}});
+        inserir("zelto_mat.grupo",
+                {{"codigo_familia", 2}, {"codigo_grupo", 2}, {"descricao", "G"}});
     }
 };
 
@@ -90,7 +134,8 @@ TEST_P(Secao4Estoques, FiltrosEValor) {
              {"nome", "DEPOSITO CENTRAL"},
              {"codigo_empresa",
               c.empresaDoAlmoxarifado ? QVariant(*c.empresaDoAlmoxarifado) : QVariant()}});
-    inserir("zelto_mat.almoxarifado", {{"codigo_almoxarifado", 6}, {"nome", "OUTRO"}, {"codigo_empresa", 1}});
+    inserir("zelto_mat.almoxarifado",
+            {{"codigo_almoxarifado", 6}, {"nome", "OUTRO"}, {"codigo_empresa", 1}});
     inserir("zelto_mat.material",
             {{"codigo_material", 1000},
              {"descricao", "PECA"},
@@ -138,15 +183,18 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao4Estoques, ::testing::ValuesIn(kCasos),
 class Secao4EstoquesSoma : public Secao4Estoques {};
 
 TEST_F(Secao4EstoquesSoma, OneLinePerLocationInCodeOrderEachCodeCountedOnce) {
-    inserir("zelto_mat.almoxarifado", {{"codigo_almoxarifado", 7}, {"nome", "LOJA"}, {"codigo_empresa", 1}});
-    inserir("zelto_mat.almoxarifado", {{"codigo_almoxarifado", 3}, {"nome", "FABRICA"}, {"codigo_empresa", 1}});
+    inserir("zelto_mat.almoxarifado",
+            {{"codigo_almoxarifado", 7}, {"nome", "LOJA"}, {"codigo_empresa", 1}});
+    inserir("zelto_mat.almoxarifado",
+            {{"codigo_almoxarifado", 3}, {"nome", "FABRICA"}, {"codigo_empresa", 1}});
     for (int m = 1; m <= 2; ++m) {
         inserir("zelto_mat.material", {{"codigo_material", m},
                                        {"descricao", "M"},
                                        {"codigo_familia", 1},
                                        {"codigo_grupo", 1},
                                        {"aplicacao_direta", 0}});
-        inserir("zelto_ven.produto", {{"sequencial_produto", m}, {"codigo_material", m}, {"descricao", "P"}});
+        inserir("zelto_ven.produto",
+                {{"sequencial_produto", m}, {"codigo_material", m}, {"descricao", "P"}});
     }
     auto entrada = [&](int id, int almox, int material, double qtd, double custo) {
         inserir("zelto_mat.movimento_estoque", {{"sequencial_movimento_estoque", id},
@@ -168,13 +216,14 @@ TEST_F(Secao4EstoquesSoma, OneLinePerLocationInCodeOrderEachCodeCountedOnce) {
     ASSERT_EQ(linhas.size(), 2u);
     EXPECT_EQ(linhas[0].codigoSubgrupo, 3);
     EXPECT_EQ(linhas[0].descricaoSubgrupo, QStringLiteral("FABRICA"));
-    EXPECT_EQ(linhas[0].saldo, 10.8);  // 6 x 1.8
+    EXPECT_EQ(linhas[0].saldo, 10.8); // 6 x 1.8
     EXPECT_EQ(linhas[1].codigoSubgrupo, 7);
     EXPECT_EQ(linhas[1].saldo, 8.25); // 4 x 1.8 + 3 x 0.35 = 7.2 + 1.05
 }
 
 TEST_F(Secao4EstoquesSoma, ChosenLocationWithoutStockRowsGivesNoLine) {
-    inserir("zelto_mat.almoxarifado", {{"codigo_almoxarifado", 7}, {"nome", "VAZIO"}, {"codigo_empresa", 1}});
+    inserir("zelto_mat.almoxarifado",
+            {{"codigo_almoxarifado", 7}, {"nome", "VAZIO"}, {"codigo_empresa", 1}});
     escolherAlmoxarifados({7});
     EXPECT_TRUE(daOrigem(executar(), QStringLiteral("E")).empty());
 }

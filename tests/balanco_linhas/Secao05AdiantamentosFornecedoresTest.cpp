@@ -63,7 +63,9 @@ struct CasoAdiantamento {
     std::optional<double> saldo = std::nullopt;
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoAdiantamento& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoAdiantamento& c) {
+    return os << c.nome;
+}
 
 const CasoAdiantamento kCasos[] = {
     // remaining balance (kind 6) needs an advance record: its compensation is null without one
@@ -73,106 +75,198 @@ const CasoAdiantamento kCasos[] = {
     // settled by invoices (kind 2), counted when the invoice entered by the base date
     {.nome = "CompensadoPorNota", .registros = {{1000}}, .vencimentos = {{300}}, .saldo = 700},
     {.nome = "NotaNaDataBase", .registros = {{1000}}, .vencimentos = {{300, kBase}}, .saldo = 700},
-    {.nome = "NotaDepoisDaDataBase", .registros = {{1000}}, .vencimentos = {{300, kBase + 1}},
+    {.nome = "NotaDepoisDaDataBase",
+     .registros = {{1000}},
+     .vencimentos = {{300, kBase + 1}},
      .saldo = 1000},
-    {.nome = "CompensadoPorInteiroPorNotas", .registros = {{1000}},
-     .vencimentos = {{600}, {400}}, .saldo = std::nullopt},
+    {.nome = "CompensadoPorInteiroPorNotas",
+     .registros = {{1000}},
+     .vencimentos = {{600}, {400}},
+     .saldo = std::nullopt},
     {.nome = "CompensadoPorNotaSemRegistro", .vencimentos = {{300}}, .saldo = 700},
 
     // settled with another title (kind 3)
-    {.nome = "CompensadoComOutroTitulo", .registros = {{1000}}, .pagamentos = {{200}}, .saldo = 800},
-    {.nome = "OutroTituloDepoisDaDataBase", .registros = {{1000}},
-     .pagamentos = {{200, kBase + 1}}, .saldo = 1000},
-    {.nome = "OutroTituloComNotasAcimaDoAdiantamento", .registros = {{1000}},
-     .vencimentos = {{900}}, .pagamentos = {{200}}, .saldo = 100},
+    {.nome = "CompensadoComOutroTitulo",
+     .registros = {{1000}},
+     .pagamentos = {{200}},
+     .saldo = 800},
+    {.nome = "OutroTituloDepoisDaDataBase",
+     .registros = {{1000}},
+     .pagamentos = {{200, kBase + 1}},
+     .saldo = 1000},
+    {.nome = "OutroTituloComNotasAcimaDoAdiantamento",
+     .registros = {{1000}},
+     .vencimentos = {{900}},
+     .pagamentos = {{200}},
+     .saldo = 100},
     // invoices and the payment exactly use up the advance: the check keeps the group
-    {.nome = "OutroTituloNoLimiteDoAdiantamento", .registros = {{1000}}, .vencimentos = {{800}},
-     .pagamentos = {{200}}, .saldo = std::nullopt},
+    {.nome = "OutroTituloNoLimiteDoAdiantamento",
+     .registros = {{1000}},
+     .vencimentos = {{800}},
+     .pagamentos = {{200}},
+     .saldo = std::nullopt},
     // without an advance record the reimbursement term is null and the check drops the group
     {.nome = "OutroTituloSemRegistro", .pagamentos = {{200}}, .saldo = std::nullopt},
 
     // reimbursed titles (kind 1): what the supplier paid back of the receivable
     {.nome = "Ressarcido", .registros = {{1000, false, {{250, 100}}}}, .saldo = 900},
     {.nome = "RessarcimentoEmitidoDepoisDaDataBase",
-     .registros = {{1000, false, {{250, 100, kBase + 1}}}}, .saldo = 1000},
-    {.nome = "RessarcimentoEmDolar", .registros = {{1000, false, {{50, 20, kMeio, kDolar, 5}}}},
+     .registros = {{1000, false, {{250, 100, kBase + 1}}}},
+     .saldo = 1000},
+    {.nome = "RessarcimentoEmDolar",
+     .registros = {{1000, false, {{50, 20, kMeio, kDolar, 5}}}},
      .saldo = 900},
     {.nome = "RessarcimentoEmDolarCambioZero",
-     .registros = {{1000, false, {{50, 20, kMeio, kDolar, 0}}}}, .saldo = 920},
+     .registros = {{1000, false, {{50, 20, kMeio, kDolar, 0}}}},
+     .saldo = 920},
     {.nome = "RessarcimentoEmDolarCambioNulo",
-     .registros = {{1000, false, {{50, 20, kMeio, kDolar, std::nullopt}}}}, .saldo = 1000},
+     .registros = {{1000, false, {{50, 20, kMeio, kDolar, std::nullopt}}}},
+     .saldo = 1000},
     // kind 1 takes the record's value, kind 6 the title's: two groups
-    {.nome = "RegistroComOutroValorFormaOutroGrupo", .registros = {{800, false, {{250, 100}}}},
+    {.nome = "RegistroComOutroValorFormaOutroGrupo",
+     .registros = {{800, false, {{250, 100}}}},
      .saldo = 1700},
     // compensated and reimbursed: kind 6 stays; kind 3 does not apply to a reimbursed title
-    {.nome = "CompensadoERessarcido", .registros = {{1000, false, {{250, 100}}}},
-     .pagamentos = {{200}}, .saldo = 700},
+    {.nome = "CompensadoERessarcido",
+     .registros = {{1000, false, {{250, 100}}}},
+     .pagamentos = {{200}},
+     .saldo = 700},
     // kind 6 leaves when the registered advance equals what was settled
-    {.nome = "RegistradoIgualAoBaixado", .registros = {{200, false, {{100, 0}}}},
-     .pagamentos = {{200}}, .saldo = 200},
+    {.nome = "RegistradoIgualAoBaixado",
+     .registros = {{200, false, {{100, 0}}}},
+     .pagamentos = {{200}},
+     .saldo = 200},
 
     // settled by an occurrence (kind 4), dated by its complemento without dots
-    {.nome = "CompensadoComOcorrencia", .registros = {{1000}}, .vencimentos = {{300}},
-     .ocorrencias = {{1, "05/02/2025."}}, .saldo = std::nullopt},
-    {.nome = "OcorrenciaDepoisDaDataBase", .registros = {{1000}}, .vencimentos = {{300}},
-     .ocorrencias = {{1, "16/02/2025"}}, .saldo = 700},
+    {.nome = "CompensadoComOcorrencia",
+     .registros = {{1000}},
+     .vencimentos = {{300}},
+     .ocorrencias = {{1, "05/02/2025."}},
+     .saldo = std::nullopt},
+    {.nome = "OcorrenciaDepoisDaDataBase",
+     .registros = {{1000}},
+     .vencimentos = {{300}},
+     .ocorrencias = {{1, "16/02/2025"}},
+     .saldo = 700},
     // the occurrence settles what neither other titles (200) nor invoices (900) did:
     // 1000 - 200 - 900 = -100; kind 3 fails its check, kind 6 its compensation test
-    {.nome = "OcorrenciaDescontaOutrosTitulosENotas", .registros = {{1000}},
-     .vencimentos = {{900}}, .pagamentos = {{200}}, .ocorrencias = {{1, "15/02/2025"}},
+    {.nome = "OcorrenciaDescontaOutrosTitulosENotas",
+     .registros = {{1000}},
+     .vencimentos = {{900}},
+     .pagamentos = {{200}},
+     .ocorrencias = {{1, "15/02/2025"}},
      .saldo = 200},
-    {.nome = "OcorrenciaDeOutroTipo", .registros = {{1000}}, .vencimentos = {{300}},
-     .ocorrencias = {{2, "05/02/2025"}}, .saldo = 700},
+    {.nome = "OcorrenciaDeOutroTipo",
+     .registros = {{1000}},
+     .vencimentos = {{300}},
+     .ocorrencias = {{2, "05/02/2025"}},
+     .saldo = 700},
 
     // settled by the title's own invoice (kind 5)
-    {.nome = "CompensadoComUmaNota", .registros = {{1000}}, .nota = NotaDoTitulo{400}, .saldo = 600},
-    {.nome = "UmaNotaMaiorQueOTitulo", .registros = {{1000}}, .nota = NotaDoTitulo{1500},
+    {.nome = "CompensadoComUmaNota",
+     .registros = {{1000}},
+     .nota = NotaDoTitulo{400},
+     .saldo = 600},
+    {.nome = "UmaNotaMaiorQueOTitulo",
+     .registros = {{1000}},
+     .nota = NotaDoTitulo{1500},
      .saldo = std::nullopt},
     // the compensation is the title's own value (not in national currency) at most
-    {.nome = "UmaNotaMaiorQueOTituloEmDolar", .indice = kDolar, .cambio = 5, .registros = {{1000}},
-     .nota = NotaDoTitulo{1500}, .saldo = 4000},
-    {.nome = "UmaNotaDepoisDaDataBase", .registros = {{1000}}, .nota = NotaDoTitulo{400, kBase + 1},
+    {.nome = "UmaNotaMaiorQueOTituloEmDolar",
+     .indice = kDolar,
+     .cambio = 5,
+     .registros = {{1000}},
+     .nota = NotaDoTitulo{1500},
+     .saldo = 4000},
+    {.nome = "UmaNotaDepoisDaDataBase",
+     .registros = {{1000}},
+     .nota = NotaDoTitulo{400, kBase + 1},
      .saldo = 1000},
-    {.nome = "UmaNotaComVencimentosNaoConta", .registros = {{1000}}, .vencimentos = {{300}},
-     .nota = NotaDoTitulo{400}, .saldo = 700},
+    {.nome = "UmaNotaComVencimentosNaoConta",
+     .registros = {{1000}},
+     .vencimentos = {{300}},
+     .nota = NotaDoTitulo{400},
+     .saldo = 700},
 
     // travel advances
-    {.nome = "AdiantamentoDeViagem", .registros = {{1000, true}}, .vencimentos = {{300}},
-     .nota = NotaDoTitulo{400}, .saldo = std::nullopt},
-    {.nome = "RessarcimentoDeViagem", .registros = {{1000, true, {{250, 100}}}},
+    {.nome = "AdiantamentoDeViagem",
+     .registros = {{1000, true}},
+     .vencimentos = {{300}},
+     .nota = NotaDoTitulo{400},
+     .saldo = std::nullopt},
+    {.nome = "RessarcimentoDeViagem",
+     .registros = {{1000, true, {{250, 100}}}},
      .saldo = std::nullopt},
     {.nome = "RessarcimentoAoLadoDeUmaViagem",
-     .registros = {{1000, true}, {800, false, {{250, 100}}}}, .vencimentos = {{300}}, .saldo = 700},
+     .registros = {{1000, true}, {800, false, {{250, 100}}}},
+     .vencimentos = {{300}},
+     .saldo = 700},
 
     // which titles
     {.nome = "Recusado", .situacao = "R", .registros = {{1000}}, .saldo = std::nullopt},
     {.nome = "Pendente", .situacao = "P", .registros = {{1000}}, .saldo = 1000},
     {.nome = "PagoNoPrimeiroDia", .baixa = kInicio, .registros = {{1000}}, .saldo = 1000},
     {.nome = "PagoNoUltimoDia", .baixa = kFim, .registros = {{1000}}, .saldo = 1000},
-    {.nome = "PagoNoUltimoDiaDepoisDaMeiaNoite", .baixa = dia(2025, 1, 31, 8),
-     .registros = {{1000}}, .saldo = std::nullopt},
-    {.nome = "PagoDepoisDoPeriodo", .baixa = kFim + 1, .registros = {{1000}}, .saldo = std::nullopt},
+    {.nome = "PagoNoUltimoDiaDepoisDaMeiaNoite",
+     .baixa = dia(2025, 1, 31, 8),
+     .registros = {{1000}},
+     .saldo = std::nullopt},
+    {.nome = "PagoDepoisDoPeriodo",
+     .baixa = kFim + 1,
+     .registros = {{1000}},
+     .saldo = std::nullopt},
     {.nome = "NaoPago", .baixa = std::nullopt, .registros = {{1000}}, .saldo = std::nullopt},
-    {.nome = "FornecedorInexistente", .fornecedor = 77, .registros = {{1000}}, .saldo = std::nullopt},
-    {.nome = "OutraEmpresa", .empresa = kOutraEmpresa, .registros = {{1000}}, .saldo = std::nullopt},
-    {.nome = "OutraEmpresaComTodas", .empresa = kOutraEmpresa, .registros = {{1000}},
-     .empresaEscolhida = 0, .saldo = 1000},
-    {.nome = "EmpresaNaoPermitidaComTodas", .empresa = kEmpresaOculta, .registros = {{1000}},
-     .empresaEscolhida = 0, .saldo = std::nullopt},
-    {.nome = "EmpresaNulaComTodas", .empresa = std::nullopt, .registros = {{1000}},
-     .empresaEscolhida = 0, .saldo = std::nullopt},
-    {.nome = "EmpresaSemCadastro", .empresa = 8, .registros = {{1000}}, .empresaEscolhida = 8,
+    {.nome = "FornecedorInexistente",
+     .fornecedor = 77,
+     .registros = {{1000}},
+     .saldo = std::nullopt},
+    {.nome = "OutraEmpresa",
+     .empresa = kOutraEmpresa,
+     .registros = {{1000}},
+     .saldo = std::nullopt},
+    {.nome = "OutraEmpresaComTodas",
+     .empresa = kOutraEmpresa,
+     .registros = {{1000}},
+     .empresaEscolhida = 0,
+     .saldo = 1000},
+    {.nome = "EmpresaNaoPermitidaComTodas",
+     .empresa = kEmpresaOculta,
+     .registros = {{1000}},
+     .empresaEscolhida = 0,
+     .saldo = std::nullopt},
+    {.nome = "EmpresaNulaComTodas",
+     .empresa = std::nullopt,
+     .registros = {{1000}},
+     .empresaEscolhida = 0,
+     .saldo = std::nullopt},
+    {.nome = "EmpresaSemCadastro",
+     .empresa = 8,
+     .registros = {{1000}},
+     .empresaEscolhida = 8,
      .saldo = std::nullopt},
 
     // the advance value in national currency, at the title's rate
     {.nome = "TituloEmDolar", .indice = kDolar, .cambio = 5, .registros = {{1000}}, .saldo = 5000},
-    {.nome = "TituloEmDolarCambioZero", .indice = kDolar, .cambio = 0, .registros = {{1000}},
+    {.nome = "TituloEmDolarCambioZero",
+     .indice = kDolar,
+     .cambio = 0,
+     .registros = {{1000}},
      .saldo = 4500},
-    {.nome = "TituloEmDolarCambioNulo", .indice = kDolar, .cambio = std::nullopt,
-     .registros = {{1000}}, .saldo = std::nullopt},
-    {.nome = "TituloEmDolarCompensadoPorNota", .indice = kDolar, .cambio = 5, .registros = {{1000}},
-     .vencimentos = {{1200}}, .saldo = 3800},
-    {.nome = "TituloSemIndice", .indice = std::nullopt, .cambio = 2, .registros = {{1000}},
+    {.nome = "TituloEmDolarCambioNulo",
+     .indice = kDolar,
+     .cambio = std::nullopt,
+     .registros = {{1000}},
+     .saldo = std::nullopt},
+    {.nome = "TituloEmDolarCompensadoPorNota",
+     .indice = kDolar,
+     .cambio = 5,
+     .registros = {{1000}},
+     .vencimentos = {{1200}},
+     .saldo = 3800},
+    {.nome = "TituloSemIndice",
+     .indice = std::nullopt,
+     .cambio = 2,
+     .registros = {{1000}},
      .saldo = 2000},
 };
 
@@ -181,11 +275,14 @@ class Secao5AdiantamentosFornecedores : public LinhasBalancoTest,
 protected:
     void SetUp() override {
         LinhasBalancoTest::SetUp();
-        inserir("zelto_mat.fornecedor", {{"codigo_fornecedor", 10}, {"razao_social", "FORNECEDOR"}});
+        inserir("zelto_mat.fornecedor",
+                {{"codigo_fornecedor", 10}, {"razao_social", "FORNECEDOR"}});
         inserir("zelto_fin.parametros", {{"codigo_empresa", 1}, {"ocorrencia_adiantamento", 1}});
         inserir("zelto_fin.parametros", {{"codigo_empresa", 2}, {"ocorrencia_adiantamento", 1}});
-        inserir("zelto_fin.cotacao_indice", {{"codigo_indice", kDolar}, {"data", dia(2024, 12, 31)}, {"valor", 4.5}});
-        inserir("zelto_fin.cotacao_indice", {{"codigo_indice", kDolar}, {"data", dia(2025, 1, 9)}, {"valor", 4}});
+        inserir("zelto_fin.cotacao_indice",
+                {{"codigo_indice", kDolar}, {"data", dia(2024, 12, 31)}, {"valor", 4.5}});
+        inserir("zelto_fin.cotacao_indice",
+                {{"codigo_indice", kDolar}, {"data", dia(2025, 1, 9)}, {"valor", 4}});
         // the title the advance pays in kind 3
         inserir("zelto_fin.titulo_pagar", {{"sequencial_titulo_pagar", 600},
                                            {"codigo_empresa", 1},
@@ -213,9 +310,10 @@ protected:
         int id = 1;
         for (const Registro& r : c.registros) {
             const int af = id++;
-            inserir("zelto_fin.adiantamento_fornecedor", {{"id_adiantamento_fornecedor", af},
-                                                          {"sequencial_titulo_pagar", 500},
-                                                          {"valor_adiantamento", r.valorAdiantamento}});
+            inserir("zelto_fin.adiantamento_fornecedor",
+                    {{"id_adiantamento_fornecedor", af},
+                     {"sequencial_titulo_pagar", 500},
+                     {"valor_adiantamento", r.valorAdiantamento}});
             if (r.viagem)
                 inserir("zelto_ven.adiantamento_viagem",
                         {{"id_adiantamento_viagem", af}, {"id_adiantamento_fornecedor", af}});
@@ -229,9 +327,10 @@ protected:
                          {"valor", s.valor},
                          {"codigo_indice", s.indice ? QVariant(*s.indice) : QVariant()},
                          {"valor_fechamento_cambio", s.cambio ? QVariant(*s.cambio) : QVariant()}});
-                inserir("zelto_fin.adiantamento_resarcimento", {{"id_adiantamento_resarcimento", tr},
-                                                                {"id_adiantamento_fornecedor", af},
-                                                                {"sequencial_titulo_receber", tr}});
+                inserir("zelto_fin.adiantamento_resarcimento",
+                        {{"id_adiantamento_resarcimento", tr},
+                         {"id_adiantamento_fornecedor", af},
+                         {"sequencial_titulo_receber", tr}});
                 if (s.recebido != 0)
                     inserir("zelto_fin.recebimento_titulo", {{"id_recebimento_titulo", tr},
                                                              {"sequencial_titulo_receber", tr},

@@ -43,7 +43,9 @@ struct CasoDiverso {
     std::vector<LinhaEsperada> linhas = {};
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoDiverso& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoDiverso& c) {
+    return os << c.nome;
+}
 
 const QString kAlugueis = QStringLiteral("ALUGUEIS A RECEBER");
 
@@ -62,8 +64,12 @@ const CasoDiverso kCasos[] = {
     {"RecebidoEmParte", {.recebido = 30.4}, kEmpresa, 0, {{3101, kAlugueis, 69.6}}},
     {"RecebidoPorInteiroSomaZero", {.recebido = 100}},
     {"EmpenhoSemConta", {.empenho = 4000}},
-    {"DuasContasComOMesmoNumero", {.empenho = 3102}, kEmpresa, 0,
-     {{3102, QStringLiteral("EMPRESTIMOS A RECEBER"), 100}, {3102, QStringLiteral("MUTUOS A RECEBER"), 100}}},
+    {"DuasContasComOMesmoNumero",
+     {.empenho = 3102},
+     kEmpresa,
+     0,
+     {{3102, QStringLiteral("EMPRESTIMOS A RECEBER"), 100},
+      {3102, QStringLiteral("MUTUOS A RECEBER"), 100}}},
     {"OutraEmpresa", {.empresa = kOutraEmpresa}},
     {"OutraEmpresaComTodas", {.empresa = kOutraEmpresa}, 0, 0, {{3101, kAlugueis, 100}}},
     {"EmpresaNulaComTodas", {.empresa = std::nullopt}, 0},
@@ -98,13 +104,15 @@ TEST_F(Secao6DiversosReceberSoma, OneSumPerCommitmentInCommitmentOrder) {
     titulo(4, {.empenho = 3101, .valor = 55, .notaSaida = 70}); // section 8's
     // two titles that cancel: the sum is zero and the commitment gives no line
     titulo(5, {.empenho = 4000, .valor = 30});
-    inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 4}, {"conta", 4000}, {"descricao", "ZERADA"}});
+    inserir("zelto_fis.conta_contabil",
+            {{"codigo_conta_contabil", 4}, {"conta", 4000}, {"descricao", "ZERADA"}});
     titulo(6, {.empenho = 4000, .valor = -30});
 
     const std::vector<LinhaEsperada> linhas = resumo(daOrigem(executar(), QStringLiteral("D")));
-    const std::vector<LinhaEsperada> esperadas = {{3101, kAlugueis, 0.9},
-                                                  {3102, QStringLiteral("EMPRESTIMOS A RECEBER"), 10.1},
-                                                  {3102, QStringLiteral("MUTUOS A RECEBER"), 10.1}};
+    const std::vector<LinhaEsperada> esperadas = {
+        {3101, kAlugueis, 0.9},
+        {3102, QStringLiteral("EMPRESTIMOS A RECEBER"), 10.1},
+        {3102, QStringLiteral("MUTUOS A RECEBER"), 10.1}};
     EXPECT_EQ(linhas, esperadas);
 }
 

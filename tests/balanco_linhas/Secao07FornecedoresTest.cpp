@@ -15,7 +15,9 @@ struct CasoFornecedor {
     std::optional<double> total = std::nullopt; // nullopt: no line
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoFornecedor& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoFornecedor& c) {
+    return os << c.nome;
+}
 
 const CasoFornecedor kCasos[] = {
     {"TituloInteiro", {}, kEmpresa, 0, 1000},
@@ -41,11 +43,17 @@ const CasoFornecedor kCasos[] = {
     {"OutraEmpresaLocal", {.empresaLocal = 5}, kEmpresa, 4},
     {"EmpresaLocalNulaComTodas", {.empresaLocal = std::nullopt}, kEmpresa, 0},
     // three thirds of an open 1.00, each rounded to 0.33 before the sum
-    {"ArredondaCadaRateio", {.valor = 3, .pago = 2, .rateios = {{57, 1}, {57, 1}, {57, 1}}},
-     kEmpresa, 0, 0.99},
+    {"ArredondaCadaRateio",
+     {.valor = 3, .pago = 2, .rateios = {{57, 1}, {57, 1}, {57, 1}}},
+     kEmpresa,
+     0,
+     0.99},
     // 0.125 and 0.125: rounded per row 0.13 + 0.13 (0.25 if rounded once)
-    {"ArredondaMeioCentavoParaCima", {.valor = 4, .pago = 3.5, .rateios = {{57, 1}, {57, 1}, {301, 2}}},
-     kEmpresa, 0, 0.26},
+    {"ArredondaMeioCentavoParaCima",
+     {.valor = 4, .pago = 3.5, .rateios = {{57, 1}, {57, 1}, {301, 2}}},
+     kEmpresa,
+     0,
+     0.26},
 };
 
 class Secao7Fornecedores : public TitulosPagarTest,

@@ -14,7 +14,9 @@ struct CasoDevolucaoCompra {
     double total = 0; // S: saldo is -S, saldo_computado S
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoDevolucaoCompra& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoDevolucaoCompra& c) {
+    return os << c.nome;
+}
 
 const CasoDevolucaoCompra kCasos[] = {
     {"ComNotaDeDevolucao", {.notaSaida = 70}, kEmpresa, 0, 100},

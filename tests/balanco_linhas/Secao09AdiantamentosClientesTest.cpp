@@ -14,8 +14,11 @@ const CasoCredito kCasos[] = {
     {"ChequePreDepoisDaDataBase", {.cheques = {{200, kBase + 1}}}, kEmpresa, kBase, 1000},
     {"Devolucao", {.devolucoes = {{150}}}, kEmpresa, kBase, 850},
     {"DevolucaoDepoisDaDataBase", {.devolucoes = {{150, kBase + 1}}}, kEmpresa, kBase, 1000},
-    {"TresPartes", {.recebimentos = {{300}, {50}}, .cheques = {{200}}, .devolucoes = {{150}}},
-     kEmpresa, kBase, 300},
+    {"TresPartes",
+     {.recebimentos = {{300}, {50}}, .cheques = {{200}}, .devolucoes = {{150}}},
+     kEmpresa,
+     kBase,
+     300},
     // identified beyond its value: a negative amount that lowers the total
     {"IdentificadoAMais", {.recebimentos = {{1200}}}, kEmpresa, kBase, -200},
     {"TipoINao", {.tipo = "I"}},
@@ -32,7 +35,10 @@ const CasoCredito kCasos[] = {
     {"IdentificadoDepoisDaDataBase", {.dataIdentificacao = kBase + 1}, kEmpresa, kBase, 1000},
     {"Estornado", {.usuarioEstorno = "GERENTE"}},
     {"EstornadoIdentificadoDepoisDaDataBase",
-     {.dataIdentificacao = kBase + 1, .usuarioEstorno = "GERENTE"}, kEmpresa, kBase, 1000},
+     {.dataIdentificacao = kBase + 1, .usuarioEstorno = "GERENTE"},
+     kEmpresa,
+     kBase,
+     1000},
     // the customer is optional
     {"ClienteInexistente", {.cliente = 77}, kEmpresa, kBase, 1000},
     // the account's company

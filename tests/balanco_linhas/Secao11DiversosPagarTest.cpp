@@ -45,7 +45,9 @@ struct CasoDiversoPagar {
     std::vector<LinhaDiversa> linhas = {};
 };
 
-std::ostream& operator<<(std::ostream& os, const CasoDiversoPagar& c) { return os << c.nome; }
+std::ostream& operator<<(std::ostream& os, const CasoDiversoPagar& c) {
+    return os << c.nome;
+}
 
 const QString kImpostos = QStringLiteral("IMPOSTOS A PAGAR");
 const std::vector<Rateio> kImposto = {{301, 1000}};
@@ -61,30 +63,53 @@ const CasoDiversoPagar kCasos[] = {
     {"GrupoInexistente", {.origem = "D", .rateios = {{305, 1000}}}},
     {"EmpenhoInexistente", {.origem = "D", .rateios = {{399, 1000}}}},
     // the account is optional
-    {"EmpenhoSemConta", {.origem = "D", .rateios = {{303, 1000}}}, kEmpresa, 0,
+    {"EmpenhoSemConta",
+     {.origem = "D", .rateios = {{303, 1000}}},
+     kEmpresa,
+     0,
      {{"D", std::nullopt, std::nullopt, 1000}}},
-    {"RateadoEmParte", {.origem = "D", .rateios = {{301, 250}, {302, 750}}}, kEmpresa, 0,
+    {"RateadoEmParte",
+     {.origem = "D", .rateios = {{301, 250}, {302, 750}}},
+     kEmpresa,
+     0,
      {{"D", 2101, kImpostos, 250}}},
-    {"AbertoEmParte", {.origem = "T", .pago = 600, .rateios = {{301, 250}, {302, 750}}}, kEmpresa,
-     0, {{"T", 2101, kImpostos, 100}}},
+    {"AbertoEmParte",
+     {.origem = "T", .pago = 600, .rateios = {{301, 250}, {302, 750}}},
+     kEmpresa,
+     0,
+     {{"T", 2101, kImpostos, 100}}},
     {"SequencialNegativo", {.sequencial = -4, .origem = "D", .rateios = kImposto}},
     {"SequencialZero", {.sequencial = 0, .origem = "D", .rateios = kImposto}},
     {"BaixadoAntesDaDataBase", {.origem = "D", .baixa = kBase - 10, .rateios = kImposto}},
-    {"EmitidoNoUltimoDia", {.origem = "D", .emissao = kFim, .rateios = kImposto}, kEmpresa, 0,
+    {"EmitidoNoUltimoDia",
+     {.origem = "D", .emissao = kFim, .rateios = kImposto},
+     kEmpresa,
+     0,
      {{"D", 2101, kImpostos, 1000}}},
-    {"EmitidoNoUltimoDiaAsDezHoras", {.origem = "D", .emissao = dia(2025, 1, 31, 10), .rateios = kImposto}},
+    {"EmitidoNoUltimoDiaAsDezHoras",
+     {.origem = "D", .emissao = dia(2025, 1, 31, 10), .rateios = kImposto}},
     {"EmitidoDepois", {.origem = "D", .emissao = kFim + 1, .rateios = kImposto}},
     {"OutraEmpresa", {.origem = "D", .empresa = kOutraEmpresa, .rateios = kImposto}},
-    {"OutraEmpresaComTodas", {.origem = "D", .empresa = kOutraEmpresa, .rateios = kImposto}, 0, 0,
+    {"OutraEmpresaComTodas",
+     {.origem = "D", .empresa = kOutraEmpresa, .rateios = kImposto},
+     0,
+     0,
      {{"D", 2101, kImpostos, 1000}}},
     {"EmpresaNulaComTodas", {.origem = "D", .empresa = std::nullopt, .rateios = kImposto}, 0},
-    {"EmpresaNaoPermitidaComTodas", {.origem = "D", .empresa = kEmpresaOculta, .rateios = kImposto}, 0},
-    {"MesmaEmpresaLocal", {.origem = "D", .empresaLocal = 4, .rateios = kImposto}, kEmpresa, 4,
+    {"EmpresaNaoPermitidaComTodas",
+     {.origem = "D", .empresa = kEmpresaOculta, .rateios = kImposto},
+     0},
+    {"MesmaEmpresaLocal",
+     {.origem = "D", .empresaLocal = 4, .rateios = kImposto},
+     kEmpresa,
+     4,
      {{"D", 2101, kImpostos, 1000}}},
     {"OutraEmpresaLocal", {.origem = "D", .empresaLocal = 5, .rateios = kImposto}, kEmpresa, 4},
     // three thirds of an open 1.00, each rounded to 0.33 before the sum
     {"ArredondaCadaRateio",
-     {.origem = "D", .valor = 3, .pago = 2, .rateios = {{301, 1}, {301, 1}, {301, 1}}}, kEmpresa, 0,
+     {.origem = "D", .valor = 3, .pago = 2, .rateios = {{301, 1}, {301, 1}, {301, 1}}},
+     kEmpresa,
+     0,
      {{"D", 2101, kImpostos, 0.99}}},
 };
 
@@ -124,7 +149,8 @@ TEST_F(Secao11DiversosPagarOutros, Commitment57InAPayableGroupCountsInSuppliersA
     const std::vector<Linha> fornecedores = daOrigem(linhas, QStringLiteral("M"));
     ASSERT_EQ(fornecedores.size(), 1u);
     EXPECT_EQ(fornecedores[0].saldo, 80.0);
-    const std::vector<LinhaDiversa> esperadas = {{"D", 57, QStringLiteral("FORNECEDORES NACIONAIS"), 80}};
+    const std::vector<LinhaDiversa> esperadas = {
+        {"D", 57, QStringLiteral("FORNECEDORES NACIONAIS"), 80}};
     EXPECT_EQ(diversos(linhas), esperadas);
 }
 

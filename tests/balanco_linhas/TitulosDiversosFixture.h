@@ -26,16 +26,16 @@ class TitulosDiversosTest : public LinhasBalancoTest {
 protected:
     void SetUp() override {
         LinhasBalancoTest::SetUp();
-        inserir("zelto_fin.especie_titulo", {{"sequencial_especie_titulo", 1}, {"descricao", "DIVERSOS"}});
-        inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 1},
-                                             {"conta", 3101},
-                                             {"descricao", "ALUGUEIS A RECEBER"}});
+        inserir("zelto_fin.especie_titulo",
+                {{"sequencial_especie_titulo", 1}, {"descricao", "DIVERSOS"}});
+        inserir(
+            "zelto_fis.conta_contabil",
+            {{"codigo_conta_contabil", 1}, {"conta", 3101}, {"descricao", "ALUGUEIS A RECEBER"}});
         inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 2},
                                              {"conta", 3102},
                                              {"descricao", "EMPRESTIMOS A RECEBER"}});
-        inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 3},
-                                             {"conta", 3102},
-                                             {"descricao", "MUTUOS A RECEBER"}});
+        inserir("zelto_fis.conta_contabil",
+                {{"codigo_conta_contabil", 3}, {"conta", 3102}, {"descricao", "MUTUOS A RECEBER"}});
         inserir("zelto_mat.nota_devolucao",
                 {{"sequencial_nota_devolucao", 1}, {"sequencial_nota_saida", 70}});
     }
@@ -58,9 +58,10 @@ protected:
                                                      {"valor", t.recebido},
                                                      {"valor_liquido", t.recebido}});
         if (t.notaSaida != 0)
-            inserir("zelto_fin.relacionamento_titulo_receber", {{"id_relacionamento", seq},
-                                                                {"sequencial_titulo_receber", seq},
-                                                                {"sequencial_nota_saida", t.notaSaida}});
+            inserir("zelto_fin.relacionamento_titulo_receber",
+                    {{"id_relacionamento", seq},
+                     {"sequencial_titulo_receber", seq},
+                     {"sequencial_nota_saida", t.notaSaida}});
     }
 };
 

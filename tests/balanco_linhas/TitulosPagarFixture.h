@@ -35,9 +35,12 @@ class TitulosPagarTest : public LinhasBalancoTest {
 protected:
     void SetUp() override {
         LinhasBalancoTest::SetUp();
-        inserir("zelto_ger.grupo_empenho", {{"codigo_grupo_empenho", 5}, {"descricao", "PASSIVO"}, {"tipo", "P"}});
-        inserir("zelto_ger.grupo_empenho", {{"codigo_grupo_empenho", 6}, {"descricao", "RECEITA"}, {"tipo", "R"}});
-        inserir("zelto_ger.grupo_empenho", {{"codigo_grupo_empenho", 7}, {"descricao", "SEM TIPO"}});
+        inserir("zelto_ger.grupo_empenho",
+                {{"codigo_grupo_empenho", 5}, {"descricao", "PASSIVO"}, {"tipo", "P"}});
+        inserir("zelto_ger.grupo_empenho",
+                {{"codigo_grupo_empenho", 6}, {"descricao", "RECEITA"}, {"tipo", "R"}});
+        inserir("zelto_ger.grupo_empenho",
+                {{"codigo_grupo_empenho", 7}, {"descricao", "SEM TIPO"}});
         inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 157},
                                              {"conta", 57},
                                              {"descricao", "FORNECEDORES NACIONAIS"},
@@ -59,10 +62,11 @@ protected:
     }
 
     void empenho(int codigo, int grupo, std::optional<int> conta) {
-        inserir("zelto_ger.empenho", {{"codigo_empenho", codigo},
-                                      {"descricao", "EMPENHO"},
-                                      {"codigo_grupo_empenho", grupo},
-                                      {"codigo_conta_contabil", conta ? QVariant(*conta) : QVariant()}});
+        inserir("zelto_ger.empenho",
+                {{"codigo_empenho", codigo},
+                 {"descricao", "EMPENHO"},
+                 {"codigo_grupo_empenho", grupo},
+                 {"codigo_conta_contabil", conta ? QVariant(*conta) : QVariant()}});
     }
 
     void titulo(const TituloPagar& t) {
@@ -75,10 +79,11 @@ protected:
                  {"data_baixa", t.baixa ? QVariant(*t.baixa) : QVariant()},
                  {"valor", t.valor}});
         if (t.pago != 0)
-            inserir("zelto_fin.transacao_titulo_pagar", {{"id_transacao_titulo_pagar", t.sequencial},
-                                                         {"sequencial_titulo_pagar", t.sequencial},
-                                                         {"data", kBase},
-                                                         {"valor", t.pago}});
+            inserir("zelto_fin.transacao_titulo_pagar",
+                    {{"id_transacao_titulo_pagar", t.sequencial},
+                     {"sequencial_titulo_pagar", t.sequencial},
+                     {"data", kBase},
+                     {"valor", t.pago}});
         for (const Rateio& r : t.rateios)
             inserir("zelto_fin.custo_titulo_pagar", {{"id_custo_titulo_pagar", ++rateios_},
                                                      {"sequencial_titulo_pagar", t.sequencial},

@@ -17,7 +17,8 @@ QStringList pdfLines(const QString& pdf) {
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(60000);
     QStringList out;
-    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    for (const QString& line :
+         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
         const QString s = line.simplified();
         if (!s.isEmpty())
             out << s;
@@ -30,13 +31,16 @@ protected:
     void SetUp() override {
         LinhasBalancoTest::SetUp();
         bancoPadrao();
-        inserir("zelto_fin.tipo_conta_corrente", {{"id_tipo_conta", 1}, {"descricao", "CONTA MOVIMENTO"}});
+        inserir("zelto_fin.tipo_conta_corrente",
+                {{"id_tipo_conta", 1}, {"descricao", "CONTA MOVIMENTO"}});
         // 2,000.00 carried in, 765.44 paid out on the last day: 1,234.56
-        contaCorrente(7, kEmpresa, 1, QStringLiteral("ITAU MOVIMENTO"), QStringLiteral("4512"), QStringLiteral("3"));
+        contaCorrente(7, kEmpresa, 1, QStringLiteral("ITAU MOVIMENTO"), QStringLiteral("4512"),
+                      QStringLiteral("3"));
         saldoDia(7, dia(2025, 1, 10), 0, 2000);
         saldoDia(7, kFim, 765.44, 0);
         // An account without a type, overdrawn: it prints in a second ATIVO block.
-        contaCorrente(8, kEmpresa, std::nullopt, QStringLiteral("ITAU GARANTIDA"), QStringLiteral("9001"));
+        contaCorrente(8, kEmpresa, std::nullopt, QStringLiteral("ITAU GARANTIDA"),
+                      QStringLiteral("9001"));
         saldoDia(8, dia(2025, 1, 12), 250.10, 0);
     }
 };
@@ -63,8 +67,9 @@ TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
     cabecalho.nomeUsuario = QStringLiteral("CONTADOR");
     QTemporaryDir tmp;
     const QString pdf = tmp.filePath(QStringLiteral("balanco.pdf"));
-    const auto result = renderBalancoPdf(pipeline, cabecalho, pdf, QDateTime(QDate(2025, 2, 16), QTime(9, 30)), QImage(),
-                                         QLocale::c());
+    const auto result =
+        renderBalancoPdf(pipeline, cabecalho, pdf, QDateTime(QDate(2025, 2, 16), QTime(9, 30)),
+                         QImage(), QLocale::c());
     ASSERT_TRUE(result.ok);
 
     const QStringList lines = pdfLines(pdf);
@@ -81,14 +86,19 @@ TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
               QStringLiteral("CONTA MOVIMENTO 341 ITAU MOVIMENTO 4512-3 1,234.56 1,234.56"));
     // Sections that always yield their line: a NULL amount prints empty and
     // adds 0 to the group's subtotal; 0 prints 0.00.
-    EXPECT_EQ(lineWith(QStringLiteral("DEVOLUCOES DE VENDAS")), QStringLiteral("CLIENTES 9999 (-) DEVOLUCOES DE VENDAS 0.00"));
-    EXPECT_EQ(lineWith(QStringLiteral("DEVOLUÇÕES DE COMPRAS")), QStringLiteral("FORNECEDORES 9999 (-) DEVOLUÇÕES DE COMPRAS 0.00 0.00"));
+    EXPECT_EQ(lineWith(QStringLiteral("DEVOLUCOES DE VENDAS")),
+              QStringLiteral("CLIENTES 9999 (-) DEVOLUCOES DE VENDAS 0.00"));
+    EXPECT_EQ(lineWith(QStringLiteral("DEVOLUÇÕES DE COMPRAS")),
+              QStringLiteral("FORNECEDORES 9999 (-) DEVOLUÇÕES DE COMPRAS 0.00 0.00"));
     // The untyped account after the liabilities, negative in parentheses.
-    EXPECT_EQ(lineWith(QStringLiteral("ITAU GARANTIDA")), QStringLiteral("341 ITAU GARANTIDA 9001 (250.10) (250.10)"));
-    EXPECT_LT(all.indexOf(QStringLiteral("PASSIVO")), all.indexOf(QStringLiteral("ITAU GARANTIDA")));
+    EXPECT_EQ(lineWith(QStringLiteral("ITAU GARANTIDA")),
+              QStringLiteral("341 ITAU GARANTIDA 9001 (250.10) (250.10)"));
+    EXPECT_LT(all.indexOf(QStringLiteral("PASSIVO")),
+              all.indexOf(QStringLiteral("ITAU GARANTIDA")));
     EXPECT_EQ(lines.count(QStringLiteral("ATIVO")), 2);
     // Assets minus liabilities: 1,234.56 - 250.10.
-    EXPECT_EQ(lineWith(QStringLiteral("RESULTADO DO BALANÇO")), QStringLiteral("RESULTADO DO BALANÇO 984.46"));
+    EXPECT_EQ(lineWith(QStringLiteral("RESULTADO DO BALANÇO")),
+              QStringLiteral("RESULTADO DO BALANÇO 984.46"));
     EXPECT_TRUE(all.contains(QStringLiteral("Emissão: 16/02/2025 09:30"))) << all.toStdString();
 }
 

@@ -18,10 +18,14 @@ protected:
         env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("ZELTO_DEMO_PASSWORD"), QStringLiteral("senha-demo-de-teste"));
-        env.insert(QStringLiteral("ZELTO_DEMO_ROLE_PASSWORD"), QStringLiteral("papel-demo-de-teste"));
+        env.insert(QStringLiteral("ZELTO_DEMO_ROLE_PASSWORD"),
+                   QStringLiteral("papel-demo-de-teste"));
         env.remove(QStringLiteral("ZELTO_PASSWORD"));
         db = dir.filePath(QStringLiteral("demo.db"));
-        ASSERT_EQ(run(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), db}).exitCode, 0);
+        ASSERT_EQ(
+            run(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), db})
+                .exitCode,
+            0);
     }
     Result run(const QString& program, const QStringList& args) {
         QProcess p;
@@ -31,7 +35,8 @@ protected:
         return Result{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
     }
     Result host(const QStringList& args) {
-        return run(QStringLiteral(HOST_BINARY), QStringList{QStringLiteral("--db"), db, QStringLiteral("--batch")} + args);
+        return run(QStringLiteral(HOST_BINARY),
+                   QStringList{QStringLiteral("--db"), db, QStringLiteral("--batch")} + args);
     }
     QTemporaryDir dir;
     QProcessEnvironment env;
@@ -40,7 +45,8 @@ protected:
 
 TEST_F(HostTest, LogsInLoadsTheModuleAndShowsItsWindow) {
     const QString shot = dir.filePath(QStringLiteral("host.png"));
-    const Result r = host({QStringLiteral("--user"), QStringLiteral("ana"), QStringLiteral("--demo"), QStringLiteral("--screenshot"), shot});
+    const Result r = host({QStringLiteral("--user"), QStringLiteral("ana"),
+                           QStringLiteral("--demo"), QStringLiteral("--screenshot"), shot});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage image(shot);
     EXPECT_EQ(image.size(), QSize(800, 500));
@@ -48,8 +54,9 @@ TEST_F(HostTest, LogsInLoadsTheModuleAndShowsItsWindow) {
 
 TEST_F(HostTest, OpensTheReportFormOfTheModule) {
     const QString shot = dir.filePath(QStringLiteral("form.png"));
-    const Result r = host({QStringLiteral("--user"), QStringLiteral("carlos"), QStringLiteral("--demo"), QStringLiteral("--open-report"),
-                           QStringLiteral("--screenshot"), shot});
+    const Result r =
+        host({QStringLiteral("--user"), QStringLiteral("carlos"), QStringLiteral("--demo"),
+              QStringLiteral("--open-report"), QStringLiteral("--screenshot"), shot});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(QImage(shot).size(), QSize(542, 289));
 }

@@ -33,10 +33,13 @@ protected:
         SessionFixture::TearDown();
     }
     void handOver(const QString& name, const char* value, int order) {
-        session->execute(QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) values (:n, :v, :o)"),
-                         {db::Param{QStringLiteral("n"), db::ParamType::Text, Variant(name)},
-                          db::Param{QStringLiteral("v"), db::ParamType::Text, value ? Variant(QString::fromUtf8(value)) : Variant::null()},
-                          db::Param{QStringLiteral("o"), db::ParamType::Integer, Variant(order)}});
+        session->execute(
+            QStringLiteral(
+                "insert into zelto.zelto_session (name, c_value, n_value) values (:n, :v, :o)"),
+            {db::Param{QStringLiteral("n"), db::ParamType::Text, Variant(name)},
+             db::Param{QStringLiteral("v"), db::ParamType::Text,
+                       value ? Variant(QString::fromUtf8(value)) : Variant::null()},
+             db::Param{QStringLiteral("o"), db::ParamType::Integer, Variant(order)}});
     }
     db::Database& database() { return session::DataModule_Library->Database1; }
     int language() { return session::DataModule_Library->siLangDispatcher_Main.activeLanguage(); }
@@ -49,7 +52,8 @@ TEST_F(ModuleCoreTest, DbSyncTakesOverTheHostsParametersAndLanguage) {
     handOver(QStringLiteral("*BDE*LANGUAGE"), "2", 2);
     handOver(QStringLiteral("*BDE*DEFAULT COMPANY"), "3", 3);
     app->dbSync(session.get());
-    EXPECT_EQ(database().params(), (QStringList{"SERVER NAME=zelto.db", "LANGUAGE=2", "DEFAULT COMPANY=3"}));
+    EXPECT_EQ(database().params(),
+              (QStringList{"SERVER NAME=zelto.db", "LANGUAGE=2", "DEFAULT COMPANY=3"}));
     EXPECT_EQ(language(), 2);
     EXPECT_TRUE(database().isAttached());
     EXPECT_EQ(count(QStringLiteral("select count(*) from zelto.zelto_session")), 0);
@@ -84,7 +88,8 @@ TEST_F(ModuleCoreTest, AnUnusableLanguageFallsBackToPortuguese) {
 TEST_F(ModuleCoreTest, AFailedDeleteOfTheHandOverRowsStopsBeforeTheListChanges) {
     handOver(QStringLiteral("*BDE*LANGUAGE"), "2", 1);
     native(QStringLiteral("CREATE TEMP TRIGGER guarda BEFORE DELETE ON zelto__zelto_session"
-                          " BEGIN SELECT RAISE(ABORT, 'ORA-02292: integrity constraint violated - child record found'); END;"));
+                          " BEGIN SELECT RAISE(ABORT, 'ORA-02292: integrity constraint violated - "
+                          "child record found'); END;"));
     const QStringList before = database().params();
     try {
         app->dbSync(session.get());
@@ -100,10 +105,16 @@ TEST_F(ModuleCoreTest, AFailedDeleteOfTheHandOverRowsStopsBeforeTheListChanges) 
 TEST_F(ModuleCoreTest, ClocksMayDifferByThreeHoursAtMost) {
     const double local = 46006.5, second = 1.0 / 86400;
     const std::pair<double, bool> cases[] = {
-        {0, true}, {0.125, true}, {0.125 + second, false}, {-0.125, true}, {-0.125 - second, false}, {1, false},
+        {0, true},
+        {0.125, true},
+        {0.125 + second, false},
+        {-0.125, true},
+        {-0.125 - second, false},
+        {1, false},
     };
     for (const auto& [difference, agree] : cases)
-        EXPECT_EQ(module::ModuleApplication::clocksAgree(local + difference, local), agree) << difference;
+        EXPECT_EQ(module::ModuleApplication::clocksAgree(local + difference, local), agree)
+            << difference;
 }
 
 TEST_F(ModuleCoreTest, ModalReportChecksTheServerClockAndIsDestroyedAfterwards) {
@@ -117,7 +128,8 @@ TEST_F(ModuleCoreTest, ModalReportChecksTheServerClockAndIsDestroyedAfterwards) 
     dialogs->modalWindows.clear();
     session->setClockOffset(0.125 + 1.0 / 86400);
     app->openReport(true);
-    EXPECT_EQ(dialogs->messages, QStringList{"Data/hora do servidor é muito diferente do computador local."});
+    EXPECT_EQ(dialogs->messages,
+              QStringList{"Data/hora do servidor é muito diferente do computador local."});
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
     EXPECT_EQ(reportForm(), nullptr);
 
@@ -140,7 +152,8 @@ TEST_F(ModuleCoreTest, NonModalReportSkipsTheClockCheck) {
 }
 
 TEST_F(ModuleCoreTest, ErrorsOfUserActionsGoToThePlainBoxUntilDbSyncInstallsTheHook) {
-    ui::guarded([] { throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist")); });
+    ui::guarded(
+        [] { throw db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist")); });
     ui::guarded([] { ui::abortSilently(); });
     EXPECT_EQ(dialogs->messages, QStringList{"ORA-00942: table or view does not exist"});
 

@@ -27,7 +27,8 @@ Module& module() {
         if (!l.handle)
             return l;
         l.dbSync = reinterpret_cast<DBSyncFn>(dlsym(l.handle, "DBSync"));
-        l.exForm = reinterpret_cast<ExFormFn>(dlsym(l.handle, "Ex_F_RBalancoPatrimonialFinanceiro"));
+        l.exForm =
+            reinterpret_cast<ExFormFn>(dlsym(l.handle, "Ex_F_RBalancoPatrimonialFinanceiro"));
         l.libExit = reinterpret_cast<LibExitFn>(dlsym(l.handle, "LibExit"));
         return l;
     }();
@@ -58,7 +59,9 @@ TEST_F(ModuleExportsTest, ExportsExactlyTheThreeEntryPoints) {
 }
 
 TEST_F(ModuleExportsTest, DbSyncIgnoresTheOtherArgumentsAndReadsTheHandOverRows) {
-    session->execute(QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) values ('*BDE*DEFAULT COMPANY', '3', 1)"), {});
+    session->execute(QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) "
+                                    "values ('*BDE*DEFAULT COMPANY', '3', 1)"),
+                     {});
     module().dbSync(0xDEADBEEFu, session.get(), 0xFFFFFFFFu);
     const db::Database* data = db::Database::find(QStringLiteral("data_base"));
     ASSERT_NE(data, nullptr);
@@ -76,7 +79,8 @@ TEST_F(ModuleExportsTest, OnlyTheLowByteOfTheModalFlagCounts) {
     form->close();
 
     module().exForm(0, 0x0101u, 0);
-    EXPECT_EQ(dialogs->messages, QStringList{"Data/hora do servidor é muito diferente do computador local."});
+    EXPECT_EQ(dialogs->messages,
+              QStringList{"Data/hora do servidor é muito diferente do computador local."});
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
 }
 
@@ -88,7 +92,8 @@ TEST_F(ModuleExportsTest, ModalReportAtExactlyThreeHoursAheadIsShown) {
     EXPECT_TRUE(dialogs->messages.isEmpty());
     session->setClockOffset(0.125 + 1.0 / 86400);
     module().exForm(0, 1, 0);
-    EXPECT_EQ(dialogs->messages, QStringList{"Data/hora do servidor é muito diferente do computador local."});
+    EXPECT_EQ(dialogs->messages,
+              QStringList{"Data/hora do servidor é muito diferente do computador local."});
 }
 
 // Last: after LibExit the module may only be unloaded.

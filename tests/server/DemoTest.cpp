@@ -16,12 +16,13 @@ namespace zelto::server::testing {
 namespace {
 
 // Passwords of this test's demo, made up here; the product has none built in.
-DemoPasswords testPasswords() { return {QStringLiteral("SenhaDoTeste7"), QStringLiteral("PapelDoTeste7")}; }
+DemoPasswords testPasswords() {
+    return {QStringLiteral("SenhaDoTeste7"), QStringLiteral("PapelDoTeste7")};
+}
 
 class HandMadeDemoTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
         path_ = dir_->filePath(QStringLiteral("demo.db"));
         writeDemoDatabase(path_, DemoOptions{}, testPasswords());
@@ -36,23 +37,27 @@ protected:
     };
 
     // The balance sheet of 2025 for all companies, every active stock location.
-    static std::vector<Line> balanco(Session& s, int ocultarSaldoZero)
-    {
+    static std::vector<Line> balanco(Session& s, int ocultarSaldoZero) {
         s.execute(QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = :Chave"),
                   {db::Param{QStringLiteral("Chave"), db::ParamType::Integer, Variant(1)}});
         const db::ResultSet locations =
-            s.execute(QStringLiteral("select codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1"), {});
+            s.execute(QStringLiteral(
+                          "select codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1"),
+                      {});
         for (const db::Row& row : locations.rows)
-            s.execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"),
-                      {db::Param{QStringLiteral("CHAVE"), db::ParamType::Integer, Variant(1)},
-                       textParam("DADOS", row[0].toString())});
-        const db::ResultSet rs = s.execute(
-            balanco::qrRelatorioText(),
-            {numberParam("CODIGO_EMPRESA", 0), numberParam("CODIGO_EMPRESA_LOCAL", 0),
-             dateParam("DATA_INICIAL", DateTime::fromYmdHms(2025, 1, 1).days()),
-             dateParam("DATA_FINAL", DateTime::fromYmdHms(2025, 12, 31).days()),
-             dateParam("DATA_BASE", DateTime::fromYmdHms(2025, 12, 31).days()),
-             db::Param{QStringLiteral("ocultar_saldo_zero"), db::ParamType::Integer, Variant(ocultarSaldoZero)}});
+            s.execute(
+                QStringLiteral(
+                    "INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"),
+                {db::Param{QStringLiteral("CHAVE"), db::ParamType::Integer, Variant(1)},
+                 textParam("DADOS", row[0].toString())});
+        const db::ResultSet rs =
+            s.execute(balanco::qrRelatorioText(),
+                      {numberParam("CODIGO_EMPRESA", 0), numberParam("CODIGO_EMPRESA_LOCAL", 0),
+                       dateParam("DATA_INICIAL", DateTime::fromYmdHms(2025, 1, 1).days()),
+                       dateParam("DATA_FINAL", DateTime::fromYmdHms(2025, 12, 31).days()),
+                       dateParam("DATA_BASE", DateTime::fromYmdHms(2025, 12, 31).days()),
+                       db::Param{QStringLiteral("ocultar_saldo_zero"), db::ParamType::Integer,
+                                 Variant(ocultarSaldoZero)}});
         std::vector<Line> lines;
         for (const db::Row& r : rs.rows) {
             Line l;
@@ -74,8 +79,7 @@ protected:
 QTemporaryDir* HandMadeDemoTest::dir_ = nullptr;
 QString HandMadeDemoTest::path_;
 
-TEST_F(HandMadeDemoTest, EverySectionOfTheBalanceSheetFindsRows)
-{
+TEST_F(HandMadeDemoTest, EverySectionOfTheBalanceSheetFindsRows) {
     Session ana(path_, QStringLiteral("ana"));
     const std::vector<Line> lines = balanco(ana, 0);
     struct Section {
@@ -83,24 +87,30 @@ TEST_F(HandMadeDemoTest, EverySectionOfTheBalanceSheetFindsRows)
         std::optional<double> grupo; // nullopt: the accounts without a type
         const char* origem;
     } const sections[] = {
-        {"bank accounts", 1, "B"},      {"bank accounts without a type", std::nullopt, "B"},
-        {"customers", 102, "F"},        {"sales returns", 102, "DV"},
-        {"stock", 103, "E"},            {"supplier advances", 104, "AF"},
-        {"sundry receivables", 199, "D"}, {"suppliers", 201, "M"},
-        {"purchase returns", 201, "DC"}, {"customer advances", 202, "AC"},
-        {"unidentified credits", 202, "CI"}, {"sundry payables", 299, "D"},
+        {"bank accounts", 1, "B"},
+        {"bank accounts without a type", std::nullopt, "B"},
+        {"customers", 102, "F"},
+        {"sales returns", 102, "DV"},
+        {"stock", 103, "E"},
+        {"supplier advances", 104, "AF"},
+        {"sundry receivables", 199, "D"},
+        {"suppliers", 201, "M"},
+        {"purchase returns", 201, "DC"},
+        {"customer advances", 202, "AC"},
+        {"unidentified credits", 202, "CI"},
+        {"sundry payables", 299, "D"},
         {"taxes", 299, "T"},
     };
     for (const Section& s : sections) {
         const bool found = std::any_of(lines.begin(), lines.end(), [&](const Line& l) {
-            return l.grupo == s.grupo && l.origem == QLatin1String(s.origem) && l.saldo && *l.saldo != 0.0;
+            return l.grupo == s.grupo && l.origem == QLatin1String(s.origem) && l.saldo &&
+                   *l.saldo != 0.0;
         });
         EXPECT_TRUE(found) << s.name;
     }
 }
 
-TEST_F(HandMadeDemoTest, SomeBankAccountsEndAtZeroAndTheHideBoxDropsThem)
-{
+TEST_F(HandMadeDemoTest, SomeBankAccountsEndAtZeroAndTheHideBoxDropsThem) {
     Session ana(path_, QStringLiteral("ana"));
     auto zeroBankLines = [](const std::vector<Line>& lines) {
         return std::count_if(lines.begin(), lines.end(), [](const Line& l) {
@@ -114,16 +124,15 @@ TEST_F(HandMadeDemoTest, SomeBankAccountsEndAtZeroAndTheHideBoxDropsThem)
     EXPECT_EQ(all.size() - hidden.size(), static_cast<size_t>(zeroBankLines(all)));
 }
 
-TEST_F(HandMadeDemoTest, TheDemoUsersLogInWithThePasswordsOfTheSetting)
-{
+TEST_F(HandMadeDemoTest, TheDemoUsersLogInWithThePasswordsOfTheSetting) {
     auto ana = Session::login(path_, QStringLiteral("ana"), testPasswords().user);
     ana->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY ") + testPasswords().role, {});
     EXPECT_EQ(ana->enabledRole(), QStringLiteral("ZELTO_USER"));
-    EXPECT_THROW(Session::login(path_, QStringLiteral("ana"), testPasswords().role), db::DatabaseError);
+    EXPECT_THROW(Session::login(path_, QStringLiteral("ana"), testPasswords().role),
+                 db::DatabaseError);
 }
 
-TEST_F(HandMadeDemoTest, NoPasswordIsStoredInTheClear)
-{
+TEST_F(HandMadeDemoTest, NoPasswordIsStoredInTheClear) {
     QFile file(path_);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
@@ -132,15 +141,16 @@ TEST_F(HandMadeDemoTest, NoPasswordIsStoredInTheClear)
     EXPECT_TRUE(bytes.contains("$argon2id$"));
 }
 
-TEST_F(HandMadeDemoTest, EachUserListsTheCompaniesOfHisPermission)
-{
+TEST_F(HandMadeDemoTest, EachUserListsTheCompaniesOfHisPermission) {
     const QString empresas = QStringLiteral(
         "select tmp.codigo_empresa from (select codigo_empresa from zelto_fis.empresa"
-        " where zelto.permissao_empresa(empresa.codigo_empresa) = 1) tmp order by tmp.codigo_empresa");
+        " where zelto.permissao_empresa(empresa.codigo_empresa) = 1) tmp order by "
+        "tmp.codigo_empresa");
     struct Case {
         const char* user;
         std::vector<double> companies;
-    } const cases[] = {{"ana", {1, 2, 3, 4}}, {"carlos", {1, 2}}, {"beatriz", {3}}, {"visitante", {}}};
+    } const cases[] = {
+        {"ana", {1, 2, 3, 4}}, {"carlos", {1, 2}}, {"beatriz", {3}}, {"visitante", {}}};
     for (const Case& c : cases) {
         Session s(path_, QString::fromLatin1(c.user));
         std::vector<double> got;
@@ -156,8 +166,7 @@ TEST_F(HandMadeDemoTest, EachUserListsTheCompaniesOfHisPermission)
 
 class ScaledDemoTest : public ::testing::Test {
 protected:
-    QString make(double scale, std::uint64_t seed, const char* name)
-    {
+    QString make(double scale, std::uint64_t seed, const char* name) {
         EXPECT_TRUE(dir_.isValid());
         const QString path = dir_.filePath(QString::fromLatin1(name));
         DemoOptions options;
@@ -166,20 +175,19 @@ protected:
         summary_ = writeDemoDatabase(path, options, {QStringLiteral("x"), QStringLiteral("y")});
         return path;
     }
-    static std::string fingerprint(const QString& path)
-    {
+    static std::string fingerprint(const QString& path) {
         sqlite3* db = openDatabase(path.toStdString(), false);
-        Statement s(db,
-                    "SELECT (SELECT count(*) || ':' || total(valor) FROM zelto_fin__titulo_receber) || '|' ||"
-                    " (SELECT total(valor) FROM zelto_fin__movimento_bancario) || '|' ||"
-                    " (SELECT total(quantidade * codigo_material) FROM zelto_mat__movimento_estoque) || '|' ||"
-                    " (SELECT group_concat(razao_social) FROM zelto_fin__cliente)");
+        Statement s(db, "SELECT (SELECT count(*) || ':' || total(valor) FROM "
+                        "zelto_fin__titulo_receber) || '|' ||"
+                        " (SELECT total(valor) FROM zelto_fin__movimento_bancario) || '|' ||"
+                        " (SELECT total(quantidade * codigo_material) FROM "
+                        "zelto_mat__movimento_estoque) || '|' ||"
+                        " (SELECT group_concat(razao_social) FROM zelto_fin__cliente)");
         const std::string f = s.step() ? s.text(0) : std::string();
         sqlite3_close_v2(db); // closes once the statement above is finalized
         return f;
     }
-    static long long count(sqlite3* db, const std::string& table)
-    {
+    static long long count(sqlite3* db, const std::string& table) {
         Statement s(db, "SELECT count(*) FROM " + table);
         return s.step() ? s.int64(0) : -1;
     }
@@ -187,8 +195,7 @@ protected:
     DemoSummary summary_;
 };
 
-TEST_F(ScaledDemoTest, TheSameSeedGivesTheSameDataAndAnotherSeedOtherData)
-{
+TEST_F(ScaledDemoTest, TheSameSeedGivesTheSameDataAndAnotherSeedOtherData) {
     const std::string a = fingerprint(make(0.005, 11, "a.db"));
     const std::string b = fingerprint(make(0.005, 11, "b.db"));
     const std::string c = fingerprint(make(0.005, 12, "c.db"));
@@ -196,8 +203,7 @@ TEST_F(ScaledDemoTest, TheSameSeedGivesTheSameDataAndAnotherSeedOtherData)
     EXPECT_NE(a, c);
 }
 
-TEST_F(ScaledDemoTest, RowCountsFollowTheScale)
-{
+TEST_F(ScaledDemoTest, RowCountsFollowTheScale) {
     sqlite3* db = openDatabase(make(0.01, 1, "s.db").toStdString(), false);
     struct Case {
         const char* table;
@@ -223,15 +229,16 @@ TEST_F(ScaledDemoTest, RowCountsFollowTheScale)
     EXPECT_GE(count(db, "zelto_fin__titulo_receber"), 10000);
     EXPECT_LE(count(db, "zelto_fin__titulo_receber"), 10000 + 80);
     EXPECT_GE(count(db, "zelto_fin__titulo_pagar"), 4000 + 80);
-    Statement kinds(db, "SELECT count(DISTINCT origem) FROM zelto_fin__titulo_receber WHERE origem IN ('F','O','D')");
+    Statement kinds(db, "SELECT count(DISTINCT origem) FROM zelto_fin__titulo_receber WHERE origem "
+                        "IN ('F','O','D')");
     ASSERT_TRUE(kinds.step());
     EXPECT_EQ(kinds.int64(0), 3);
     sqlite3_close_v2(db); // closes once `kinds` is finalized
-    EXPECT_NE(summary_.line().find("movimentos bancarios 6,000"), std::string::npos) << summary_.line();
+    EXPECT_NE(summary_.line().find("movimentos bancarios 6,000"), std::string::npos)
+        << summary_.line();
 }
 
-TEST_F(ScaledDemoTest, HistoriesOfABulkLoadAreThoseTheTriggersKeep)
-{
+TEST_F(ScaledDemoTest, HistoriesOfABulkLoadAreThoseTheTriggersKeep) {
     const QString bulk = make(0.003, 5, "bulk.db");
     // Replay the day totals and stock movements, out of order, through the triggers.
     const QString replay = dir_.filePath(QStringLiteral("replay.db"));
@@ -239,21 +246,25 @@ TEST_F(ScaledDemoTest, HistoriesOfABulkLoadAreThoseTheTriggersKeep)
     createSchema(db);
     exec(db, "ATTACH '" + bulk.toStdString() + "' AS bulk");
     exec(db, "BEGIN;"
-             "INSERT INTO main.zelto_fin__saldo_conta SELECT * FROM bulk.zelto_fin__saldo_conta ORDER BY data DESC;"
-             "INSERT INTO main.zelto_mat__movimento_estoque SELECT * FROM bulk.zelto_mat__movimento_estoque"
+             "INSERT INTO main.zelto_fin__saldo_conta SELECT * FROM bulk.zelto_fin__saldo_conta "
+             "ORDER BY data DESC;"
+             "INSERT INTO main.zelto_mat__movimento_estoque SELECT * FROM "
+             "bulk.zelto_mat__movimento_estoque"
              " ORDER BY data DESC;"
              "COMMIT;");
     const char* const tables[][2] = {
         {"zelto_fin__historico_saldo_conta", "*"},
         {"zelto_mat__historico_estoque", "*"},
         {"zelto_mat__historico_custo_medio", "*"},
-        {"zelto_mat__estoque", "codigo_almoxarifado, codigo_material, quantidade, data_ultimo_movimento"},
+        {"zelto_mat__estoque",
+         "codigo_almoxarifado, codigo_material, quantidade, data_ultimo_movimento"},
         {"zelto_mat__custo_medio_atual", "*"},
     };
     for (const auto& [table, columns] : tables) {
         for (const auto& [a, b] : {std::pair{"main", "bulk"}, std::pair{"bulk", "main"}}) {
-            const std::string sql = std::string("SELECT count(*) FROM (SELECT ") + columns + " FROM " + a + "." +
-                                    table + " EXCEPT SELECT " + columns + " FROM " + b + "." + table + ")";
+            const std::string sql = std::string("SELECT count(*) FROM (SELECT ") + columns +
+                                    " FROM " + a + "." + table + " EXCEPT SELECT " + columns +
+                                    " FROM " + b + "." + table + ")";
             Statement s(db, sql);
             ASSERT_TRUE(s.step());
             EXPECT_EQ(s.int64(0), 0) << sql;
@@ -269,8 +280,7 @@ TEST_F(ScaledDemoTest, HistoriesOfABulkLoadAreThoseTheTriggersKeep)
 // zdb demo
 // ---------------------------------------------------------------------------
 
-TEST(ZdbDemoTest, AnExistingFileIsReplacedOnlyWhenAsked)
-{
+TEST(ZdbDemoTest, AnExistingFileIsReplacedOnlyWhenAsked) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("demo.db"));
@@ -280,7 +290,8 @@ TEST(ZdbDemoTest, AnExistingFileIsReplacedOnlyWhenAsked)
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("ZELTO_DEMO_PASSWORD"), QStringLiteral("SenhaDoZdb9"));
         p.setProcessEnvironment(env);
-        p.start(QStringLiteral(ZDB_BINARY), QStringList{QStringLiteral("demo"), QStringLiteral("--db"), path} + args);
+        p.start(QStringLiteral(ZDB_BINARY),
+                QStringList{QStringLiteral("demo"), QStringLiteral("--db"), path} + args);
         p.waitForFinished(120000);
         *output = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
         return p.exitCode();
@@ -294,7 +305,9 @@ TEST(ZdbDemoTest, AnExistingFileIsReplacedOnlyWhenAsked)
     EXPECT_TRUE(out.contains(QStringLiteral("already exists"))) << out.toStdString();
     EXPECT_EQ(QFileInfo(path).size(), size) << "the refused run left the file alone";
 
-    EXPECT_EQ(zdb({QStringLiteral("--scale"), QStringLiteral("0.001"), QStringLiteral("--replace")}, &out), 0)
+    EXPECT_EQ(zdb({QStringLiteral("--scale"), QStringLiteral("0.001"), QStringLiteral("--replace")},
+                  &out),
+              0)
         << out.toStdString();
     EXPECT_NE(QFileInfo(path).size(), size);
     EXPECT_FALSE(out.contains(QStringLiteral("SenhaDoZdb9")));

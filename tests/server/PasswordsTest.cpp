@@ -12,8 +12,7 @@
 namespace zelto::server {
 namespace {
 
-TEST(PasswordsTest, AHashVerifiesItsPasswordOnly)
-{
+TEST(PasswordsTest, AHashVerifiesItsPasswordOnly) {
     const std::string hash = hashPassword(QStringLiteral("açúcar-mascavo"), HashStrength::Minimal);
     EXPECT_EQ(hash.find("açúcar"), std::string::npos);
     EXPECT_TRUE(verifyPassword(hash, QStringLiteral("açúcar-mascavo")));
@@ -25,8 +24,7 @@ TEST(PasswordsTest, AHashVerifiesItsPasswordOnly)
 // Runs with the demo settings of this test only.
 class DemoPasswordsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ASSERT_TRUE(dir_.isValid());
         unsetenv("ZELTO_DEMO_PASSWORD");
         unsetenv("ZELTO_DEMO_ROLE_PASSWORD");
@@ -34,8 +32,7 @@ protected:
         file_ = dir_.filePath(QStringLiteral("senhas"));
         unsetenv("ZELTO_DEMO_PASSWORD_FILE");
     }
-    void write(const QByteArray& content, mode_t mode)
-    {
+    void write(const QByteArray& content, mode_t mode) {
         QFile f(file_);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
@@ -47,8 +44,7 @@ protected:
     QString file_;
 };
 
-TEST_F(DemoPasswordsTest, TheEnvironmentComesFirst)
-{
+TEST_F(DemoPasswordsTest, TheEnvironmentComesFirst) {
     write("user=do-arquivo\n", 0600);
     setenv("ZELTO_DEMO_PASSWORD", "do-ambiente", 1);
     const DemoPasswords p = demoPasswords(false);
@@ -58,16 +54,14 @@ TEST_F(DemoPasswordsTest, TheEnvironmentComesFirst)
     EXPECT_EQ(demoPasswords(false).role, QStringLiteral("papel-do-ambiente"));
 }
 
-TEST_F(DemoPasswordsTest, AnOwnerOnlyFileIsRead)
-{
+TEST_F(DemoPasswordsTest, AnOwnerOnlyFileIsRead) {
     write("user=do-arquivo\nrole=papel-do-arquivo\n", 0600);
     const DemoPasswords p = demoPasswords(false);
     EXPECT_EQ(p.user, QStringLiteral("do-arquivo"));
     EXPECT_EQ(p.role, QStringLiteral("papel-do-arquivo"));
 }
 
-TEST_F(DemoPasswordsTest, AFileOthersCanReadIsRefusedWithoutShowingItsContent)
-{
+TEST_F(DemoPasswordsTest, AFileOthersCanReadIsRefusedWithoutShowingItsContent) {
     write("user=do-arquivo\n", 0644);
     try {
         demoPasswords(false);
@@ -79,8 +73,7 @@ TEST_F(DemoPasswordsTest, AFileOthersCanReadIsRefusedWithoutShowingItsContent)
     }
 }
 
-TEST_F(DemoPasswordsTest, WithoutAnySettingTheDefaultFileIsMadeForItsOwnerOnly)
-{
+TEST_F(DemoPasswordsTest, WithoutAnySettingTheDefaultFileIsMadeForItsOwnerOnly) {
     EXPECT_THROW(demoPasswords(false), std::runtime_error);
     QString source;
     const DemoPasswords made = demoPasswords(true, &source);
@@ -88,7 +81,8 @@ TEST_F(DemoPasswordsTest, WithoutAnySettingTheDefaultFileIsMadeForItsOwnerOnly)
     EXPECT_GE(made.user.size(), 20);
     EXPECT_NE(made.user, made.role);
     for (const QChar c : made.user + made.role)
-        EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128) << "usable unquoted after IDENTIFIED BY";
+        EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128)
+            << "usable unquoted after IDENTIFIED BY";
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(source).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -6,8 +6,7 @@ namespace {
 
 class RoutinesTest : public ServerFixture {
 protected:
-    std::optional<double> call2(const char* routine, double a, double data)
-    {
+    std::optional<double> call2(const char* routine, double a, double data) {
         return number(QStringLiteral("select %1(:a, :d) v from dual").arg(QLatin1String(routine)),
                       {numberParam("a", a), dateParam("d", data)});
     }
@@ -24,11 +23,10 @@ struct AtDate {
 // zelto_fin.saldo_anterior
 // ---------------------------------------------------------------------------
 
-TEST_F(RoutinesTest, SaldoAnteriorIsTheBalanceCarriedIntoTheDay)
-{
-    native("INSERT INTO zelto_fin__saldo_conta VALUES (7, 45726, 0, 1000.10);"  // day(0)
-           "INSERT INTO zelto_fin__saldo_conta VALUES (7, 45727, 250.05, 0);"   // day(1)
-           "INSERT INTO zelto_fin__saldo_conta VALUES (7, 45729, 750.05, 0);"   // day(3)
+TEST_F(RoutinesTest, SaldoAnteriorIsTheBalanceCarriedIntoTheDay) {
+    native("INSERT INTO zelto_fin__saldo_conta VALUES (7, 45726, 0, 1000.10);" // day(0)
+           "INSERT INTO zelto_fin__saldo_conta VALUES (7, 45727, 250.05, 0);"  // day(1)
+           "INSERT INTO zelto_fin__saldo_conta VALUES (7, 45729, 750.05, 0);"  // day(3)
            "INSERT INTO zelto_fin__saldo_conta VALUES (8, 45727, 0, 99);");
     ASSERT_EQ(day(0), 45726.0);
     const AtDate cases[] = {
@@ -43,12 +41,11 @@ TEST_F(RoutinesTest, SaldoAnteriorIsTheBalanceCarriedIntoTheDay)
         EXPECT_EQ(call2("zelto_fin.saldo_anterior", 7, c.data), c.expected) << c.when;
 }
 
-TEST_F(RoutinesTest, SaldoAnteriorFollowsCorrectionsOfEarlierDays)
-{
+TEST_F(RoutinesTest, SaldoAnteriorFollowsCorrectionsOfEarlierDays) {
     native("INSERT INTO zelto_fin__saldo_conta VALUES (7, 45726, 0, 100);"
            "INSERT INTO zelto_fin__saldo_conta VALUES (7, 45730, 0, 10);");
     EXPECT_EQ(call2("zelto_fin.saldo_anterior", 7, day(5)), 110.0);
-    native("INSERT INTO zelto_fin__saldo_conta VALUES (7, 45728, 30, 0);"         // a day between
+    native("INSERT INTO zelto_fin__saldo_conta VALUES (7, 45728, 30, 0);" // a day between
            "UPDATE zelto_fin__saldo_conta SET valor_credito = 200 WHERE data = 45726;"
            "DELETE FROM zelto_fin__saldo_conta WHERE data = 45730;");
     EXPECT_EQ(call2("zelto_fin.saldo_anterior", 7, day(2)), 200.0);
@@ -56,8 +53,7 @@ TEST_F(RoutinesTest, SaldoAnteriorFollowsCorrectionsOfEarlierDays)
     EXPECT_EQ(call2("zelto_fin.saldo_anterior", 7, day(5)), 170.0);
 }
 
-TEST_F(RoutinesTest, SaldoAnteriorOfAnUnknownAccountIsZeroAndOfNullIsNull)
-{
+TEST_F(RoutinesTest, SaldoAnteriorOfAnUnknownAccountIsZeroAndOfNullIsNull) {
     EXPECT_EQ(call2("zelto_fin.saldo_anterior", 999, day(0)), 0.0);
     EXPECT_EQ(number(QStringLiteral("select zelto_fin.saldo_anterior(:a, :d) from dual"),
                      {nullParam("a", db::ParamType::Float), dateParam("d", day(0))}),
@@ -78,10 +74,10 @@ struct OpenAmountTables {
     const char* settle;   // UPDATE setting data_baixa of title 1 to day(5)
 };
 
-class OpenAmountTest : public RoutinesTest, public ::testing::WithParamInterface<OpenAmountTables> {};
+class OpenAmountTest : public RoutinesTest,
+                       public ::testing::WithParamInterface<OpenAmountTables> {};
 
-TEST_P(OpenAmountTest, ValorAbertoIsTheValueLessWhatWasPaidByTheEndOfTheDay)
-{
+TEST_P(OpenAmountTest, ValorAbertoIsTheValueLessWhatWasPaidByTheEndOfTheDay) {
     const OpenAmountTables& t = GetParam();
     native(t.title);
     native(t.payments);
@@ -96,8 +92,7 @@ TEST_P(OpenAmountTest, ValorAbertoIsTheValueLessWhatWasPaidByTheEndOfTheDay)
         EXPECT_EQ(call2(t.routine, 1, c.data), c.expected) << c.when;
 }
 
-TEST_P(OpenAmountTest, ASettledTitleIsClosedFromItsSettlementDayOn)
-{
+TEST_P(OpenAmountTest, ASettledTitleIsClosedFromItsSettlementDayOn) {
     const OpenAmountTables& t = GetParam();
     native(t.title);
     native(t.payments);
@@ -107,8 +102,7 @@ TEST_P(OpenAmountTest, ASettledTitleIsClosedFromItsSettlementDayOn)
     EXPECT_EQ(call2(t.routine, 1, day(6)), 0.0);
 }
 
-TEST_P(OpenAmountTest, PaymentsThatAddUpToTheValueLeaveExactlyZero)
-{
+TEST_P(OpenAmountTest, PaymentsThatAddUpToTheValueLeaveExactlyZero) {
     const OpenAmountTables& t = GetParam();
     native(t.title);
     native(t.payments);
@@ -124,8 +118,7 @@ TEST_P(OpenAmountTest, PaymentsThatAddUpToTheValueLeaveExactlyZero)
     EXPECT_EQ(*open, 0.0);
 }
 
-TEST_P(OpenAmountTest, UnknownTitleGivesZeroAndNullGivesNull)
-{
+TEST_P(OpenAmountTest, UnknownTitleGivesZeroAndNullGivesNull) {
     const OpenAmountTables& t = GetParam();
     EXPECT_EQ(call2(t.routine, 42, day(0)), 0.0);
     EXPECT_EQ(number(QStringLiteral("select %1(:a, :d) from dual").arg(QLatin1String(t.routine)),
@@ -162,16 +155,16 @@ INSTANTIATE_TEST_SUITE_P(
 // Advances: compensation and reimbursement
 // ---------------------------------------------------------------------------
 
-TEST_F(RoutinesTest, ValorCompensacaoAdiantamentoSumsThePaymentsMadeWithTheAdvance)
-{
+TEST_F(RoutinesTest, ValorCompensacaoAdiantamentoSumsThePaymentsMadeWithTheAdvance) {
     // Advance title 10 pays title 20 on day(1) (400) and title 21 on day(3) (150.50);
     // advance title 11 pays title 22 on day(1) (99).
-    native("INSERT INTO zelto_fin__transacao_titulo_pagar VALUES (1, 20, 45727, 400, NULL, NULL);"
-           "INSERT INTO zelto_fin__transacao_titulo_pagar VALUES (2, 21, 45729, 150.50, NULL, NULL);"
-           "INSERT INTO zelto_fin__transacao_titulo_pagar VALUES (3, 22, 45727, 99, NULL, NULL);"
-           "INSERT INTO zelto_fin__pagamento_tit_com_adiantamento VALUES (1, 20, 10, 1, 400);"
-           "INSERT INTO zelto_fin__pagamento_tit_com_adiantamento VALUES (2, 21, 10, 2, 150.50);"
-           "INSERT INTO zelto_fin__pagamento_tit_com_adiantamento VALUES (3, 22, 11, 3, 99);");
+    native(
+        "INSERT INTO zelto_fin__transacao_titulo_pagar VALUES (1, 20, 45727, 400, NULL, NULL);"
+        "INSERT INTO zelto_fin__transacao_titulo_pagar VALUES (2, 21, 45729, 150.50, NULL, NULL);"
+        "INSERT INTO zelto_fin__transacao_titulo_pagar VALUES (3, 22, 45727, 99, NULL, NULL);"
+        "INSERT INTO zelto_fin__pagamento_tit_com_adiantamento VALUES (1, 20, 10, 1, 400);"
+        "INSERT INTO zelto_fin__pagamento_tit_com_adiantamento VALUES (2, 21, 10, 2, 150.50);"
+        "INSERT INTO zelto_fin__pagamento_tit_com_adiantamento VALUES (3, 22, 11, 3, 99);");
     const char* routine = "zelto_fin.pkg_titulo_pagar.ValorCompensacaoAdiantamento";
     const AtDate cases[] = {
         {"the day before", day(0), 0.0},
@@ -186,8 +179,7 @@ TEST_F(RoutinesTest, ValorCompensacaoAdiantamentoSumsThePaymentsMadeWithTheAdvan
     EXPECT_EQ(call2(routine, 12, day(1)), 0.0) << "an advance that paid nothing";
 }
 
-TEST_F(RoutinesTest, ValorRessarcimentoIsWhatTheSupplierPaidBackInNationalCurrency)
-{
+TEST_F(RoutinesTest, ValorRessarcimentoIsWhatTheSupplierPaidBackInNationalCurrency) {
     // National currency is index 1; index 2 is quoted 5.00 from day(0).
     native("UPDATE zelto__config_zelto SET moeda_nacional = 1;"
            "INSERT INTO zelto_fin__cotacao_indice VALUES (2, 45726, 5);"
@@ -224,8 +216,7 @@ TEST_F(RoutinesTest, ValorRessarcimentoIsWhatTheSupplierPaidBackInNationalCurren
 // zelto_fin.valor_indice
 // ---------------------------------------------------------------------------
 
-TEST_F(RoutinesTest, ValorIndiceIsTheLastQuoteUpToTheDay)
-{
+TEST_F(RoutinesTest, ValorIndiceIsTheLastQuoteUpToTheDay) {
     native("UPDATE zelto__config_zelto SET moeda_nacional = 1;"
            "INSERT INTO zelto_fin__cotacao_indice VALUES (2, 45727, 5.1234);"
            "INSERT INTO zelto_fin__cotacao_indice VALUES (2, 45729, 5.5);");
@@ -248,30 +239,32 @@ TEST_F(RoutinesTest, ValorIndiceIsTheLastQuoteUpToTheDay)
 
 class StockTest : public RoutinesTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         RoutinesTest::SetUp();
         // Material 7 in location 3 of company 1 and location 4 of company 2.
-        native("INSERT INTO zelto_mat__movimento_estoque VALUES (1, 1, 3, 7, 45727.4, 'E', 10, 2.5, 'NF 1');"
-               "INSERT INTO zelto_mat__movimento_estoque VALUES (2, 1, 3, 7, 45728, 'S', 4, NULL, 'REQ 1');"
-               "INSERT INTO zelto_mat__movimento_estoque VALUES (3, 1, 3, 7, 45729, 'E', 30, 3.5, 'NF 2');"
-               "INSERT INTO zelto_mat__movimento_estoque VALUES (4, 2, 4, 7, 45727, 'E', 1, 100, 'NF 9');");
+        native("INSERT INTO zelto_mat__movimento_estoque VALUES (1, 1, 3, 7, 45727.4, 'E', 10, "
+               "2.5, 'NF 1');"
+               "INSERT INTO zelto_mat__movimento_estoque VALUES (2, 1, 3, 7, 45728, 'S', 4, NULL, "
+               "'REQ 1');"
+               "INSERT INTO zelto_mat__movimento_estoque VALUES (3, 1, 3, 7, 45729, 'E', 30, 3.5, "
+               "'NF 2');"
+               "INSERT INTO zelto_mat__movimento_estoque VALUES (4, 2, 4, 7, 45727, 'E', 1, 100, "
+               "'NF 9');");
     }
-    std::optional<double> quantidade(double almoxarifado, double data)
-    {
-        return number(QStringLiteral("select zelto_mat.estoque_atual_almoxarifado(7, :a, to_date(:d))"
-                                     " q from dual"),
-                      {numberParam("a", almoxarifado), dateParam("d", data)});
+    std::optional<double> quantidade(double almoxarifado, double data) {
+        return number(
+            QStringLiteral("select zelto_mat.estoque_atual_almoxarifado(7, :a, to_date(:d))"
+                           " q from dual"),
+            {numberParam("a", almoxarifado), dateParam("d", data)});
     }
-    std::optional<double> custo(double data, double empresa)
-    {
-        return number(QStringLiteral("select zelto_mat.custo_medio(7, to_date(:d), :e) c from dual"),
-                      {dateParam("d", data), numberParam("e", empresa)});
+    std::optional<double> custo(double data, double empresa) {
+        return number(
+            QStringLiteral("select zelto_mat.custo_medio(7, to_date(:d), :e) c from dual"),
+            {dateParam("d", data), numberParam("e", empresa)});
     }
 };
 
-TEST_F(StockTest, EstoqueAtualAlmoxarifadoIsTheQuantityAtTheEndOfTheDay)
-{
+TEST_F(StockTest, EstoqueAtualAlmoxarifadoIsTheQuantityAtTheEndOfTheDay) {
     const AtDate cases[] = {
         {"before the first entry", day(0), 0.0},
         {"the day of the entry (made at 09:36)", day(1), 10.0},
@@ -285,11 +278,12 @@ TEST_F(StockTest, EstoqueAtualAlmoxarifadoIsTheQuantityAtTheEndOfTheDay)
     EXPECT_EQ(quantidade(5, day(1)), 0.0) << "a location without the material";
 }
 
-TEST_F(StockTest, StockRowsAndHistoryFollowCorrectedMovements)
-{
-    native("INSERT INTO zelto_mat__movimento_estoque VALUES (5, 1, 3, 7, 45726, 'E', 0.125, 2, NULL);"
-           "UPDATE zelto_mat__movimento_estoque SET quantidade = 5 WHERE sequencial_movimento_estoque = 2;"
-           "DELETE FROM zelto_mat__movimento_estoque WHERE sequencial_movimento_estoque = 3;");
+TEST_F(StockTest, StockRowsAndHistoryFollowCorrectedMovements) {
+    native(
+        "INSERT INTO zelto_mat__movimento_estoque VALUES (5, 1, 3, 7, 45726, 'E', 0.125, 2, NULL);"
+        "UPDATE zelto_mat__movimento_estoque SET quantidade = 5 WHERE sequencial_movimento_estoque "
+        "= 2;"
+        "DELETE FROM zelto_mat__movimento_estoque WHERE sequencial_movimento_estoque = 3;");
     EXPECT_EQ(quantidade(3, day(0)), 0.125);
     EXPECT_EQ(quantidade(3, day(2)), 5.125);
     EXPECT_EQ(quantidade(3, day(3)), 5.125);
@@ -303,8 +297,7 @@ TEST_F(StockTest, StockRowsAndHistoryFollowCorrectedMovements)
     EXPECT_EQ(custo(day(-1), 1), 0.0);
 }
 
-TEST_F(StockTest, CustoMedioWeighsEveryEntryOfTheCompanyUpToTheDay)
-{
+TEST_F(StockTest, CustoMedioWeighsEveryEntryOfTheCompanyUpToTheDay) {
     const AtDate cases[] = {
         {"before any entry", day(0), 0.0},
         {"after the first entry", day(1), 2.5},
@@ -320,24 +313,25 @@ TEST_F(StockTest, CustoMedioWeighsEveryEntryOfTheCompanyUpToTheDay)
 
 // The cost read once is answered again from memory; a new entry, by this
 // session or by another, must be seen at once all the same.
-TEST_F(StockTest, CustoMedioSeesNewEntriesAfterItWasAsked)
-{
+TEST_F(StockTest, CustoMedioSeesNewEntriesAfterItWasAsked) {
     EXPECT_EQ(custo(day(9), 1), 3.25);
-    native("INSERT INTO zelto_mat__movimento_estoque VALUES (5, 1, 3, 7, 45730, 'E', 40, 4.5, 'NF 3');");
+    native("INSERT INTO zelto_mat__movimento_estoque VALUES (5, 1, 3, 7, 45730, 'E', 40, 4.5, 'NF "
+           "3');");
     EXPECT_EQ(custo(day(9), 1), 3.875) << "10 at 2.50, 30 at 3.50 and 40 at 4.50";
 
     auto other = openSession(QStringLiteral("outro"));
     other->connection().executeNative(
-        QStringLiteral("INSERT INTO zelto_mat__movimento_estoque VALUES (6, 1, 3, 7, 45731, 'E', 20, 1.0, 'NF 4');"));
+        QStringLiteral("INSERT INTO zelto_mat__movimento_estoque VALUES (6, 1, 3, 7, 45731, 'E', "
+                       "20, 1.0, 'NF 4');"));
     EXPECT_EQ(custo(day(9), 1), 3.3) << "another session's entry: 330 / 100";
 }
 
-TEST_F(StockTest, NullArgumentsGiveNull)
-{
+TEST_F(StockTest, NullArgumentsGiveNull) {
     EXPECT_EQ(number(QStringLiteral("select zelto_mat.custo_medio(7, :d, 1) from dual"),
                      {nullParam("d", db::ParamType::DateTime)}),
               std::nullopt);
-    EXPECT_EQ(number(QStringLiteral("select zelto_mat.estoque_atual_almoxarifado(null, 3, sysdate) from dual")),
+    EXPECT_EQ(number(QStringLiteral(
+                  "select zelto_mat.estoque_atual_almoxarifado(null, 3, sysdate) from dual")),
               std::nullopt);
 }
 
@@ -345,13 +339,13 @@ TEST_F(StockTest, NullArgumentsGiveNull)
 // zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo
 // ---------------------------------------------------------------------------
 
-TEST_F(RoutinesTest, ValorSaldoOfAReturnReportIsTheReturnedValueNotYetGivenBack)
-{
-    native("INSERT INTO zelto_ven__boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, data)"
-           " VALUES (1, 45726);"
-           "INSERT INTO zelto_ven__boletim_ocorrencia_dev_item VALUES (1, 1, 50, 3, 10.10, 30.30);"
-           "INSERT INTO zelto_ven__boletim_ocorrencia_dev_item VALUES (2, 1, 51, 1, 9.70, 9.70);"
-           "INSERT INTO zelto_ven__boletim_ocorrencia_dev_baixa VALUES (1, 1, 45727, 12.30, NULL);");
+TEST_F(RoutinesTest, ValorSaldoOfAReturnReportIsTheReturnedValueNotYetGivenBack) {
+    native(
+        "INSERT INTO zelto_ven__boletim_ocorrencia_dev (id_boletim_ocorrencia_dev, data)"
+        " VALUES (1, 45726);"
+        "INSERT INTO zelto_ven__boletim_ocorrencia_dev_item VALUES (1, 1, 50, 3, 10.10, 30.30);"
+        "INSERT INTO zelto_ven__boletim_ocorrencia_dev_item VALUES (2, 1, 51, 1, 9.70, 9.70);"
+        "INSERT INTO zelto_ven__boletim_ocorrencia_dev_baixa VALUES (1, 1, 45727, 12.30, NULL);");
     struct Case {
         double boletim;
         const char* tipo;
@@ -363,23 +357,25 @@ TEST_F(RoutinesTest, ValorSaldoOfAReturnReportIsTheReturnedValueNotYetGivenBack)
         {2, "D", 0.0},          // unknown report
     };
     for (const Case& c : cases)
-        EXPECT_EQ(number(QStringLiteral("select zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo(:b, :t)"
-                                        " from dual"),
-                         {numberParam("b", c.boletim), textParam("t", QString::fromLatin1(c.tipo))}),
-                  c.expected)
+        EXPECT_EQ(
+            number(QStringLiteral("select zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo(:b, :t)"
+                                  " from dual"),
+                   {numberParam("b", c.boletim), textParam("t", QString::fromLatin1(c.tipo))}),
+            c.expected)
             << c.boletim << c.tipo;
-    native("INSERT INTO zelto_ven__boletim_ocorrencia_dev_baixa VALUES (2, 1, 45728, 27.70, NULL);");
-    EXPECT_EQ(number(QStringLiteral("select zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo(1, 'D')"
-                                    " from dual")),
-              0.0);
+    native(
+        "INSERT INTO zelto_ven__boletim_ocorrencia_dev_baixa VALUES (2, 1, 45728, 27.70, NULL);");
+    EXPECT_EQ(
+        number(QStringLiteral("select zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo(1, 'D')"
+                              " from dual")),
+        0.0);
 }
 
 // ---------------------------------------------------------------------------
 // zelto.pkg_erro.mensagem_erro
 // ---------------------------------------------------------------------------
 
-TEST_F(RoutinesTest, MensagemErroTurnsRawErrorsIntoReadableMessages)
-{
+TEST_F(RoutinesTest, MensagemErroTurnsRawErrorsIntoReadableMessages) {
     struct Case {
         const char* raw;
         const char* expected;
@@ -387,7 +383,8 @@ TEST_F(RoutinesTest, MensagemErroTurnsRawErrorsIntoReadableMessages)
         {"ORA-01476: divisor is equal to zero", "Divisão por zero."},
         {"ORA-20001: Título já baixado.\nORA-06512: at \"ZELTO_FIN.PKG_TITULO_PAGAR\", line 12",
          "Título já baixado."},
-        {"ORA-00001: unique constraint violated (ZELTO_FIN.TITULO_PAGAR)", "Registro já cadastrado."},
+        {"ORA-00001: unique constraint violated (ZELTO_FIN.TITULO_PAGAR)",
+         "Registro já cadastrado."},
         {"ORA-02292: integrity constraint violated - child record found",
          "O registro não pode ser excluído: existem registros dependentes."},
         {"ORA-01017: invalid username/password; logon denied", "Usuário ou senha inválidos."},
@@ -410,8 +407,7 @@ TEST_F(RoutinesTest, MensagemErroTurnsRawErrorsIntoReadableMessages)
 // zelto.permissao_empresa
 // ---------------------------------------------------------------------------
 
-TEST_F(RoutinesTest, PermissaoEmpresaAnswersForTheSessionsOwnUser)
-{
+TEST_F(RoutinesTest, PermissaoEmpresaAnswersForTheSessionsOwnUser) {
     native("INSERT INTO zelto__usuario (usuario, nome) VALUES ('TESTE', 'Teste');"
            "INSERT INTO zelto__usuario (usuario, nome, ativo) VALUES ('ANTIGO', 'Antigo', 0);"
            "INSERT INTO zelto__usuario (usuario, nome) VALUES ('OUTRO', 'Outro');"
@@ -440,8 +436,7 @@ namespace {
 
 // Every routine with a NULL in each argument answers NULL (permissao_empresa: 0),
 // and a key that is no number is refused as the server refuses it.
-TEST_F(RoutinesTest, BadArgumentsAnswerAsTheServerWould)
-{
+TEST_F(RoutinesTest, BadArgumentsAnswerAsTheServerWould) {
     struct Case {
         const char* routine;
         int arguments;
@@ -462,18 +457,20 @@ TEST_F(RoutinesTest, BadArgumentsAnswerAsTheServerWould)
         for (int nullAt = 0; nullAt < c.arguments; ++nullAt) {
             QStringList args;
             for (int i = 0; i < c.arguments; ++i)
-                args << (i == nullAt ? QStringLiteral("null") : (i == 0 ? QStringLiteral("1") : QStringLiteral("sysdate")));
+                args << (i == nullAt ? QStringLiteral("null")
+                                     : (i == 0 ? QStringLiteral("1") : QStringLiteral("sysdate")));
             if (QLatin1String(c.routine).endsWith(QLatin1String("valor_saldo")) && nullAt == 0)
                 args[1] = QStringLiteral("'D'");
             const QString statement =
-                QStringLiteral("select %1(%2) v from dual").arg(QLatin1String(c.routine), args.join(QLatin1Char(',')));
+                QStringLiteral("select %1(%2) v from dual")
+                    .arg(QLatin1String(c.routine), args.join(QLatin1Char(',')));
             EXPECT_EQ(number(statement), c.onNull) << statement.toStdString();
         }
         QStringList args{QStringLiteral("'abc'")};
         for (int i = 1; i < c.arguments; ++i)
             args << QStringLiteral("sysdate");
-        const QString statement =
-            QStringLiteral("select %1(%2) v from dual").arg(QLatin1String(c.routine), args.join(QLatin1Char(',')));
+        const QString statement = QStringLiteral("select %1(%2) v from dual")
+                                      .arg(QLatin1String(c.routine), args.join(QLatin1Char(',')));
         EXPECT_TRUE(errorOf(session(), statement).startsWith(QStringLiteral("ORA-01722")))
             << statement.toStdString() << " -> " << errorOf(session(), statement).toStdString();
     }

@@ -11,40 +11,34 @@ namespace {
 
 class SessionTest : public ServerFixture {
 protected:
-    void setCompany(Session& s, double empresa)
-    {
+    void setCompany(Session& s, double empresa) {
         s.execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
                   {numberParam("empresa", empresa)});
     }
-    std::optional<double> company(Session& s)
-    {
+    std::optional<double> company(Session& s) {
         return numberOn(s, QStringLiteral("select ZELTO.PKG_ZELTO.Get_Empresa EMPRESA from dual"));
     }
-    void addUser(const char* user, const char* password, bool active = true)
-    {
-        Statement s(session().connection().handle(),
-                    "INSERT INTO zelto__usuario (usuario, nome, senha_hash, ativo) VALUES (?1, ?1, ?2, ?3)");
+    void addUser(const char* user, const char* password, bool active = true) {
+        Statement s(session().connection().handle(), "INSERT INTO zelto__usuario (usuario, nome, "
+                                                     "senha_hash, ativo) VALUES (?1, ?1, ?2, ?3)");
         s.bind(1, std::string_view(user))
             .bind(2, hashPassword(QString::fromUtf8(password), HashStrength::Minimal))
             .bind(3, active ? 1 : 0)
             .run();
     }
-    void setRolePassword(const char* password)
-    {
+    void setRolePassword(const char* password) {
         Statement s(session().connection().handle(),
                     "UPDATE zelto__papel SET senha_hash = ?1 WHERE papel = 'ZELTO_USER'");
         s.bind(1, hashPassword(QString::fromUtf8(password), HashStrength::Minimal)).run();
     }
-    void grantRole(const char* user)
-    {
+    void grantRole(const char* user) {
         Statement s(session().connection().handle(),
                     "INSERT INTO zelto__usuario_papel (usuario, papel) VALUES (?1, 'ZELTO_USER')");
         s.bind(1, std::string_view(user)).run();
     }
 };
 
-TEST_F(SessionTest, EachSessionKeepsItsOwnCurrentCompany)
-{
+TEST_F(SessionTest, EachSessionKeepsItsOwnCurrentCompany) {
     auto other = openSession(QStringLiteral("outro"));
     EXPECT_EQ(company(session()), std::nullopt) << "no company until one is set";
     setCompany(session(), 3);
@@ -57,8 +51,7 @@ TEST_F(SessionTest, EachSessionKeepsItsOwnCurrentCompany)
     EXPECT_EQ(company(*other), 5.0);
 }
 
-TEST_F(SessionTest, EachSessionAnswersItsOwnUser)
-{
+TEST_F(SessionTest, EachSessionAnswersItsOwnUser) {
     auto other = openSession(QStringLiteral("maria"));
     auto user = [](Session& s) {
         const db::ResultSet rs = s.execute(QStringLiteral("select user \"USER\" from dual"), {});
@@ -68,8 +61,7 @@ TEST_F(SessionTest, EachSessionAnswersItsOwnUser)
     EXPECT_EQ(user(*other), QStringLiteral("MARIA"));
 }
 
-TEST_F(SessionTest, SysdateIsTheServersClockWithItsOffset)
-{
+TEST_F(SessionTest, SysdateIsTheServersClockWithItsOffset) {
     session().setClockOffset(0.125);
     const double before = DateTime::fromQDateTime(QDateTime::currentDateTime()).days();
     const auto server = number(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
@@ -85,8 +77,7 @@ TEST_F(SessionTest, SysdateIsTheServersClockWithItsOffset)
     EXPECT_LT(*otherServer, before + 0.125 - 60 * oneSecond) << "the offset belongs to one session";
 }
 
-TEST_F(SessionTest, SetNlsParametersSetsTheSessionsFormats)
-{
+TEST_F(SessionTest, SetNlsParametersSetsTheSessionsFormats) {
     EXPECT_FALSE(session().nlsSettings().has_value());
     session().execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
     ASSERT_TRUE(session().nlsSettings().has_value());
@@ -94,58 +85,67 @@ TEST_F(SessionTest, SetNlsParametersSetsTheSessionsFormats)
     EXPECT_EQ(session().nlsSettings()->numericCharacters, ",.");
 }
 
-TEST_F(SessionTest, TheInListAndTheHandOverRowsBelongToTheirSession)
-{
+TEST_F(SessionTest, TheInListAndTheHandOverRowsBelongToTheirSession) {
     auto other = openSession(QStringLiteral("outro"));
-    session().execute(QStringLiteral("INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"),
-                      {db::Param{QStringLiteral("CHAVE"), db::ParamType::Integer, Variant(1)},
-                       textParam("DADOS", QStringLiteral("3"))});
+    session().execute(
+        QStringLiteral(
+            "INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , NUMERO ) VALUES ( :CHAVE , :DADOS )"),
+        {db::Param{QStringLiteral("CHAVE"), db::ParamType::Integer, Variant(1)},
+         textParam("DADOS", QStringLiteral("3"))});
     session().execute(QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value)"
                                      " values ('*BDE*LANGUAGE', 'PORTUGUESE', 1)"),
                       {});
-    const QString inList = QStringLiteral("select count(*) from zelto.clausula_in c where c.chave = 1");
-    const QString handOver = QStringLiteral("select count(*) from zelto.zelto_session where name like '*BDE*%'");
+    const QString inList =
+        QStringLiteral("select count(*) from zelto.clausula_in c where c.chave = 1");
+    const QString handOver =
+        QStringLiteral("select count(*) from zelto.zelto_session where name like '*BDE*%'");
     EXPECT_EQ(number(inList), 1.0);
     EXPECT_EQ(number(handOver), 1.0);
     EXPECT_EQ(numberOn(*other, inList), 0.0);
     EXPECT_EQ(numberOn(*other, handOver), 0.0);
 }
 
-TEST_F(SessionTest, InconsistenciesAreRecordedAndClearedAsTheExceptionDialogAsks)
-{
+TEST_F(SessionTest, InconsistenciesAreRecordedAndClearedAsTheExceptionDialogAsks) {
     session().execute(
-        QStringLiteral("select zelto_fis.pkg_inconsistencia_contabil.adiciona_inconsistencia("
-                       "1, :d, 123, 'NOTA FISCAL', '4521', 'Conta contábil não informada') from dual"),
+        QStringLiteral(
+            "select zelto_fis.pkg_inconsistencia_contabil.adiciona_inconsistencia("
+            "1, :d, 123, 'NOTA FISCAL', '4521', 'Conta contábil não informada') from dual"),
         {dateParam("d", day(0))});
     session().execute(
-        QStringLiteral("select zelto_fis.pkg_inconsistencia_contabil.adiciona_inconsistencia("
-                       "1, :d, 124, 'TITULO PAGAR', '88', 'Histórico padrão inexistente') from dual"),
+        QStringLiteral(
+            "select zelto_fis.pkg_inconsistencia_contabil.adiciona_inconsistencia("
+            "1, :d, 124, 'TITULO PAGAR', '88', 'Histórico padrão inexistente') from dual"),
         {dateParam("d", day(1))});
     EXPECT_EQ(session().pendingInconsistencies(), 2u);
 
-    session().execute(QStringLiteral("BEGIN  ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"), {});
+    session().execute(
+        QStringLiteral("BEGIN  ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"),
+        {});
     const db::ResultSet listed = session().execute(
         QStringLiteral("select i.*,\n       substr(i.descricao_erro, 1, 250) descricao\n"
-                       "  from zelto_fis.inconsistencia_contabilizacao i\norder by i.data,\n         i.especie\n "),
+                       "  from zelto_fis.inconsistencia_contabilizacao i\norder by i.data,\n       "
+                       "  i.especie\n "),
         {});
     ASSERT_EQ(listed.rows.size(), 2u);
 
-    session().execute(QStringLiteral("BEGIN  ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
-                                     "  DELETE ZELTO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"),
-                      {});
+    session().execute(
+        QStringLiteral("BEGIN  ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                       "  DELETE ZELTO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"),
+        {});
     EXPECT_EQ(session().pendingInconsistencies(), 0u);
-    EXPECT_EQ(number(QStringLiteral("select count(*) from zelto_fis.inconsistencia_contabilizacao")), 0.0);
+    EXPECT_EQ(
+        number(QStringLiteral("select count(*) from zelto_fis.inconsistencia_contabilizacao")),
+        0.0);
 }
 
-TEST_F(SessionTest, LoginChecksThePasswordAgainstTheStoredHash)
-{
+TEST_F(SessionTest, LoginChecksThePasswordAgainstTheStoredHash) {
     addUser("MARIA", "correto-cavalo-bateria");
-    auto maria = Session::login(path(), QStringLiteral("maria"), QStringLiteral("correto-cavalo-bateria"));
+    auto maria =
+        Session::login(path(), QStringLiteral("maria"), QStringLiteral("correto-cavalo-bateria"));
     EXPECT_EQ(maria->userName(), QStringLiteral("MARIA"));
 }
 
-TEST_F(SessionTest, AWrongPasswordOrAnUnknownUserIsRefusedAlikeWithoutTheSecret)
-{
+TEST_F(SessionTest, AWrongPasswordOrAnUnknownUserIsRefusedAlikeWithoutTheSecret) {
     addUser("MARIA", "correto-cavalo-bateria");
     addUser("JOSE", "segredo-do-jose", false);
     struct Case {
@@ -171,26 +171,28 @@ TEST_F(SessionTest, AWrongPasswordOrAnUnknownUserIsRefusedAlikeWithoutTheSecret)
     }
 }
 
-TEST_F(SessionTest, SetRoleEnablesTheRoleOnlyWithItsPassword)
-{
+TEST_F(SessionTest, SetRoleEnablesTheRoleOnlyWithItsPassword) {
     addUser("TESTE", "x");
     setRolePassword("PapelSecreto42");
     grantRole("TESTE");
-    const QString wrong = errorOf(session(), QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY chute"));
-    EXPECT_EQ(wrong, QStringLiteral("ORA-01979: missing or invalid password for role 'ZELTO_USER'"));
+    const QString wrong =
+        errorOf(session(), QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY chute"));
+    EXPECT_EQ(wrong,
+              QStringLiteral("ORA-01979: missing or invalid password for role 'ZELTO_USER'"));
     EXPECT_FALSE(wrong.contains(QStringLiteral("chute")));
     EXPECT_EQ(session().enabledRole(), QString());
 
-    EXPECT_EQ(errorOf(session(), QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY PapelSecreto42")),
-              QString());
+    EXPECT_EQ(
+        errorOf(session(), QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY PapelSecreto42")),
+        QString());
     EXPECT_EQ(session().enabledRole(), QStringLiteral("ZELTO_USER"));
 }
 
-TEST_F(SessionTest, SetRoleIsRefusedForARoleNotGrantedToTheUser)
-{
+TEST_F(SessionTest, SetRoleIsRefusedForARoleNotGrantedToTheUser) {
     setRolePassword("PapelSecreto42");
-    EXPECT_EQ(errorOf(session(), QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY PapelSecreto42")),
-              QStringLiteral("ORA-01924: role 'ZELTO_USER' not granted or does not exist"));
+    EXPECT_EQ(
+        errorOf(session(), QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY PapelSecreto42")),
+        QStringLiteral("ORA-01924: role 'ZELTO_USER' not granted or does not exist"));
     EXPECT_EQ(errorOf(session(), QStringLiteral("SET ROLE DBA IDENTIFIED BY PapelSecreto42")),
               QStringLiteral("ORA-01924: role 'DBA' not granted or does not exist"));
     EXPECT_EQ(session().enabledRole(), QString());

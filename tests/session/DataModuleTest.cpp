@@ -19,19 +19,25 @@ class DataModuleTest : public test::SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        const std::string userHash = server::hashPassword(QString::fromLatin1(kUserPassword), server::HashStrength::Minimal);
-        const std::string roleHash = server::hashPassword(QString::fromLatin1(kRolePassword), server::HashStrength::Minimal);
-        native(QStringLiteral("INSERT INTO zelto__usuario (usuario, nome, senha_hash, ativo) VALUES ('MODULO', 'Módulo de teste', '%1', 1);"
-                              "UPDATE zelto__papel SET senha_hash = '%2' WHERE papel = 'ZELTO_USER';"
-                              "INSERT INTO zelto__usuario_papel (usuario, papel) VALUES ('MODULO', 'ZELTO_USER');")
-                   .arg(QString::fromStdString(userHash), QString::fromStdString(roleHash)));
+        const std::string userHash =
+            server::hashPassword(QString::fromLatin1(kUserPassword), server::HashStrength::Minimal);
+        const std::string roleHash =
+            server::hashPassword(QString::fromLatin1(kRolePassword), server::HashStrength::Minimal);
+        native(
+            QStringLiteral("INSERT INTO zelto__usuario (usuario, nome, senha_hash, ativo) VALUES "
+                           "('MODULO', 'Módulo de teste', '%1', 1);"
+                           "UPDATE zelto__papel SET senha_hash = '%2' WHERE papel = 'ZELTO_USER';"
+                           "INSERT INTO zelto__usuario_papel (usuario, papel) VALUES ('MODULO', "
+                           "'ZELTO_USER');")
+                .arg(QString::fromStdString(userHash), QString::fromStdString(roleHash)));
         qputenv("ZELTO_SERVER_NAME", path.toUtf8());
         qputenv("ZELTO_USER_NAME", "modulo");
         qputenv("ZELTO_PASSWORD", kUserPassword);
         qputenv("ZELTO_ROLE_PASSWORD", kRolePassword);
     }
     void TearDown() override {
-        for (const char* v : {"ZELTO_SERVER_NAME", "ZELTO_USER_NAME", "ZELTO_PASSWORD", "ZELTO_ROLE_PASSWORD"})
+        for (const char* v :
+             {"ZELTO_SERVER_NAME", "ZELTO_USER_NAME", "ZELTO_PASSWORD", "ZELTO_ROLE_PASSWORD"})
             qunsetenv(v);
         SessionFixture::TearDown();
     }
@@ -39,12 +45,14 @@ protected:
     // Opens the data module's connection by itself, as a query would.
     std::unique_ptr<TDataModule_Library> dataModule() {
         auto dm = std::make_unique<TDataModule_Library>();
-        dm->Database1.setConnectionFactory([this](const db::Database& d) -> std::unique_ptr<db::Connection> {
-            auto s = server::Session::login(d.paramValue(QStringLiteral("SERVER NAME")), d.paramValue(QStringLiteral("USER NAME")),
-                                            d.paramValue(QStringLiteral("PASSWORD")));
-            opened = s.get();
-            return s;
-        });
+        dm->Database1.setConnectionFactory(
+            [this](const db::Database& d) -> std::unique_ptr<db::Connection> {
+                auto s = server::Session::login(d.paramValue(QStringLiteral("SERVER NAME")),
+                                                d.paramValue(QStringLiteral("USER NAME")),
+                                                d.paramValue(QStringLiteral("PASSWORD")));
+                opened = s.get();
+                return s;
+            });
         return dm;
     }
     server::Session* opened = nullptr;
@@ -95,7 +103,8 @@ TEST_F(DataModuleTest, AWrongRolePasswordFailsTheQueryWithoutShowingIt) {
         q.open();
         FAIL() << "the role must be refused";
     } catch (const db::DatabaseError& e) {
-        EXPECT_FALSE(e.text().contains(QLatin1String("senha-errada-123"))) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(QLatin1String("senha-errada-123")))
+            << e.text().toStdString();
         EXPECT_TRUE(e.text().startsWith(QLatin1String("ORA-"))) << e.text().toStdString();
     }
     EXPECT_FALSE(dm->Database1.isConnected());

@@ -5,9 +5,9 @@
 #include "session/U_ZELTO.h"
 
 #include <QBuffer>
-#include <sqlite3.h>
 #include <QLineEdit>
 #include <QLocale>
+#include <sqlite3.h>
 
 using namespace zelto;
 using namespace zelto::session;
@@ -33,8 +33,9 @@ TEST_F(U_ZELTOTest, LeParametrosSessaoReadsAndConsumesTheHandOverRows) {
                           " ('*BDE*PASSWORD', NULL, 4),"
                           " ('OUTRO', 'fica', 5),"
                           " ('*bde*minusculo', 'fica', 6);"));
-    EXPECT_EQ(LeParametrosSessao(),
-              QStringLiteral("LANGUAGE=2\r\nDEFAULT COMPANY=3\r\nSERVER NAME=zelto.db\r\nPASSWORD=\r\n"));
+    EXPECT_EQ(
+        LeParametrosSessao(),
+        QStringLiteral("LANGUAGE=2\r\nDEFAULT COMPANY=3\r\nSERVER NAME=zelto.db\r\nPASSWORD=\r\n"));
     // Only the hand-over rows are consumed.
     EXPECT_EQ(count(QStringLiteral("select count(*) from zelto.zelto_session")), 2);
     EXPECT_EQ(LeParametrosSessao(), QString());
@@ -63,7 +64,9 @@ TEST_F(U_ZELTOTest, LogotipoEmpresaGivesThePictureOrNothing) {
     ASSERT_TRUE(logo.save(&buffer, "BMP"));
     auto setLogo = [&](const QByteArray& bytes) {
         sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(session->connection().handle(), "UPDATE zelto_fis__empresa SET logotipo = ?1 WHERE codigo_empresa = 1", -1, &s, nullptr);
+        sqlite3_prepare_v2(session->connection().handle(),
+                           "UPDATE zelto_fis__empresa SET logotipo = ?1 WHERE codigo_empresa = 1",
+                           -1, &s, nullptr);
         sqlite3_bind_blob(s, 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         sqlite3_step(s);
         sqlite3_finalize(s);
@@ -109,7 +112,8 @@ TEST_F(U_ZELTOTest, InsereClausulaInChoosesTheColumnByKind) {
         {"Double", Variant::fromDouble(1234.125), "numero", "1234.125"},
         {"Currency", Variant::fromCurrency(19990), "numero", "1.999"},
         {"Byte", Variant::fromByte(200), "numero", "200"},
-        {"Date", Variant(DateTime::fromYmdHms(2026, 12, 15, 10, 30, 0)), "data", "2026-12-15 10:30:00"},
+        {"Date", Variant(DateTime::fromYmdHms(2026, 12, 15, 10, 30, 0)), "data",
+         "2026-12-15 10:30:00"},
         {"AnsiString", Variant::fromAnsiString("abc"), "caracter", "abc"},
         {"UnicodeString", Variant::fromUnicodeString(QStringLiteral("ação")), "caracter", "ação"},
         {"Empty", Variant(), nullptr, {}},
@@ -134,15 +138,18 @@ TEST_F(U_ZELTOTest, InsereClausulaInChoosesTheColumnByKind) {
             } catch (const InvalidDataType& e) {
                 EXPECT_STREQ(e.what(), "Tipo de dado inválido!");
             }
-            EXPECT_EQ(count(QStringLiteral("select count(*) from zelto.clausula_in where chave = 7")), 0);
+            EXPECT_EQ(
+                count(QStringLiteral("select count(*) from zelto.clausula_in where chave = 7")), 0);
             continue;
         }
         InsereClausulaIn(7, k.value);
         const db::ResultSet rs = session->execute(
-            QStringLiteral("select numero, data, caracter from zelto.clausula_in where chave = 7"), {});
+            QStringLiteral("select numero, data, caracter from zelto.clausula_in where chave = 7"),
+            {});
         ASSERT_EQ(rs.rows.size(), 1u);
         for (int c = 0; c < 3; ++c) {
-            const bool chosen = rs.columns[std::size_t(c)].name.compare(QLatin1String(k.column), Qt::CaseInsensitive) == 0;
+            const bool chosen = rs.columns[std::size_t(c)].name.compare(QLatin1String(k.column),
+                                                                        Qt::CaseInsensitive) == 0;
             const Variant& v = rs.rows[0][std::size_t(c)];
             EXPECT_EQ(v.isNull(), !chosen) << rs.columns[std::size_t(c)].name.toStdString();
             if (chosen) {
@@ -157,7 +164,9 @@ TEST_F(U_ZELTOTest, InsereClausulaInNeverLooksForDuplicatesAndLimpaEmptiesOneKey
     InsereClausulaIn(1, Variant(3));
     InsereClausulaIn(1, Variant(3));
     InsereClausulaIn(2, Variant(5));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from zelto.clausula_in where chave = 1 and numero = 3")), 2);
+    EXPECT_EQ(count(QStringLiteral(
+                  "select count(*) from zelto.clausula_in where chave = 1 and numero = 3")),
+              2);
     LimpaClausulaIn(1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from zelto.clausula_in where chave = 1")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from zelto.clausula_in where chave = 2")), 1);
@@ -173,10 +182,12 @@ struct PeriodCase {
 TEST_F(U_ZELTOTest, ValidaPeriodo) {
     const double d = DateTime::fromYmdHms(2026, 12, 15).days();
     const PeriodCase cases[] = {
-        {"both empty", DateTime::kEmptyEdit, DateTime::kEmptyEdit, "ATENÇÃO: É necessário informar a data inicial.", 1},
+        {"both empty", DateTime::kEmptyEdit, DateTime::kEmptyEdit,
+         "ATENÇÃO: É necessário informar a data inicial.", 1},
         {"start zero", 0, d, "ATENÇÃO: É necessário informar a data inicial.", 1},
         {"end empty", d, DateTime::kEmptyEdit, "ATENÇÃO: É necessário informar a data final.", 2},
-        {"end before start", d, d - 1, "ATENÇÃO: A data final deve ser maior ou igual a data inicial.", 1},
+        {"end before start", d, d - 1,
+         "ATENÇÃO: A data final deve ser maior ou igual a data inicial.", 1},
         {"equal dates", d, d, nullptr, 0},
         {"ordinary period", d - 30, d, nullptr, 0},
     };
@@ -191,7 +202,8 @@ TEST_F(U_ZELTOTest, ValidaPeriodo) {
         dialogs->messages.clear();
         const bool ok = ValidaPeriodo(inicio, fim, DateTime(c.inicio), DateTime(c.fim));
         EXPECT_EQ(ok, c.message == nullptr);
-        EXPECT_EQ(dialogs->messages, c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
+        EXPECT_EQ(dialogs->messages,
+                  c.message ? QStringList{QString::fromUtf8(c.message)} : QStringList{});
         QWidget* expected = c.focus == 1 ? inicio : c.focus == 2 ? fim : other;
         EXPECT_EQ(window.focusWidget(), expected);
     }

@@ -110,16 +110,19 @@ std::vector<Token> tokenize(const QString& s) {
             t.type = Tok::Number;
             t.text = s.mid(i, j - i);
             i = j;
-        } else if (c == QLatin1Char(':') && (at(i + 1).isLetterOrNumber() || at(i + 1) == QLatin1Char('_'))) {
+        } else if (c == QLatin1Char(':') &&
+                   (at(i + 1).isLetterOrNumber() || at(i + 1) == QLatin1Char('_'))) {
             int j = i + 1;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') || s[j] == QLatin1Char('$') || s[j] == QLatin1Char('#')))
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') ||
+                             s[j] == QLatin1Char('$') || s[j] == QLatin1Char('#')))
                 ++j;
             t.type = Tok::Param;
             t.text = s.mid(i + 1, j - i - 1);
             i = j;
         } else if (c.isLetter() || c == QLatin1Char('_')) {
             int j = i;
-            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') || s[j] == QLatin1Char('$') || s[j] == QLatin1Char('#')))
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_') ||
+                             s[j] == QLatin1Char('$') || s[j] == QLatin1Char('#')))
                 ++j;
             t.type = Tok::Ident;
             t.text = s.mid(i, j - i);
@@ -152,22 +155,22 @@ std::vector<Token> tokenize(const QString& s) {
 // Words that end an expression or a table reference, so they are never aliases.
 const QSet<QString>& reservedWords() {
     static const QSet<QString> words = {
-        QStringLiteral("SELECT"), QStringLiteral("FROM"), QStringLiteral("WHERE"),
-        QStringLiteral("GROUP"), QStringLiteral("HAVING"), QStringLiteral("ORDER"),
-        QStringLiteral("UNION"), QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
-        QStringLiteral("EXCEPT"), QStringLiteral("ON"), QStringLiteral("JOIN"),
-        QStringLiteral("INNER"), QStringLiteral("LEFT"), QStringLiteral("RIGHT"),
-        QStringLiteral("FULL"), QStringLiteral("CROSS"), QStringLiteral("NATURAL"),
-        QStringLiteral("OUTER"), QStringLiteral("USING"), QStringLiteral("AND"),
-        QStringLiteral("OR"), QStringLiteral("NOT"), QStringLiteral("AS"),
-        QStringLiteral("CONNECT"), QStringLiteral("START"), QStringLiteral("FOR"),
-        QStringLiteral("WHEN"), QStringLiteral("THEN"), QStringLiteral("ELSE"),
-        QStringLiteral("END"), QStringLiteral("IS"), QStringLiteral("IN"),
-        QStringLiteral("LIKE"), QStringLiteral("BETWEEN"), QStringLiteral("SET"),
-        QStringLiteral("VALUES"), QStringLiteral("INTO"), QStringLiteral("WITH"),
-        QStringLiteral("FETCH"), QStringLiteral("OFFSET"), QStringLiteral("MODEL"),
-        QStringLiteral("PIVOT"), QStringLiteral("UNPIVOT"), QStringLiteral("RETURNING"),
-        QStringLiteral("LIMIT"), QStringLiteral("WINDOW")};
+        QStringLiteral("SELECT"),  QStringLiteral("FROM"),      QStringLiteral("WHERE"),
+        QStringLiteral("GROUP"),   QStringLiteral("HAVING"),    QStringLiteral("ORDER"),
+        QStringLiteral("UNION"),   QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
+        QStringLiteral("EXCEPT"),  QStringLiteral("ON"),        QStringLiteral("JOIN"),
+        QStringLiteral("INNER"),   QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),    QStringLiteral("CROSS"),     QStringLiteral("NATURAL"),
+        QStringLiteral("OUTER"),   QStringLiteral("USING"),     QStringLiteral("AND"),
+        QStringLiteral("OR"),      QStringLiteral("NOT"),       QStringLiteral("AS"),
+        QStringLiteral("CONNECT"), QStringLiteral("START"),     QStringLiteral("FOR"),
+        QStringLiteral("WHEN"),    QStringLiteral("THEN"),      QStringLiteral("ELSE"),
+        QStringLiteral("END"),     QStringLiteral("IS"),        QStringLiteral("IN"),
+        QStringLiteral("LIKE"),    QStringLiteral("BETWEEN"),   QStringLiteral("SET"),
+        QStringLiteral("VALUES"),  QStringLiteral("INTO"),      QStringLiteral("WITH"),
+        QStringLiteral("FETCH"),   QStringLiteral("OFFSET"),    QStringLiteral("MODEL"),
+        QStringLiteral("PIVOT"),   QStringLiteral("UNPIVOT"),   QStringLiteral("RETURNING"),
+        QStringLiteral("LIMIT"),   QStringLiteral("WINDOW")};
     return words;
 }
 
@@ -223,7 +226,8 @@ struct Ex {
 
 class Parser {
 public:
-    Parser(std::vector<Token> toks, const SchemaLookup& schema) : t_(std::move(toks)), schema_(schema) {}
+    Parser(std::vector<Token> toks, const SchemaLookup& schema)
+        : t_(std::move(toks)), schema_(schema) {}
 
     Translation statement();
 
@@ -256,15 +260,22 @@ private:
     }
     QString describe(const Token& t) const {
         switch (t.type) {
-        case Tok::End: return QStringLiteral("end of statement");
-        case Tok::String: return QLatin1Char('\'') + t.text + QLatin1Char('\'');
-        case Tok::Quoted: return QLatin1Char('"') + t.text + QLatin1Char('"');
-        case Tok::Param: return QLatin1Char(':') + t.text;
-        default: return QLatin1Char('"') + t.text + QLatin1Char('"');
+        case Tok::End:
+            return QStringLiteral("end of statement");
+        case Tok::String:
+            return QLatin1Char('\'') + t.text + QLatin1Char('\'');
+        case Tok::Quoted:
+            return QLatin1Char('"') + t.text + QLatin1Char('"');
+        case Tok::Param:
+            return QLatin1Char(':') + t.text;
+        default:
+            return QLatin1Char('"') + t.text + QLatin1Char('"');
         }
     }
     [[noreturn]] void unexpected(int code, const QString& what) const {
-        fail(code, QStringLiteral("%1: found %2 at line %3").arg(what, describe(peek())).arg(peek().line));
+        fail(
+            code,
+            QStringLiteral("%1: found %2 at line %3").arg(what, describe(peek())).arg(peek().line));
     }
     void expectKw(const char* kw) {
         if (!acceptKw(kw))
@@ -278,14 +289,15 @@ private:
         }
     }
     [[noreturn]] void unimplemented(const QString& what) const {
-        fail(3001, QStringLiteral("unimplemented feature: %1 (line %2)").arg(what).arg(peek().line));
+        fail(3001,
+             QStringLiteral("unimplemented feature: %1 (line %2)").arg(what).arg(peek().line));
     }
     bool isIdentLike(const Token& t) const { return t.type == Tok::Ident || t.type == Tok::Quoted; }
     bool startsQuery(int k = 0) const { return isKw("SELECT", k) || isKw("WITH", k); }
 
     // names
     struct Name {
-        QStringList parts;       // as written
+        QStringList parts; // as written
         std::vector<bool> quoted;
     };
     Name qualifiedName();
@@ -295,8 +307,10 @@ private:
 
     // queries
     QString selectStatement(const Scope* parent, std::vector<ResultColumn>* cols);
-    QString compound(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* firstScope);
-    QString queryTerm(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* scopeOut);
+    QString compound(const Scope* parent, std::vector<ResultColumn>* cols,
+                     std::shared_ptr<Scope>* firstScope);
+    QString queryTerm(const Scope* parent, std::vector<ResultColumn>* cols,
+                      std::shared_ptr<Scope>* scopeOut);
     QString selectList(const Scope& scope, std::vector<ResultColumn>* cols);
     QString fromList(Scope& scope);
     QString tableRef(Scope& scope);
@@ -339,7 +353,9 @@ private:
     QHash<QString, std::vector<ResultColumn>> ctes_;
 };
 
-bool isSchemaName(const QString& s) { return isSuiteSchema(s); }
+bool isSchemaName(const QString& s) {
+    return isSuiteSchema(s);
+}
 
 Parser::Name Parser::qualifiedName() {
     Name n;
@@ -370,7 +386,8 @@ QString Parser::tableName(const Name& n, QString* defaultAlias) {
         fail(903, QStringLiteral("invalid table name: %1").arg(n.parts.join(QLatin1Char('.'))));
     if (n.parts.size() == 2) {
         if (!isSchemaName(n.parts[0]))
-            fail(942, QStringLiteral("table or view does not exist: %1").arg(n.parts.join(QLatin1Char('.'))));
+            fail(942, QStringLiteral("table or view does not exist: %1")
+                          .arg(n.parts.join(QLatin1Char('.'))));
         *defaultAlias = n.parts[1].toLower();
         return (n.parts[0] + QLatin1String("__") + n.parts[1]).toLower();
     }
@@ -419,7 +436,8 @@ QString Parser::selectStatement(const Scope* parent, std::vector<ResultColumn>* 
     return with + body;
 }
 
-QString Parser::compound(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* firstScope) {
+QString Parser::compound(const Scope* parent, std::vector<ResultColumn>* cols,
+                         std::shared_ptr<Scope>* firstScope) {
     QString out = queryTerm(parent, cols, firstScope);
     for (;;) {
         QString op;
@@ -438,7 +456,8 @@ QString Parser::compound(const Scope* parent, std::vector<ResultColumn>* cols, s
     return out;
 }
 
-QString Parser::queryTerm(const Scope* parent, std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* scopeOut) {
+QString Parser::queryTerm(const Scope* parent, std::vector<ResultColumn>* cols,
+                          std::shared_ptr<Scope>* scopeOut) {
     if (isOp("(") && startsQuery(1)) {
         ++pos_;
         std::vector<ResultColumn> inner;
@@ -510,10 +529,17 @@ QString Parser::itemText(std::size_t from, std::size_t to) const {
     for (std::size_t i = from; i < to; ++i) {
         const Token& t = t_[i];
         switch (t.type) {
-        case Tok::String: s += QLatin1Char('\'') + t.text.toUpper() + QLatin1Char('\''); break;
-        case Tok::Quoted: s += QLatin1Char('"') + t.text + QLatin1Char('"'); break;
-        case Tok::Param: s += QLatin1Char(':') + t.text.toUpper(); break;
-        default: s += t.text.toUpper();
+        case Tok::String:
+            s += QLatin1Char('\'') + t.text.toUpper() + QLatin1Char('\'');
+            break;
+        case Tok::Quoted:
+            s += QLatin1Char('"') + t.text + QLatin1Char('"');
+            break;
+        case Tok::Param:
+            s += QLatin1Char(':') + t.text.toUpper();
+            break;
+        default:
+            s += t.text.toUpper();
         }
     }
     return s;
@@ -548,7 +574,8 @@ QString Parser::selectList(const Scope& scope, std::vector<ResultColumn>* cols) 
             name = peek().type == Tok::Quoted ? peek().text : peek().text.toUpper();
             ++pos_;
         } else if (peek().type == Tok::Quoted ||
-                   (peek().type == Tok::Ident && !reservedWords().contains(peek().text.toUpper()))) {
+                   (peek().type == Tok::Ident &&
+                    !reservedWords().contains(peek().text.toUpper()))) {
             name = peek().type == Tok::Quoted ? peek().text : peek().text.toUpper();
             ++pos_;
         } else if (!e.columnName.isEmpty()) {
@@ -645,15 +672,16 @@ QString Parser::tablePrimary(Scope& scope) {
     optionalAlias(&alias);
     if (isDual(n)) {
         const QString a = alias.isEmpty() ? QStringLiteral("dual") : alias;
-        scope.sources.push_back(
-            Source{a.toLower(), QString(), {ResultColumn{QStringLiteral("DUMMY"), ValueKind::Text}}});
+        scope.sources.push_back(Source{
+            a.toLower(), QString(), {ResultColumn{QStringLiteral("DUMMY"), ValueKind::Text}}});
         return QLatin1String("(SELECT 'X' AS \"DUMMY\") AS ") + quoteIdent(a);
     }
     if (n.parts.size() == 1 && ctes_.contains(n.parts[0].toLower())) {
         const QString name = n.parts[0].toLower();
         const QString a = alias.isEmpty() ? name : alias;
         scope.sources.push_back(Source{a.toLower(), QString(), ctes_.value(name)});
-        return quoteIdent(name) + (alias.isEmpty() ? QString() : QLatin1String(" AS ") + quoteIdent(alias));
+        return quoteIdent(name) +
+               (alias.isEmpty() ? QString() : QLatin1String(" AS ") + quoteIdent(alias));
     }
     QString defaultAlias;
     const QString table = tableName(n, &defaultAlias);
@@ -702,7 +730,8 @@ QString Parser::windowSpec(const Scope* scope) {
     if (isKw("ORDER")) {
         ++pos_;
         expectKw("BY");
-        out += QLatin1String(out.isEmpty() ? "" : " ") + QLatin1String("ORDER BY ") + orderBy(scope);
+        out +=
+            QLatin1String(out.isEmpty() ? "" : " ") + QLatin1String("ORDER BY ") + orderBy(scope);
     }
     if (isKw("ROWS") || isKw("RANGE")) {
         QString frame = QLatin1Char(' ') + peek().text.toUpper();
@@ -753,20 +782,27 @@ QString Parser::exprList(const Scope* s, std::vector<Ex>* items) {
     return parts.join(QLatin1String(", "));
 }
 
-Ex Parser::expr(const Scope* s) { return orExpr(s); }
+Ex Parser::expr(const Scope* s) {
+    return orExpr(s);
+}
 
 Ex Parser::logical(const Scope* s, const char* keyword, Ex (Parser::*operand)(const Scope*)) {
     Ex l = (this->*operand)(s);
     while (acceptKw(keyword)) {
         const Ex r = (this->*operand)(s);
-        l = Ex{QLatin1Char('(') + l.sql + QLatin1Char(' ') + QLatin1String(keyword) + QLatin1Char(' ') + r.sql + QLatin1Char(')'),
+        l = Ex{QLatin1Char('(') + l.sql + QLatin1Char(' ') + QLatin1String(keyword) +
+                   QLatin1Char(' ') + r.sql + QLatin1Char(')'),
                ValueKind::Number};
     }
     return l;
 }
 
-Ex Parser::orExpr(const Scope* s) { return logical(s, "OR", &Parser::andExpr); }
-Ex Parser::andExpr(const Scope* s) { return logical(s, "AND", &Parser::notExpr); }
+Ex Parser::orExpr(const Scope* s) {
+    return logical(s, "OR", &Parser::andExpr);
+}
+Ex Parser::andExpr(const Scope* s) {
+    return logical(s, "AND", &Parser::notExpr);
+}
 
 Ex Parser::notExpr(const Scope* s) {
     if (acceptKw("NOT")) {
@@ -786,10 +822,10 @@ Ex Parser::predicate(const Scope* s) {
     }
     Ex l = additive(s);
     const Token& t = peek();
-    if (t.type == Tok::Op &&
-        (t.text == QLatin1String("=") || t.text == QLatin1String("<>") || t.text == QLatin1String("!=") ||
-         t.text == QLatin1String("^=") || t.text == QLatin1String("<") || t.text == QLatin1String(">") ||
-         t.text == QLatin1String("<=") || t.text == QLatin1String(">="))) {
+    if (t.type == Tok::Op && (t.text == QLatin1String("=") || t.text == QLatin1String("<>") ||
+                              t.text == QLatin1String("!=") || t.text == QLatin1String("^=") ||
+                              t.text == QLatin1String("<") || t.text == QLatin1String(">") ||
+                              t.text == QLatin1String("<=") || t.text == QLatin1String(">="))) {
         QString op = t.text;
         if (op == QLatin1String("!=") || op == QLatin1String("^="))
             op = QStringLiteral("<>");
@@ -799,13 +835,15 @@ Ex Parser::predicate(const Scope* s) {
         const Ex r = additive(s);
         if (isOp("(") && isOp("+", 1))
             unimplemented(QStringLiteral("(+) outer join; write LEFT JOIN"));
-        return Ex{QLatin1Char('(') + l.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + r.sql + QLatin1Char(')'),
+        return Ex{QLatin1Char('(') + l.sql + QLatin1Char(' ') + op + QLatin1Char(' ') + r.sql +
+                      QLatin1Char(')'),
                   ValueKind::Number};
     }
     if (acceptKw("IS")) {
         const bool neg = acceptKw("NOT");
         expectKw("NULL");
-        return Ex{QLatin1Char('(') + l.sql + (neg ? QLatin1String(" IS NOT NULL)") : QLatin1String(" IS NULL)")),
+        return Ex{QLatin1Char('(') + l.sql +
+                      (neg ? QLatin1String(" IS NOT NULL)") : QLatin1String(" IS NULL)")),
                   ValueKind::Number};
     }
     const bool neg = isKw("NOT") && (isKw("BETWEEN", 1) || isKw("IN", 1) || isKw("LIKE", 1));
@@ -816,8 +854,8 @@ Ex Parser::predicate(const Scope* s) {
         const Ex a = additive(s);
         expectKw("AND");
         const Ex b = additive(s);
-        return Ex{QLatin1Char('(') + l.sql + notText + QLatin1String(" BETWEEN ") + a.sql + QLatin1String(" AND ") +
-                      b.sql + QLatin1Char(')'),
+        return Ex{QLatin1Char('(') + l.sql + notText + QLatin1String(" BETWEEN ") + a.sql +
+                      QLatin1String(" AND ") + b.sql + QLatin1Char(')'),
                   ValueKind::Number};
     }
     if (acceptKw("IN")) {
@@ -828,7 +866,8 @@ Ex Parser::predicate(const Scope* s) {
         else
             list = exprList(s);
         expectOp(")");
-        return Ex{QLatin1Char('(') + l.sql + notText + QLatin1String(" IN (") + list + QLatin1String("))"),
+        return Ex{QLatin1Char('(') + l.sql + notText + QLatin1String(" IN (") + list +
+                      QLatin1String("))"),
                   ValueKind::Number};
     }
     if (acceptKw("LIKE")) {
@@ -836,7 +875,8 @@ Ex Parser::predicate(const Scope* s) {
         QString esc;
         if (acceptKw("ESCAPE"))
             esc = QLatin1String(" ESCAPE ") + additive(s).sql;
-        return Ex{QLatin1Char('(') + l.sql + notText + QLatin1String(" LIKE ") + p.sql + esc + QLatin1Char(')'),
+        return Ex{QLatin1Char('(') + l.sql + notText + QLatin1String(" LIKE ") + p.sql + esc +
+                      QLatin1Char(')'),
                   ValueKind::Number};
     }
     if (neg)
@@ -848,11 +888,14 @@ Ex Parser::additive(const Scope* s) {
     Ex l = multiplicative(s);
     QStringList concatParts;
     auto concatArg = [](const Ex& e) {
-        return e.kind == ValueKind::Date ? QLatin1String("ora_to_char_date(") + e.sql + QLatin1Char(')') : e.sql;
+        return e.kind == ValueKind::Date
+                   ? QLatin1String("ora_to_char_date(") + e.sql + QLatin1Char(')')
+                   : e.sql;
     };
     auto flush = [&]() {
         if (!concatParts.isEmpty()) {
-            l = Ex{QLatin1String("ora_concat(") + concatParts.join(QLatin1String(", ")) + QLatin1Char(')'),
+            l = Ex{QLatin1String("ora_concat(") + concatParts.join(QLatin1String(", ")) +
+                       QLatin1Char(')'),
                    ValueKind::Text};
             concatParts.clear();
         }
@@ -876,7 +919,9 @@ Ex Parser::additive(const Scope* s) {
             k = ValueKind::Date;
         if (minus && l.kind == ValueKind::Date && r.kind != ValueKind::Date)
             k = ValueKind::Date;
-        l = Ex{QLatin1String(plus ? "ora_add(" : "ora_sub(") + l.sql + QLatin1String(", ") + r.sql + QLatin1Char(')'), k};
+        l = Ex{QLatin1String(plus ? "ora_add(" : "ora_sub(") + l.sql + QLatin1String(", ") + r.sql +
+                   QLatin1Char(')'),
+               k};
     }
     flush();
     return l;
@@ -890,7 +935,8 @@ Ex Parser::multiplicative(const Scope* s) {
             break;
         ++pos_;
         const Ex r = unary(s);
-        l = Ex{QLatin1String(mul ? "ora_mul(" : "ora_div(") + l.sql + QLatin1String(", ") + r.sql + QLatin1Char(')'),
+        l = Ex{QLatin1String(mul ? "ora_mul(" : "ora_div(") + l.sql + QLatin1String(", ") + r.sql +
+                   QLatin1Char(')'),
                ValueKind::Number};
     }
     return l;
@@ -1004,11 +1050,12 @@ Ex Parser::nameExpr(const Scope* s) {
             pos_ += 2;
             return Ex{QString::number(d->days(), 'f', 0), ValueKind::Date};
         }
-        if (up == QLatin1String("ROWNUM") || up == QLatin1String("ROWID") || up == QLatin1String("LEVEL") ||
-            up == QLatin1String("PRIOR") || up == QLatin1String("SYSTIMESTAMP"))
+        if (up == QLatin1String("ROWNUM") || up == QLatin1String("ROWID") ||
+            up == QLatin1String("LEVEL") || up == QLatin1String("PRIOR") ||
+            up == QLatin1String("SYSTIMESTAMP"))
             unimplemented(up);
-        if (reservedWords().contains(up) && up != QLatin1String("LEFT") && up != QLatin1String("RIGHT") &&
-            up != QLatin1String("REPLACE"))
+        if (reservedWords().contains(up) && up != QLatin1String("LEFT") &&
+            up != QLatin1String("RIGHT") && up != QLatin1String("REPLACE"))
             unexpected(936, QStringLiteral("missing expression"));
     }
     const Name n = qualifiedName();
@@ -1029,11 +1076,13 @@ Ex Parser::nameExpr(const Scope* s) {
             return functionCall(s, n);
     }
     if (n.parts.size() > 2)
-        fail(904, QStringLiteral("\"%1\": invalid identifier").arg(n.parts.join(QLatin1Char('.')).toUpper()));
+        fail(904, QStringLiteral("\"%1\": invalid identifier")
+                      .arg(n.parts.join(QLatin1Char('.')).toUpper()));
     return columnRef(s, n);
 }
 
-ValueKind Parser::lookupColumn(const Scope* s, const QString& qualifier, const QString& column) const {
+ValueKind Parser::lookupColumn(const Scope* s, const QString& qualifier,
+                               const QString& column) const {
     for (const Scope* sc = s; sc; sc = sc->parent) {
         for (const Source& src : sc->sources) {
             if (!qualifier.isEmpty() && src.alias != qualifier.toLower())
@@ -1059,13 +1108,15 @@ Ex Parser::columnRef(const Scope* s, const Name& n) {
     if (isOp("(") && isOp("+", 1))
         unimplemented(QStringLiteral("(+) outer join; write LEFT JOIN"));
     if (n.parts.size() == 1) {
-        Ex e{quoteIdent(n.quoted[0] ? n.parts[0] : n.parts[0].toLower()), lookupColumn(s, QString(), n.parts[0])};
+        Ex e{quoteIdent(n.quoted[0] ? n.parts[0] : n.parts[0].toLower()),
+             lookupColumn(s, QString(), n.parts[0])};
         e.columnName = n.parts[0];
         e.columnQuoted = n.quoted[0];
         return e;
     }
     const QString qual = n.quoted[0] ? n.parts[0] : n.parts[0].toLower();
-    Ex e{quoteIdent(qual) + QLatin1Char('.') + quoteIdent(n.quoted[1] ? n.parts[1] : n.parts[1].toLower()),
+    Ex e{quoteIdent(qual) + QLatin1Char('.') +
+             quoteIdent(n.quoted[1] ? n.parts[1] : n.parts[1].toLower()),
          lookupColumn(s, qual, n.parts[1])};
     e.columnName = n.parts[1];
     e.columnQuoted = n.quoted[1];
@@ -1093,9 +1144,12 @@ Ex Parser::functionCall(const Scope* s, const Name& n) {
     auto over = [&]() { return isKw("OVER") ? (++pos_, windowSpec(s)) : QString(); };
     if (qualified) {
         // A routine of the suite's schemas.
-        return Ex{functionName(n) + QLatin1Char('(') + argText + QLatin1Char(')'), ValueKind::Unknown};
+        return Ex{functionName(n) + QLatin1Char('(') + argText + QLatin1Char(')'),
+                  ValueKind::Unknown};
     }
-    auto argKind = [&](std::size_t i) { return i < args.size() ? args[i].kind : ValueKind::Unknown; };
+    auto argKind = [&](std::size_t i) {
+        return i < args.size() ? args[i].kind : ValueKind::Unknown;
+    };
     auto call = [&](const char* name, ValueKind k) {
         return Ex{QLatin1String(name) + QLatin1Char('(') + argText + QLatin1Char(')') + over(), k};
     };
@@ -1106,13 +1160,17 @@ Ex Parser::functionCall(const Scope* s, const Name& n) {
     const QString dist = distinct ? QStringLiteral("DISTINCT ") : QString();
 
     if (lower == QLatin1String("count"))
-        return Ex{QLatin1String("count(") + dist + argText + QLatin1Char(')') + over(), ValueKind::Number};
+        return Ex{QLatin1String("count(") + dist + argText + QLatin1Char(')') + over(),
+                  ValueKind::Number};
     if (lower == QLatin1String("sum"))
-        return Ex{QLatin1String("ora_sum(") + dist + argText + QLatin1Char(')') + over(), ValueKind::Number};
+        return Ex{QLatin1String("ora_sum(") + dist + argText + QLatin1Char(')') + over(),
+                  ValueKind::Number};
     if (lower == QLatin1String("avg"))
-        return Ex{QLatin1String("ora_avg(") + dist + argText + QLatin1Char(')') + over(), ValueKind::Number};
+        return Ex{QLatin1String("ora_avg(") + dist + argText + QLatin1Char(')') + over(),
+                  ValueKind::Number};
     if (lower == QLatin1String("max") || lower == QLatin1String("min"))
-        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over(), argKind(0)};
+        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over(),
+                  argKind(0)};
     if (lower == QLatin1String("row_number") || lower == QLatin1String("rank") ||
         lower == QLatin1String("dense_rank")) {
         if (!isKw("OVER"))
@@ -1129,7 +1187,8 @@ Ex Parser::functionCall(const Scope* s, const Name& n) {
             return Ex{QLatin1String("coalesce(") + argText + QLatin1Char(')'), argKind(0)};
         if (lower == QLatin1String("nvl2")) {
             needArgs(3, 3);
-            return Ex{QLatin1String("CASE WHEN ") + args[0].sql + QLatin1String(" IS NOT NULL THEN ") + args[1].sql +
+            return Ex{QLatin1String("CASE WHEN ") + args[0].sql +
+                          QLatin1String(" IS NOT NULL THEN ") + args[1].sql +
                           QLatin1String(" ELSE ") + args[2].sql + QLatin1String(" END"),
                       argKind(1)};
         }
@@ -1151,7 +1210,8 @@ Ex Parser::functionCall(const Scope* s, const Name& n) {
                 fail(938, QStringLiteral("not enough arguments for function"));
             if (args.size() == 1)
                 return args[0];
-            return Ex{QLatin1String(lower == QLatin1String("greatest") ? "max(" : "min(") + argText + QLatin1Char(')'),
+            return Ex{QLatin1String(lower == QLatin1String("greatest") ? "max(" : "min(") +
+                          argText + QLatin1Char(')'),
                       argKind(0)};
         }
         if (lower == QLatin1String("to_char")) {
@@ -1163,14 +1223,17 @@ Ex Parser::functionCall(const Scope* s, const Name& n) {
         if (lower == QLatin1String("to_date")) {
             needArgs(1, 3);
             if (argKind(0) == ValueKind::Date)
-                return Ex{QLatin1String("ora_trunc_date(") + args[0].sql + QLatin1Char(')'), ValueKind::Date};
+                return Ex{QLatin1String("ora_trunc_date(") + args[0].sql + QLatin1Char(')'),
+                          ValueKind::Date};
             return call("ora_to_date", ValueKind::Date);
         }
         if (lower == QLatin1String("trunc") || lower == QLatin1String("round")) {
             needArgs(1, 2);
             if (argKind(0) == ValueKind::Date)
-                return call(lower == QLatin1String("trunc") ? "ora_trunc_date" : "ora_round_date", ValueKind::Date);
-            return call(lower == QLatin1String("trunc") ? "ora_trunc" : "ora_round", ValueKind::Number);
+                return call(lower == QLatin1String("trunc") ? "ora_trunc_date" : "ora_round_date",
+                            ValueKind::Date);
+            return call(lower == QLatin1String("trunc") ? "ora_trunc" : "ora_round",
+                        ValueKind::Number);
         }
         struct Simple {
             const char* oracle;
@@ -1213,7 +1276,8 @@ Ex Parser::functionCall(const Scope* s, const Name& n) {
         }
     }
     // Anything else is the server's to resolve (an unknown name fails there).
-    return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over(), ValueKind::Unknown};
+    return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over(),
+              ValueKind::Unknown};
 }
 
 // ---- statements
@@ -1225,10 +1289,14 @@ QString Parser::wrapForColumn(const QString& table, const QString& column, const
     if (!decl)
         fail(904, QStringLiteral("\"%1\": invalid identifier").arg(column.toUpper()));
     switch (kindOfDecl(*decl)) {
-    case ValueKind::Number: return QLatin1String("ora_number_in(") + value.sql + QLatin1Char(')');
-    case ValueKind::Date: return QLatin1String("ora_date_in(") + value.sql + QLatin1Char(')');
-    case ValueKind::Text: return QLatin1String("ora_text_in(") + value.sql + QLatin1Char(')');
-    case ValueKind::Unknown: break;
+    case ValueKind::Number:
+        return QLatin1String("ora_number_in(") + value.sql + QLatin1Char(')');
+    case ValueKind::Date:
+        return QLatin1String("ora_date_in(") + value.sql + QLatin1Char(')');
+    case ValueKind::Text:
+        return QLatin1String("ora_text_in(") + value.sql + QLatin1Char(')');
+    case ValueKind::Unknown:
+        break;
     }
     return value.sql;
 }
@@ -1239,7 +1307,8 @@ Translation Parser::insert() {
     QString defaultAlias;
     const QString table = tableName(n, &defaultAlias);
     if (schema_.tableExists && !schema_.tableExists(table))
-        fail(942, QStringLiteral("table or view does not exist: %1").arg(n.parts.join(QLatin1Char('.')).toUpper()));
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(n.parts.join(QLatin1Char('.')).toUpper()));
     QString alias;
     optionalAlias(&alias);
     QStringList columns;
@@ -1256,7 +1325,9 @@ Translation Parser::insert() {
     for (const QString& c : columns)
         quotedCols << quoteIdent(c);
     QString out = QLatin1String("INSERT INTO ") + quoteIdent(table) +
-                  (columns.isEmpty() ? QString() : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) + QLatin1Char(')'));
+                  (columns.isEmpty() ? QString()
+                                     : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) +
+                                           QLatin1Char(')'));
     Scope scope;
     if (acceptKw("VALUES")) {
         expectOp("(");
@@ -1265,10 +1336,12 @@ Translation Parser::insert() {
         expectOp(")");
         if (!columns.isEmpty() && int(values.size()) != columns.size())
             fail(columns.size() > int(values.size()) ? 947 : 913,
-                 columns.size() > int(values.size()) ? QStringLiteral("not enough values") : QStringLiteral("too many values"));
+                 columns.size() > int(values.size()) ? QStringLiteral("not enough values")
+                                                     : QStringLiteral("too many values"));
         QStringList vals;
         for (std::size_t i = 0; i < values.size(); ++i)
-            vals << (columns.isEmpty() ? values[i].sql : wrapForColumn(table, columns[int(i)], values[i]));
+            vals << (columns.isEmpty() ? values[i].sql
+                                       : wrapForColumn(table, columns[int(i)], values[i]));
         out += QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
     } else if (startsQuery()) {
         out += QLatin1Char(' ') + selectStatement(nullptr, nullptr);
@@ -1301,8 +1374,8 @@ Translation Parser::update() {
         const Ex v = expr(&scope);
         sets << quoteIdent(c) + QLatin1String(" = ") + wrapForColumn(table, c, v);
     } while (acceptOp(","));
-    QString out = QLatin1String("UPDATE ") + quoteIdent(table) + QLatin1String(" AS ") + quoteIdent(a) +
-                  QLatin1String(" SET ") + sets.join(QLatin1String(", "));
+    QString out = QLatin1String("UPDATE ") + quoteIdent(table) + QLatin1String(" AS ") +
+                  quoteIdent(a) + QLatin1String(" SET ") + sets.join(QLatin1String(", "));
     if (acceptKw("WHERE"))
         out += QLatin1String(" WHERE ") + expr(&scope).sql;
     Translation tr;
@@ -1320,7 +1393,8 @@ Translation Parser::del() {
     const QString a = alias.isEmpty() ? defaultAlias : alias;
     Scope scope;
     scope.sources.push_back(Source{a, table, {}});
-    QString out = QLatin1String("DELETE FROM ") + quoteIdent(table) + QLatin1String(" AS ") + quoteIdent(a);
+    QString out =
+        QLatin1String("DELETE FROM ") + quoteIdent(table) + QLatin1String(" AS ") + quoteIdent(a);
     if (acceptKw("WHERE"))
         out += QLatin1String(" WHERE ") + expr(&scope).sql;
     Translation tr;
@@ -1418,8 +1492,9 @@ Translation Parser::statement() {
         tr.kind = Translation::Kind::Command; // every statement commits by itself
     } else if (isKw("DECLARE")) {
         unimplemented(QStringLiteral("DECLARE section"));
-    } else if (isKw("MERGE") || isKw("CREATE") || isKw("DROP") || isKw("ALTER") || isKw("TRUNCATE") ||
-               isKw("GRANT") || isKw("ROLLBACK") || isKw("SAVEPOINT") || isKw("LOCK") || isKw("CALL")) {
+    } else if (isKw("MERGE") || isKw("CREATE") || isKw("DROP") || isKw("ALTER") ||
+               isKw("TRUNCATE") || isKw("GRANT") || isKw("ROLLBACK") || isKw("SAVEPOINT") ||
+               isKw("LOCK") || isKw("CALL")) {
         unimplemented(peek().text.toUpper());
     } else if (peek().type == Tok::End) {
         fail(900, QStringLiteral("invalid SQL statement: empty statement"));

@@ -40,14 +40,15 @@ struct ResultColumn {
 struct Translation {
     enum class Kind { Query, Command, Block, SetRole };
     Kind kind = Kind::Command;
-    QStringList statements;              // SQLite texts to run in order
-    std::vector<ResultColumn> columns;   // Query: named items of the select list
-    QString role, password;              // SetRole
+    QStringList statements;            // SQLite texts to run in order
+    std::vector<ResultColumn> columns; // Query: named items of the select list
+    QString role, password;            // SetRole
 };
 
 class TranslateError : public std::exception {
 public:
-    explicit TranslateError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
+    explicit TranslateError(QString message)
+        : message_(std::move(message)), utf8_(message_.toUtf8()) {}
     const QString& message() const { return message_; }
     const char* what() const noexcept override { return utf8_.constData(); }
 

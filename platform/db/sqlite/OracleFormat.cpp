@@ -127,16 +127,19 @@ std::optional<QString> formatNumber(const Decimal& value, const QString& fmtIn) 
 }
 
 namespace {
-const char* kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO", "ABRIL", "MAIO", "JUNHO",
-                         "JULHO", "AGOSTO", "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
+const char* kMonths[] = {"JANEIRO", "FEVEREIRO", "MARÇO",    "ABRIL",   "MAIO",     "JUNHO",
+                         "JULHO",   "AGOSTO",    "SETEMBRO", "OUTUBRO", "NOVEMBRO", "DEZEMBRO"};
 const char* kDays[] = {"SEGUNDA-FEIRA", "TERÇA-FEIRA", "QUARTA-FEIRA", "QUINTA-FEIRA",
-                       "SEXTA-FEIRA", "SÁBADO", "DOMINGO"};
+                       "SEXTA-FEIRA",   "SÁBADO",      "DOMINGO"};
 
 // Longest first so that "MONTH" wins over "MON" and "MM".
-const char* kElements[] = {"MONTH", "YYYY", "RRRR", "HH24", "HH12", "YEAR", "MON", "DAY", "YY", "RR",
-                           "MM", "DD", "DY", "HH", "MI", "SS", "AM", "PM", "D", "Q"};
+const char* kElements[] = {"MONTH", "YYYY", "RRRR", "HH24", "HH12", "YEAR", "MON",
+                           "DAY",   "YY",   "RR",   "MM",   "DD",   "DY",   "HH",
+                           "MI",    "SS",   "AM",   "PM",   "D",    "Q"};
 
-QString pad(int v, int width) { return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0')); }
+QString pad(int v, int width) {
+    return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+}
 } // namespace
 
 std::optional<QString> formatDate(DateTime dt, const QString& fmtIn) {
@@ -333,7 +336,8 @@ std::optional<DateTime> parseDate(const QString& text, const QString& fmtIn) {
 
 QString defaultDateText(DateTime d) {
     const bool midnight = d.toQDateTime().time() == QTime(0, 0);
-    return *formatDate(d, midnight ? QStringLiteral("DD/MM/YYYY") : QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
+    return *formatDate(d, midnight ? QStringLiteral("DD/MM/YYYY")
+                                   : QStringLiteral("DD/MM/YYYY HH24:MI:SS"));
 }
 
 std::optional<DateTime> parseDateLoose(const QString& text) {

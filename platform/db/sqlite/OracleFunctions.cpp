@@ -21,7 +21,8 @@ void error(sqlite3_context* ctx, int code, const QString& text) {
 }
 
 QString textOf(sqlite3_value* v) {
-    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                             sqlite3_value_bytes(v));
 }
 
 // A value as a number, the server's implicit conversion of text included.
@@ -59,7 +60,9 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     sqlite3_result_double(ctx, d.toDouble());
 }
 
-double doubleOf(sqlite3_value* v) { return sqlite3_value_double(v); }
+double doubleOf(sqlite3_value* v) {
+    return sqlite3_value_double(v);
+}
 
 void resultText(sqlite3_context* ctx, const QString& s) {
     if (s.isEmpty()) { // the empty string is NULL
@@ -119,7 +122,8 @@ bool numberPair(sqlite3_context* ctx, sqlite3_value** argv, Decimal& a, Decimal&
 enum class Op { Add, Sub, Mul };
 
 void arith(sqlite3_context* ctx, sqlite3_value** argv, Op op) {
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         const sqlite3_int64 a = sqlite3_value_int64(argv[0]), b = sqlite3_value_int64(argv[1]);
         sqlite3_int64 r;
         const bool overflow = op == Op::Add   ? __builtin_add_overflow(a, b, &r)
@@ -133,7 +137,9 @@ void arith(sqlite3_context* ctx, sqlite3_value** argv, Op op) {
     Decimal a, b;
     if (!numberPair(ctx, argv, a, b))
         return;
-    const auto r = op == Op::Add ? Decimal::add(a, b) : op == Op::Sub ? Decimal::sub(a, b) : Decimal::mul(a, b);
+    const auto r = op == Op::Add   ? Decimal::add(a, b)
+                   : op == Op::Sub ? Decimal::sub(a, b)
+                                   : Decimal::mul(a, b);
     if (r) {
         resultDecimal(ctx, *r);
         return;
@@ -142,9 +148,15 @@ void arith(sqlite3_context* ctx, sqlite3_value** argv, Op op) {
     sqlite3_result_double(ctx, op == Op::Add ? x + y : op == Op::Sub ? x - y : x * y);
 }
 
-void fnAdd(sqlite3_context* c, int, sqlite3_value** v) { arith(c, v, Op::Add); }
-void fnSub(sqlite3_context* c, int, sqlite3_value** v) { arith(c, v, Op::Sub); }
-void fnMul(sqlite3_context* c, int, sqlite3_value** v) { arith(c, v, Op::Mul); }
+void fnAdd(sqlite3_context* c, int, sqlite3_value** v) {
+    arith(c, v, Op::Add);
+}
+void fnSub(sqlite3_context* c, int, sqlite3_value** v) {
+    arith(c, v, Op::Sub);
+}
+void fnMul(sqlite3_context* c, int, sqlite3_value** v) {
+    arith(c, v, Op::Mul);
+}
 
 void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
     Decimal a, b;
@@ -154,7 +166,8 @@ void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
         error(ctx, 1476, QStringLiteral("divisor is equal to zero"));
         return;
     }
-    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER && sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
         const sqlite3_int64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
         if (y != -1 && x % y == 0) {
             sqlite3_result_int64(ctx, x / y);
@@ -196,7 +209,8 @@ struct SumState {
 // SQLite's aggregate memory is only 8-byte aligned, so it holds a pointer to
 // the state rather than the state (whose 128-bit mantissa wants 16 bytes).
 SumState* sumState(sqlite3_context* ctx, bool create) {
-    auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState*) : 0));
+    auto** slot =
+        static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState*) : 0));
     if (!slot)
         return nullptr;
     if (!*slot && create)
@@ -226,8 +240,12 @@ void sumAccumulate(sqlite3_context* ctx, sqlite3_value* arg, bool add) {
     s->fallback += add ? v->toDouble() : -v->toDouble();
 }
 
-void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAccumulate(ctx, argv[0], true); }
-void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) { sumAccumulate(ctx, argv[0], false); }
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sumAccumulate(ctx, argv[0], true);
+}
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sumAccumulate(ctx, argv[0], false);
+}
 
 void sumResult(sqlite3_context* ctx, const SumState* s) {
     if (!s || s->count == 0)
@@ -247,8 +265,12 @@ void avgResult(sqlite3_context* ctx, const SumState* s) {
     sqlite3_result_double(ctx, total / double(s->count));
 }
 
-void sumValue(sqlite3_context* ctx) { sumResult(ctx, sumState(ctx, false)); }
-void avgValue(sqlite3_context* ctx) { avgResult(ctx, sumState(ctx, false)); }
+void sumValue(sqlite3_context* ctx) {
+    sumResult(ctx, sumState(ctx, false));
+}
+void avgValue(sqlite3_context* ctx) {
+    avgResult(ctx, sumState(ctx, false));
+}
 
 void sumFinal(sqlite3_context* ctx) {
     SumState* s = sumState(ctx, false);
@@ -272,7 +294,9 @@ void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     resultText(ctx, out);
 }
 
-QString dateText(double days) { return defaultDateText(DateTime(days)); }
+QString dateText(double days) {
+    return defaultDateText(DateTime(days));
+}
 
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -372,7 +396,8 @@ void fnRoundDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     if (argc > 1 && textOf(argv[1]).toUpper() != QLatin1String("DD")) {
-        error(ctx, 3001, QStringLiteral("unimplemented feature: ROUND of a date to %1").arg(textOf(argv[1])));
+        error(ctx, 3001,
+              QStringLiteral("unimplemented feature: ROUND of a date to %1").arg(textOf(argv[1])));
         return;
     }
     sqlite3_result_double(ctx, DateTime(doubleOf(argv[0]) + 0.5).dateOnly().days());
@@ -406,8 +431,12 @@ void roundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool rou
     resultDecimal(ctx, round ? n->rounded(p) : n->truncated(p));
 }
 
-void fnRound(sqlite3_context* c, int n, sqlite3_value** v) { roundOrTrunc(c, n, v, true); }
-void fnTrunc(sqlite3_context* c, int n, sqlite3_value** v) { roundOrTrunc(c, n, v, false); }
+void fnRound(sqlite3_context* c, int n, sqlite3_value** v) {
+    roundOrTrunc(c, n, v, true);
+}
+void fnTrunc(sqlite3_context* c, int n, sqlite3_value** v) {
+    roundOrTrunc(c, n, v, false);
+}
 
 void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
     bool ok;
@@ -558,9 +587,15 @@ void trimImpl(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left, b
     resultText(ctx, s->mid(b, e - b));
 }
 
-void fnTrim(sqlite3_context* c, int n, sqlite3_value** v) { trimImpl(c, n, v, true, true); }
-void fnLtrim(sqlite3_context* c, int n, sqlite3_value** v) { trimImpl(c, n, v, true, false); }
-void fnRtrim(sqlite3_context* c, int n, sqlite3_value** v) { trimImpl(c, n, v, false, true); }
+void fnTrim(sqlite3_context* c, int n, sqlite3_value** v) {
+    trimImpl(c, n, v, true, true);
+}
+void fnLtrim(sqlite3_context* c, int n, sqlite3_value** v) {
+    trimImpl(c, n, v, true, false);
+}
+void fnRtrim(sqlite3_context* c, int n, sqlite3_value** v) {
+    trimImpl(c, n, v, false, true);
+}
 
 void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     const auto s = text(argv[0]);
@@ -593,11 +628,14 @@ void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
     resultText(ctx, left ? padding + *s : *s + padding);
 }
 
-void fnLpad(sqlite3_context* c, int n, sqlite3_value** v) { padImpl(c, n, v, true); }
-void fnRpad(sqlite3_context* c, int n, sqlite3_value** v) { padImpl(c, n, v, false); }
+void fnLpad(sqlite3_context* c, int n, sqlite3_value** v) {
+    padImpl(c, n, v, true);
+}
+void fnRpad(sqlite3_context* c, int n, sqlite3_value** v) {
+    padImpl(c, n, v, false);
+}
 
-template <typename F>
-void numeric1(sqlite3_context* ctx, sqlite3_value** argv, F f) {
+template <typename F> void numeric1(sqlite3_context* ctx, sqlite3_value** argv, F f) {
     bool ok;
     const auto n = number(ctx, argv[0], ok);
     if (!ok)
@@ -610,7 +648,8 @@ void numeric1(sqlite3_context* ctx, sqlite3_value** argv, F f) {
 }
 
 void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
-    numeric1(ctx, argv, [&](const Decimal& d) { resultDecimal(ctx, d.sign() < 0 ? d.negated() : d); });
+    numeric1(ctx, argv,
+             [&](const Decimal& d) { resultDecimal(ctx, d.sign() < 0 ? d.negated() : d); });
 }
 void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
     numeric1(ctx, argv, [&](const Decimal& d) { sqlite3_result_int(ctx, d.sign()); });
@@ -668,7 +707,8 @@ void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
 QDate addMonths(QDate d, int months) {
     const bool lastDay = d.day() == d.daysInMonth();
     QDate r = QDate(d.year(), d.month(), 1).addMonths(months);
-    return QDate(r.year(), r.month(), lastDay ? r.daysInMonth() : std::min(d.day(), r.daysInMonth()));
+    return QDate(r.year(), r.month(),
+                 lastDay ? r.daysInMonth() : std::min(d.day(), r.daysInMonth()));
 }
 
 void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -689,8 +729,9 @@ void fnLastDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     const double days = doubleOf(argv[0]);
     const QDate d = DateTime(std::floor(days)).date();
-    sqlite3_result_double(ctx, DateTime::fromDate(QDate(d.year(), d.month(), d.daysInMonth())).days() +
-                                   (days - std::floor(days)));
+    sqlite3_result_double(ctx,
+                          DateTime::fromDate(QDate(d.year(), d.month(), d.daysInMonth())).days() +
+                              (days - std::floor(days)));
 }
 
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -744,7 +785,9 @@ bool numericOrRefused(sqlite3_context* ctx, sqlite3_value* v, const char* column
         sqlite3_result_value(ctx, v);
         return true;
     case SQLITE_BLOB:
-        error(ctx, 932, QStringLiteral("inconsistent datatypes: expected %1 got BINARY").arg(QLatin1String(columnType)));
+        error(ctx, 932,
+              QStringLiteral("inconsistent datatypes: expected %1 got BINARY")
+                  .arg(QLatin1String(columnType)));
         return true;
     default:
         return false;
@@ -789,28 +832,49 @@ struct Scalar {
 };
 
 const Scalar kScalars[] = {
-    {"ora_add", 2, fnAdd, true},          {"ora_sub", 2, fnSub, true},
-    {"ora_mul", 2, fnMul, true},          {"ora_div", 2, fnDiv, true},
-    {"ora_neg", 1, fnNeg, true},          {"ora_concat", -1, fnConcat, true},
-    {"ora_to_char", -1, fnToChar, true},  {"ora_to_char_date", -1, fnToCharDate, true},
-    {"ora_to_date", -1, fnToDate, true},  {"ora_trunc_date", -1, fnTruncDate, true},
-    {"ora_round_date", -1, fnRoundDate, true}, {"ora_round", -1, fnRound, true},
-    {"ora_trunc", -1, fnTrunc, true},     {"ora_to_number", -1, fnToNumber, true},
-    {"ora_substr", -1, fnSubstr, true},   {"ora_instr", -1, fnInstr, true},
-    {"ora_length", 1, fnLength, true},    {"ora_replace", -1, fnReplace, true},
-    {"ora_upper", 1, fnUpper, true},      {"ora_lower", 1, fnLower, true},
-    {"ora_initcap", 1, fnInitcap, true},  {"ora_trim", 1, fnTrim, true},
-    {"ora_ltrim", -1, fnLtrim, true},     {"ora_rtrim", -1, fnRtrim, true},
-    {"ora_lpad", -1, fnLpad, true},       {"ora_rpad", -1, fnRpad, true},
-    {"ora_abs", 1, fnAbs, true},          {"ora_sign", 1, fnSign, true},
-    {"ora_mod", 2, fnMod, true},          {"ora_floor", 1, fnFloor, true},
-    {"ora_ceil", 1, fnCeil, true},        {"ora_power", 2, fnPower, true},
-    {"ora_sqrt", 1, fnSqrt, true},        {"ora_add_months", 2, fnAddMonths, true},
-    {"ora_last_day", 1, fnLastDay, true}, {"ora_months_between", 2, fnMonthsBetween, true},
-    {"ora_chr", 1, fnChr, true},          {"ora_ascii", 1, fnAscii, true},
-    {"ora_number_in", 1, fnNumberIn, true}, {"ora_date_in", 1, fnDateIn, true},
+    {"ora_add", 2, fnAdd, true},
+    {"ora_sub", 2, fnSub, true},
+    {"ora_mul", 2, fnMul, true},
+    {"ora_div", 2, fnDiv, true},
+    {"ora_neg", 1, fnNeg, true},
+    {"ora_concat", -1, fnConcat, true},
+    {"ora_to_char", -1, fnToChar, true},
+    {"ora_to_char_date", -1, fnToCharDate, true},
+    {"ora_to_date", -1, fnToDate, true},
+    {"ora_trunc_date", -1, fnTruncDate, true},
+    {"ora_round_date", -1, fnRoundDate, true},
+    {"ora_round", -1, fnRound, true},
+    {"ora_trunc", -1, fnTrunc, true},
+    {"ora_to_number", -1, fnToNumber, true},
+    {"ora_substr", -1, fnSubstr, true},
+    {"ora_instr", -1, fnInstr, true},
+    {"ora_length", 1, fnLength, true},
+    {"ora_replace", -1, fnReplace, true},
+    {"ora_upper", 1, fnUpper, true},
+    {"ora_lower", 1, fnLower, true},
+    {"ora_initcap", 1, fnInitcap, true},
+    {"ora_trim", 1, fnTrim, true},
+    {"ora_ltrim", -1, fnLtrim, true},
+    {"ora_rtrim", -1, fnRtrim, true},
+    {"ora_lpad", -1, fnLpad, true},
+    {"ora_rpad", -1, fnRpad, true},
+    {"ora_abs", 1, fnAbs, true},
+    {"ora_sign", 1, fnSign, true},
+    {"ora_mod", 2, fnMod, true},
+    {"ora_floor", 1, fnFloor, true},
+    {"ora_ceil", 1, fnCeil, true},
+    {"ora_power", 2, fnPower, true},
+    {"ora_sqrt", 1, fnSqrt, true},
+    {"ora_add_months", 2, fnAddMonths, true},
+    {"ora_last_day", 1, fnLastDay, true},
+    {"ora_months_between", 2, fnMonthsBetween, true},
+    {"ora_chr", 1, fnChr, true},
+    {"ora_ascii", 1, fnAscii, true},
+    {"ora_number_in", 1, fnNumberIn, true},
+    {"ora_date_in", 1, fnDateIn, true},
     {"ora_text_in", 1, fnTextIn, true},
-    {"ora_sysdate", 0, fnSysdate, false}, {"ora_user", 0, fnUser, false},
+    {"ora_sysdate", 0, fnSysdate, false},
+    {"ora_user", 0, fnUser, false},
 };
 
 } // namespace
@@ -818,12 +882,13 @@ const Scalar kScalars[] = {
 void registerOracleFunctions(sqlite3* db, SqliteConnection* session) {
     for (const Scalar& f : kScalars) {
         const int flags = SQLITE_UTF8 | (f.deterministic ? SQLITE_DETERMINISTIC : 0);
-        sqlite3_create_function_v2(db, f.name, f.nArg, flags, session, f.fn, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(db, f.name, f.nArg, flags, session, f.fn, nullptr, nullptr,
+                                   nullptr);
     }
-    sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep,
-                                   sumFinal, sumValue, sumInverse, nullptr);
-    sqlite3_create_window_function(db, "ora_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep,
-                                   avgFinal, avgValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sumStep, sumFinal, sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ora_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sumStep, avgFinal, avgValue, sumInverse, nullptr);
 }
 
 } // namespace zelto::db::sqlite

@@ -45,24 +45,33 @@ QString serverText(sqlite3* db, int rc) {
     const int ext = sqlite3_extended_errcode(db);
     auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
     if (msg.startsWith(QLatin1String("no such table:")))
-        return oraText(942, QStringLiteral("table or view does not exist: %1").arg(oracleObjectName(after("no such table:"))));
+        return oraText(942, QStringLiteral("table or view does not exist: %1")
+                                .arg(oracleObjectName(after("no such table:"))));
     if (msg.startsWith(QLatin1String("no such column:")))
-        return oraText(904, QStringLiteral("\"%1\": invalid identifier").arg(after("no such column:").remove(QLatin1Char('"')).toUpper()));
+        return oraText(904, QStringLiteral("\"%1\": invalid identifier")
+                                .arg(after("no such column:").remove(QLatin1Char('"')).toUpper()));
     if (msg.startsWith(QLatin1String("no such function:")))
-        return oraText(904, QStringLiteral("\"%1\": invalid identifier").arg(oracleObjectName(after("no such function:"))));
+        return oraText(904, QStringLiteral("\"%1\": invalid identifier")
+                                .arg(oracleObjectName(after("no such function:"))));
     if (msg.startsWith(QLatin1String("wrong number of arguments to function")))
-        return oraText(6553, QStringLiteral("PLS-306: wrong number or types of arguments in call to %1")
-                                 .arg(oracleObjectName(msg.section(QLatin1Char(' '), 6).remove(QLatin1String("()")))));
+        return oraText(6553,
+                       QStringLiteral("PLS-306: wrong number or types of arguments in call to %1")
+                           .arg(oracleObjectName(
+                               msg.section(QLatin1Char(' '), 6).remove(QLatin1String("()")))));
     if (msg.contains(QLatin1String("does not match any column in the result set")))
-        return oraText(1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"));
+        return oraText(
+            1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"));
     switch (ext) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return oraText(1, QStringLiteral("unique constraint violated (%1)").arg(oracleObjectName(after("UNIQUE constraint failed:"))));
+        return oraText(1, QStringLiteral("unique constraint violated (%1)")
+                              .arg(oracleObjectName(after("UNIQUE constraint failed:"))));
     case SQLITE_CONSTRAINT_NOTNULL:
-        return oraText(1400, QStringLiteral("cannot insert NULL into (%1)").arg(oracleObjectName(after("NOT NULL constraint failed:"))));
+        return oraText(1400, QStringLiteral("cannot insert NULL into (%1)")
+                                 .arg(oracleObjectName(after("NOT NULL constraint failed:"))));
     case SQLITE_CONSTRAINT_FOREIGNKEY:
-        return oraText(2291, QStringLiteral("integrity constraint violated - parent key not found"));
+        return oraText(2291,
+                       QStringLiteral("integrity constraint violated - parent key not found"));
     case SQLITE_CONSTRAINT_CHECK:
         return oraText(2290, QStringLiteral("check constraint violated (%1)").arg(msg));
     default:
@@ -82,7 +91,8 @@ QString serverText(sqlite3* db, int rc) {
     case SQLITE_FULL:
         return oraText(1653, QStringLiteral("no space left for the database: %1").arg(msg));
     default:
-        return oraText(600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(rc).arg(msg));
+        return oraText(
+            600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(rc).arg(msg));
     }
 }
 
@@ -123,13 +133,17 @@ public:
         if (it != columns.end())
             return *it;
         QHash<QString, QString> cols;
-        const QByteArray sql = "PRAGMA table_info(\"" + QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + "\")";
+        const QByteArray sql =
+            "PRAGMA table_info(\"" +
+            QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + "\")";
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
             Statement guard(s);
             while (sqlite3_step(s) == SQLITE_ROW) {
-                const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-                const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
+                const QString name =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
+                const QString type =
+                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
                 cols.insert(name.toLower(), type);
             }
         }
@@ -138,7 +152,8 @@ public:
 
     sqlite::SchemaLookup lookup() {
         sqlite::SchemaLookup l;
-        l.columnType = [this](const QString& table, const QString& column) -> std::optional<QString> {
+        l.columnType = [this](const QString& table,
+                              const QString& column) -> std::optional<QString> {
             const auto& cols = tableColumns(table);
             auto it = cols.find(column.toLower());
             if (it == cols.end())
@@ -162,7 +177,8 @@ public:
         for (const QString& st : entry->translation.statements) {
             const QByteArray utf8 = st.toUtf8();
             sqlite3_stmt* s = nullptr;
-            const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &s, nullptr);
+            const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()),
+                                              SQLITE_PREPARE_PERSISTENT, &s, nullptr);
             if (rc != SQLITE_OK) {
                 sqlite3_finalize(s);
                 raise(rc);
@@ -271,17 +287,22 @@ void bindAll(sqlite3_stmt* s, const std::vector<Param>& params) {
         const QString name = QString::fromUtf8(raw ? raw + 1 : "");
         const Param* p = findParam(params, name);
         if (!p)
-            throw DatabaseError(oraText(1008, QStringLiteral("not all variables bound (:%1)").arg(name.toUpper())));
+            throw DatabaseError(
+                oraText(1008, QStringLiteral("not all variables bound (:%1)").arg(name.toUpper())));
         bindValue(s, i, *p);
     }
 }
 
 FieldType fieldTypeOf(sqlite::ValueKind kind, const char* decl) {
     switch (kind) {
-    case sqlite::ValueKind::Date: return FieldType::DateTime;
-    case sqlite::ValueKind::Text: return FieldType::Text;
-    case sqlite::ValueKind::Number: return FieldType::Float;
-    case sqlite::ValueKind::Unknown: break;
+    case sqlite::ValueKind::Date:
+        return FieldType::DateTime;
+    case sqlite::ValueKind::Text:
+        return FieldType::Text;
+    case sqlite::ValueKind::Number:
+        return FieldType::Float;
+    case sqlite::ValueKind::Unknown:
+        break;
     }
     if (!decl)
         return FieldType::Unknown;
@@ -290,7 +311,8 @@ FieldType fieldTypeOf(sqlite::ValueKind kind, const char* decl) {
         return FieldType::DateTime;
     if (d.contains(QLatin1String("BLOB")) || d.contains(QLatin1String("RAW")))
         return FieldType::Blob;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) || d.contains(QLatin1String("CLOB")))
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
+        d.contains(QLatin1String("CLOB")))
         return FieldType::Text;
     if (d == QLatin1String("INTEGER") || d == QLatin1String("INT"))
         return FieldType::Integer;
@@ -324,9 +346,15 @@ Variant cellValue(sqlite3_stmt* s, int i, FieldType type) {
 SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
     int flags = SQLITE_OPEN_FULLMUTEX;
     switch (mode) {
-    case OpenMode::ReadWrite: flags |= SQLITE_OPEN_READWRITE; break;
-    case OpenMode::ReadWriteCreate: flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE; break;
-    case OpenMode::ReadOnly: flags |= SQLITE_OPEN_READONLY; break;
+    case OpenMode::ReadWrite:
+        flags |= SQLITE_OPEN_READWRITE;
+        break;
+    case OpenMode::ReadWriteCreate:
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+        break;
+    case OpenMode::ReadOnly:
+        flags |= SQLITE_OPEN_READONLY;
+        break;
     }
     const QByteArray file = path.toUtf8();
     const int rc = sqlite3_open_v2(file.constData(), &db_, flags, nullptr);
@@ -360,7 +388,8 @@ DateTime SqliteConnection::sysdate() const {
 
 QString SqliteConnection::translate(const QString& statement) const {
     try {
-        return sqlite::translateOracle(statement, impl_->lookup()).statements.join(QLatin1String(";\n"));
+        return sqlite::translateOracle(statement, impl_->lookup())
+            .statements.join(QLatin1String(";\n"));
     } catch (const sqlite::TranslateError& e) {
         throw DatabaseError(e.message());
     }
@@ -381,7 +410,8 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
 
     if (tr.kind == sqlite::Translation::Kind::SetRole) {
         if (!roleHandler_)
-            throw DatabaseError(oraText(1924, QStringLiteral("role '%1' not granted or does not exist").arg(tr.role)));
+            throw DatabaseError(oraText(
+                1924, QStringLiteral("role '%1' not granted or does not exist").arg(tr.role)));
         roleHandler_(tr.role, tr.password);
         return result;
     }
@@ -443,9 +473,11 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
                 const Variant& v = r[c];
                 if (v.isNull())
                     continue;
-                result.columns[c].type = v.type() == VarType::Int64 ? FieldType::Integer
-                                         : v.isText()               ? (v.type() == VarType::AnsiString ? FieldType::Blob : FieldType::Text)
-                                                                    : FieldType::Float;
+                result.columns[c].type =
+                    v.type() == VarType::Int64 ? FieldType::Integer
+                    : v.isText()
+                        ? (v.type() == VarType::AnsiString ? FieldType::Blob : FieldType::Text)
+                        : FieldType::Float;
                 break;
             }
         }
@@ -471,4 +503,3 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
 }
 
 } // namespace zelto::db
-

@@ -42,17 +42,20 @@ inline std::unique_ptr<SqliteConnection> memorySession() {
     auto c = std::make_unique<SqliteConnection>(QStringLiteral(":memory:"),
                                                 SqliteConnection::OpenMode::ReadWriteCreate);
     c->setUserName(QStringLiteral("contador"));
-    c->executeNative(QStringLiteral(
-        "CREATE TABLE lancamento (id INTEGER PRIMARY KEY, historico VARCHAR2(60), valor NUMBER, data DATE);"
-        "INSERT INTO lancamento VALUES (1, 'Saldo inicial', 0.1, 46006);"
-        "INSERT INTO lancamento VALUES (2, 'ação de cobrança', 0.2, 46006.75);"
-        "INSERT INTO lancamento VALUES (3, 'Estorno', -0.3, 46007);"
-        "INSERT INTO lancamento VALUES (4, NULL, NULL, NULL);"
-        "CREATE TABLE zelto_fis__empresa (codigo_empresa NUMBER PRIMARY KEY, razao_social VARCHAR2(60));"
-        "INSERT INTO zelto_fis__empresa VALUES (1, 'Alfa Comércio Ltda');"
-        "INSERT INTO zelto_fis__empresa VALUES (2, 'Beta Indústria S/A');"
-        "INSERT INTO zelto_fis__empresa VALUES (12, 'Gama Serviços');"
-        "CREATE TABLE zelto__clausula_in (chave INTEGER, numero NUMBER, data DATE, caracter VARCHAR2(200));"));
+    c->executeNative(
+        QStringLiteral("CREATE TABLE lancamento (id INTEGER PRIMARY KEY, historico VARCHAR2(60), "
+                       "valor NUMBER, data DATE);"
+                       "INSERT INTO lancamento VALUES (1, 'Saldo inicial', 0.1, 46006);"
+                       "INSERT INTO lancamento VALUES (2, 'ação de cobrança', 0.2, 46006.75);"
+                       "INSERT INTO lancamento VALUES (3, 'Estorno', -0.3, 46007);"
+                       "INSERT INTO lancamento VALUES (4, NULL, NULL, NULL);"
+                       "CREATE TABLE zelto_fis__empresa (codigo_empresa NUMBER PRIMARY KEY, "
+                       "razao_social VARCHAR2(60));"
+                       "INSERT INTO zelto_fis__empresa VALUES (1, 'Alfa Comércio Ltda');"
+                       "INSERT INTO zelto_fis__empresa VALUES (2, 'Beta Indústria S/A');"
+                       "INSERT INTO zelto_fis__empresa VALUES (12, 'Gama Serviços');"
+                       "CREATE TABLE zelto__clausula_in (chave INTEGER, numero NUMBER, data DATE, "
+                       "caracter VARCHAR2(200));"));
     return c;
 }
 

@@ -24,11 +24,13 @@ protected:
 
 TEST_F(QueryTest, ReachesItsConnectionByAliasInAnyCase) {
     Query q(QStringLiteral("data_base"));
-    q.sql() << QStringLiteral("select id, historico from lancamento") << QStringLiteral(" where id = :ID");
+    q.sql() << QStringLiteral("select id, historico from lancamento")
+            << QStringLiteral(" where id = :ID");
     q.setInteger(QStringLiteral("id"), 2);
     q.open();
     EXPECT_EQ(q.recordCount(), 1);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("HISTORICO")).asString(), QStringLiteral("ação de cobrança"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("HISTORICO")).asString(),
+              QStringLiteral("ação de cobrança"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("historico")).fieldName(), QStringLiteral("HISTORICO"));
     EXPECT_EQ(q.field(0).asInteger(), 2);
 
@@ -43,11 +45,14 @@ TEST_F(QueryTest, NavigatesFrontToBackAndReportsMissingFields) {
     q.open();
     QStringList seen;
     for (q.first(); !q.eof(); q.next())
-        seen << QStringLiteral("%1:%2").arg(q.fieldByName(QStringLiteral("ID")).asInteger()).arg(q.fieldByName(QStringLiteral("VALOR")).asString());
+        seen << QStringLiteral("%1:%2")
+                    .arg(q.fieldByName(QStringLiteral("ID")).asInteger())
+                    .arg(q.fieldByName(QStringLiteral("VALOR")).asString());
     EXPECT_EQ(seen, (QStringList{"1:0.1", "2:0.2", "3:-0.3", "4:"}));
     EXPECT_EQ(q.fieldByName(QStringLiteral("data")).dataType(), FieldType::DateTime);
     q.moveTo(2);
-    EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).asDateTime().toIsoString(), QStringLiteral("2025-12-15 18:00:00"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).asDateTime().toIsoString(),
+              QStringLiteral("2025-12-15 18:00:00"));
     EXPECT_TRUE(q.fieldByName(QStringLiteral("VALOR")).isNull() == false);
     try {
         q.fieldByName(QStringLiteral("NAO_EXISTE"));
@@ -80,13 +85,15 @@ TEST_F(QueryTest, CachedEditsChangeTheLocalRowsOnly) {
     q.first();
     EXPECT_EQ(q.fieldByName(QStringLiteral("HISTORICO")).asString(), QStringLiteral("Alterado"));
     q.next();
-    EXPECT_EQ(q.fieldByName(QStringLiteral("HISTORICO")).asString(), QStringLiteral("ação de cobrança"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("HISTORICO")).asString(),
+              QStringLiteral("ação de cobrança"));
     EXPECT_THROW(q.fieldByName(QStringLiteral("ID")).setValue(Variant(9)), std::runtime_error);
 
     Query check;
     check.sql() << QStringLiteral("select historico from lancamento where id = 1");
     check.open();
-    EXPECT_EQ(check.fieldByName(QStringLiteral("HISTORICO")).asString(), QStringLiteral("Saldo inicial"));
+    EXPECT_EQ(check.fieldByName(QStringLiteral("HISTORICO")).asString(),
+              QStringLiteral("Saldo inicial"));
 }
 
 TEST_F(QueryTest, ExecSqlReportsRowsAndCloseDataSetsClosesEveryQuery) {
@@ -108,7 +115,8 @@ TEST_F(QueryTest, ExecSqlReportsRowsAndCloseDataSetsClosesEveryQuery) {
 
 TEST(DatabaseTest, ParameterListNamesMatchWithoutRegardToCase) {
     Database db(QStringLiteral("Params_Base"));
-    db.setParams({QStringLiteral("SERVER NAME=demo.db"), QStringLiteral("Default Company=3"), QStringLiteral("EMPTY=")});
+    db.setParams({QStringLiteral("SERVER NAME=demo.db"), QStringLiteral("Default Company=3"),
+                  QStringLiteral("EMPTY=")});
     EXPECT_EQ(db.paramValue(QStringLiteral("default company")), QStringLiteral("3"));
     EXPECT_EQ(db.paramValue(QStringLiteral("server name")), QStringLiteral("demo.db"));
     EXPECT_TRUE(db.hasParam(QStringLiteral("empty")));
@@ -151,7 +159,10 @@ TEST(DatabaseTest, AFailingAfterConnectFailsTheQueryAndIsNotRetriedSilently) {
         ++opened;
         return test::memorySession();
     });
-    db.afterConnect = [](Database&) { throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role 'ZELTO_USER'")); };
+    db.afterConnect = [](Database&) {
+        throw DatabaseError(
+            QStringLiteral("ORA-01979: missing or invalid password for role 'ZELTO_USER'"));
+    };
     Query q(QStringLiteral("Failing_Base"));
     q.sql() << QStringLiteral("select 1 from dual");
     try {

@@ -51,7 +51,8 @@ TEST(VariantTest, EveryKindIsToldApart) {
         EXPECT_EQ(k.v.isText(), k.text);
     }
     EXPECT_EQ(Variant::fromCurrency(12345).toString(), QStringLiteral("1.2345"));
-    EXPECT_EQ(Variant::fromUInt64(18000000000000000000ULL).toString(), QStringLiteral("18000000000000000000"));
+    EXPECT_EQ(Variant::fromUInt64(18000000000000000000ULL).toString(),
+              QStringLiteral("18000000000000000000"));
     EXPECT_EQ(Variant::fromArray({Variant(1), Variant(2)}).items().size(), 2u);
 }
 
@@ -64,12 +65,14 @@ TEST(DateTimeTest, DaysSinceTheEpochWithTheTimeAsFraction) {
     EXPECT_FALSE(DateTime(DateTime::kEmptyEdit).isGiven());
     EXPECT_FALSE(DateTime(0).isGiven());
     EXPECT_EQ(DateTime::fromIsoString(QStringLiteral("2026-02-30")), std::nullopt);
-    EXPECT_EQ(DateTime::fromIsoString(QStringLiteral("2026-12-15 23:59:59"))->toIsoString(), QStringLiteral("2026-12-15 23:59:59"));
+    EXPECT_EQ(DateTime::fromIsoString(QStringLiteral("2026-12-15 23:59:59"))->toIsoString(),
+              QStringLiteral("2026-12-15 23:59:59"));
     EXPECT_EQ(DateTime(46006.9999999).toIsoString(), QStringLiteral("2025-12-16 00:00:00"));
 }
 
 TEST(DecimalTest, SumsInDecimalNotInBinary) {
-    const auto a = Decimal::fromDouble(0.1), b = Decimal::fromDouble(0.2), c = Decimal::fromDouble(0.3);
+    const auto a = Decimal::fromDouble(0.1), b = Decimal::fromDouble(0.2),
+               c = Decimal::fromDouble(0.3);
     EXPECT_TRUE(Decimal::sub(*Decimal::add(a, b), c)->isZero());
     EXPECT_EQ(Decimal::add(a, b)->toDouble(), 0.3);
     EXPECT_EQ(Decimal::mul(Decimal::fromDouble(1.1), Decimal::fromInt(3))->toDouble(), 3.3);
@@ -82,8 +85,14 @@ TEST(DecimalTest, SumsInDecimalNotInBinary) {
 
 TEST(DecimalTest, ShortestRoundTripText) {
     const std::pair<double, const char*> cases[] = {
-        {0.1, "0.1"}, {-0.5, "-0.5"}, {3.0, "3"}, {1234567.89, "1234567.89"}, {1e20, "100000000000000000000"}, {1e21, "1e+21"},
-        {1e-30, "1e-30"}, {0.30000000000000004, "0.30000000000000004"},
+        {0.1, "0.1"},
+        {-0.5, "-0.5"},
+        {3.0, "3"},
+        {1234567.89, "1234567.89"},
+        {1e20, "100000000000000000000"},
+        {1e21, "1e+21"},
+        {1e-30, "1e-30"},
+        {0.30000000000000004, "0.30000000000000004"},
     };
     for (const auto& [v, text] : cases)
         EXPECT_EQ(formatShortest(v), QString::fromLatin1(text)) << text;
@@ -91,13 +100,20 @@ TEST(DecimalTest, ShortestRoundTripText) {
 
 TEST(OracleFormatTest, NumberFormatModels) {
     const std::tuple<double, const char*, const char*> cases[] = {
-        {5, "00", " 05"},         {-5, "00", "-05"},           {123, "00", "###"},
-        {0, "99", "  0"},         {1234.567, "9,999.99", " 1,234.57"}, {-0.5, "9.99", " -.50"},
-        {7, "FM000", "007"},      {1234.5, "FM9G999D00", "1,234.50"},  {-12, "99MI", "12-"},
+        {5, "00", " 05"},
+        {-5, "00", "-05"},
+        {123, "00", "###"},
+        {0, "99", "  0"},
+        {1234.567, "9,999.99", " 1,234.57"},
+        {-0.5, "9.99", " -.50"},
+        {7, "FM000", "007"},
+        {1234.5, "FM9G999D00", "1,234.50"},
+        {-12, "99MI", "12-"},
         {12, "S99", "+12"},
     };
     for (const auto& [v, fmt, text] : cases)
-        EXPECT_EQ(sqlite::formatNumber(Decimal::fromDouble(v), QString::fromLatin1(fmt)).value_or(QStringLiteral("<invalid>")),
+        EXPECT_EQ(sqlite::formatNumber(Decimal::fromDouble(v), QString::fromLatin1(fmt))
+                      .value_or(QStringLiteral("<invalid>")),
                   QString::fromLatin1(text))
             << v << " " << fmt;
     EXPECT_EQ(sqlite::formatNumber(Decimal::fromInt(1), QStringLiteral("9X9")), std::nullopt);
@@ -105,14 +121,20 @@ TEST(OracleFormatTest, NumberFormatModels) {
 
 TEST(OracleFormatTest, DateFormatModelsBothWays) {
     const DateTime d = DateTime::fromYmdHms(2026, 3, 7, 14, 5, 9);
-    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("DD/MM/YYYY HH24:MI:SS")), QStringLiteral("07/03/2026 14:05:09"));
-    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("FMDD \"de\" MONTH")), QStringLiteral("7 de MARÇO"));
+    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("DD/MM/YYYY HH24:MI:SS")),
+              QStringLiteral("07/03/2026 14:05:09"));
+    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("FMDD \"de\" MONTH")),
+              QStringLiteral("7 de MARÇO"));
     EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("HH:MI AM")), QStringLiteral("02:05 PM"));
-    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026"), QStringLiteral("DD/MM/YYYY"))->toIsoString(),
+    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026"), QStringLiteral("DD/MM/YYYY"))
+                  ->toIsoString(),
               QStringLiteral("2026-03-07 00:00:00"));
-    EXPECT_EQ(sqlite::parseDate(QStringLiteral("31/02/2026"), QStringLiteral("DD/MM/YYYY")), std::nullopt);
-    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026 x"), QStringLiteral("DD/MM/YYYY")), std::nullopt);
-    EXPECT_EQ(sqlite::defaultDateText(DateTime::fromYmdHms(2026, 3, 7)), QStringLiteral("07/03/2026"));
+    EXPECT_EQ(sqlite::parseDate(QStringLiteral("31/02/2026"), QStringLiteral("DD/MM/YYYY")),
+              std::nullopt);
+    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026 x"), QStringLiteral("DD/MM/YYYY")),
+              std::nullopt);
+    EXPECT_EQ(sqlite::defaultDateText(DateTime::fromYmdHms(2026, 3, 7)),
+              QStringLiteral("07/03/2026"));
 }
 
 } // namespace

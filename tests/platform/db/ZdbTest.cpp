@@ -22,7 +22,8 @@ ZdbRun zdb(const QStringList& args, const QByteArray& input = QByteArray()) {
         p.write(input);
     p.closeWriteChannel();
     p.waitForFinished(60000);
-    return ZdbRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return ZdbRun{p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+                  QString::fromUtf8(p.readAllStandardError())};
 }
 
 class ZdbTest : public ::testing::Test {
@@ -32,18 +33,22 @@ protected:
         db = dir.filePath(QStringLiteral("t.db"));
         ASSERT_EQ(zdb({QStringLiteral("create"), QStringLiteral("--db"), db}).exitCode, 0);
         db::SqliteConnection c(db);
-        c.executeNative(QStringLiteral("CREATE TABLE titulo (id INTEGER, descricao VARCHAR2(40), valor NUMBER, vencimento DATE);"
-                                       "INSERT INTO titulo VALUES (1, 'Duplicata, parcela 1', 1500.1, 46006.5);"
-                                       "INSERT INTO titulo VALUES (2, 'Aspas \"duplas\"', -0.3, NULL);"
-                                       "INSERT INTO titulo VALUES (3, NULL, 1e-7, 46007);"));
+        c.executeNative(
+            QStringLiteral("CREATE TABLE titulo (id INTEGER, descricao VARCHAR2(40), valor NUMBER, "
+                           "vencimento DATE);"
+                           "INSERT INTO titulo VALUES (1, 'Duplicata, parcela 1', 1500.1, 46006.5);"
+                           "INSERT INTO titulo VALUES (2, 'Aspas \"duplas\"', -0.3, NULL);"
+                           "INSERT INTO titulo VALUES (3, NULL, 1e-7, 46007);"));
     }
     QTemporaryDir dir;
     QString db;
 };
 
 TEST_F(ZdbTest, PrintsTheResultAsCsv) {
-    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db,
-                       QStringLiteral("select id, descricao \"Descrição\", valor, vencimento from titulo order by id")});
+    const ZdbRun r =
+        zdb({QStringLiteral("sql"), QStringLiteral("--db"), db,
+             QStringLiteral(
+                 "select id, descricao \"Descrição\", valor, vencimento from titulo order by id")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("ID,Descrição,VALOR,VENCIMENTO\n"
                                     "1,\"Duplicata, parcela 1\",1500.1,2025-12-15 12:00:00\n"
@@ -52,29 +57,38 @@ TEST_F(ZdbTest, PrintsTheResultAsCsv) {
 }
 
 TEST_F(ZdbTest, ReadsTheStatementFromStandardInputWithTypedParameters) {
-    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--param"), QStringLiteral("limite=float:0"),
-                       QStringLiteral("--param"), QStringLiteral("dia=datetime:2025-12-15"), QStringLiteral("--param"),
-                       QStringLiteral("Nome=text:Dup%"), QStringLiteral("--param"), QStringLiteral("n=integer:1")},
-                      "select count(*) qtd, sum(valor) total from titulo\n where valor > :LIMITE and trunc(vencimento) = :dia\n"
-                      " and descricao like :nome and id = :N\n");
+    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db,
+                          QStringLiteral("--param"), QStringLiteral("limite=float:0"),
+                          QStringLiteral("--param"), QStringLiteral("dia=datetime:2025-12-15"),
+                          QStringLiteral("--param"), QStringLiteral("Nome=text:Dup%"),
+                          QStringLiteral("--param"), QStringLiteral("n=integer:1")},
+                         "select count(*) qtd, sum(valor) total from titulo\n where valor > "
+                         ":LIMITE and trunc(vencimento) = :dia\n"
+                         " and descricao like :nome and id = :N\n");
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("QTD,TOTAL\n1,1500.1\n"));
 }
 
 TEST_F(ZdbTest, StatementsWithoutResultPrintNothing) {
-    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("delete titulo where id = 3")});
+    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db,
+                          QStringLiteral("delete titulo where id = 3")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, QString());
-    EXPECT_EQ(zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("select count(*) from titulo")}).out,
+    EXPECT_EQ(zdb({QStringLiteral("sql"), QStringLiteral("--db"), db,
+                   QStringLiteral("select count(*) from titulo")})
+                  .out,
               QStringLiteral("COUNT(*)\n2\n"));
 }
 
 TEST_F(ZdbTest, DatabaseErrorsGoToStandardErrorWithStatusOne) {
-    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("select valor / 0 from titulo")});
+    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db,
+                          QStringLiteral("select valor / 0 from titulo")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, QString());
     EXPECT_EQ(r.err, QStringLiteral("ORA-01476: divisor is equal to zero\n"));
-    const ZdbRun missing = zdb({QStringLiteral("sql"), QStringLiteral("--db"), dir.filePath(QStringLiteral("nao.db")), QStringLiteral("select 1 from dual")});
+    const ZdbRun missing =
+        zdb({QStringLiteral("sql"), QStringLiteral("--db"), dir.filePath(QStringLiteral("nao.db")),
+             QStringLiteral("select 1 from dual")});
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(missing.err.startsWith(QLatin1String("ORA-12154"))) << missing.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("nao.db"))));
@@ -85,15 +99,20 @@ TEST_F(ZdbTest, BadUsageGivesOneUsageLineAndStatusTwo) {
         {},
         {QStringLiteral("sql")},
         {QStringLiteral("sql"), QStringLiteral("--db")},
-        {QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--param"), QStringLiteral("x=number:1"), QStringLiteral("select 1 from dual")},
-        {QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--param"), QStringLiteral("x=integer:um"), QStringLiteral("select 1 from dual")},
-        {QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--param"), QStringLiteral("d=datetime:15/12/2026"), QStringLiteral("select 1 from dual")},
+        {QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--param"),
+         QStringLiteral("x=number:1"), QStringLiteral("select 1 from dual")},
+        {QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--param"),
+         QStringLiteral("x=integer:um"), QStringLiteral("select 1 from dual")},
+        {QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--param"),
+         QStringLiteral("d=datetime:15/12/2026"), QStringLiteral("select 1 from dual")},
         {QStringLiteral("drop"), QStringLiteral("--db"), db},
     };
     for (const QStringList& args : bad) {
         const ZdbRun r = zdb(args);
         EXPECT_EQ(r.exitCode, 2) << args.join(QLatin1Char(' ')).toStdString();
-        EXPECT_TRUE(r.err.trimmed().split(QLatin1Char('\n')).last().startsWith(QLatin1String("usage: zdb"))) << r.err.toStdString();
+        EXPECT_TRUE(
+            r.err.trimmed().split(QLatin1Char('\n')).last().startsWith(QLatin1String("usage: zdb")))
+            << r.err.toStdString();
         EXPECT_EQ(r.out, QString());
     }
 }
@@ -112,13 +131,15 @@ TEST(ZdbInList, FillsTheInListInTheStatementsOwnSession) {
     QTemporaryDir dir;
     const QString db = dir.filePath(QStringLiteral("s.db"));
     ASSERT_EQ(zdb({QStringLiteral("create"), QStringLiteral("--db"), db}).exitCode, 0);
-    const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--in-list"), QStringLiteral("1=3,5,12"),
-                          QStringLiteral("--in-list"), QStringLiteral("2=7"),
-                          QStringLiteral("select chave, count(*) n, sum(numero) s from zelto.clausula_in group by chave order by chave")});
+    const ZdbRun r =
+        zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--in-list"),
+             QStringLiteral("1=3,5,12"), QStringLiteral("--in-list"), QStringLiteral("2=7"),
+             QStringLiteral("select chave, count(*) n, sum(numero) s from zelto.clausula_in group "
+                            "by chave order by chave")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, QStringLiteral("CHAVE,N,S\n1,3,20\n2,1,7\n"));
-    EXPECT_EQ(zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--in-list"), QStringLiteral("x=1"),
-                   QStringLiteral("select 1 from dual")})
+    EXPECT_EQ(zdb({QStringLiteral("sql"), QStringLiteral("--db"), db, QStringLiteral("--in-list"),
+                   QStringLiteral("x=1"), QStringLiteral("select 1 from dual")})
                   .exitCode,
               2);
 }

@@ -21,7 +21,9 @@ struct Case {
     const char* expected;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name << ": " << c.script; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name << ": " << c.script;
+}
 
 std::string run(const Case& c) {
     QStringList placed;
