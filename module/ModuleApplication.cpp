@@ -1,6 +1,7 @@
 #include "ModuleApplication.h"
 
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
+#include "lookup/LookupDialogs.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_ZELTO.h"
 
@@ -42,6 +43,8 @@ ModuleApplication* ModuleApplication::instance() {
 void ModuleApplication::start() {
     // The lookup dialogs and the exception dialog come first, then the data
     // module; each joins owned_ in the order it is created.
+    for (QObject* dialog : lookup::createLookupDialogs())
+        owned_.emplace_back(dialog);
     session::DataModule_Library = new session::TDataModule_Library(this);
     owned_.emplace_back(session::DataModule_Library);
     // Used only when a query runs while the connection is neither attached

@@ -106,6 +106,11 @@ db::ResultSet Session::execute(const QString& statement, const std::vector<db::P
     return connection_->execute(statement, params);
 }
 
+std::unique_ptr<db::Cursor> Session::openCursor(const QString& statement,
+                                                const std::vector<db::Param>& params) {
+    return connection_->openCursor(statement, params);
+}
+
 QString Session::userName() const {
     return connection_->userName();
 }

@@ -38,6 +38,8 @@ public:
     Session& operator=(const Session&) = delete;
 
     db::ResultSet execute(const QString& statement, const std::vector<db::Param>& params) override;
+    std::unique_ptr<db::Cursor> openCursor(const QString& statement,
+                                           const std::vector<db::Param>& params) override;
     QString userName() const override;
 
     db::SqliteConnection& connection() { return *connection_; }

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace zelto::db {
@@ -34,11 +35,32 @@ struct ResultSet {
     qint64 rowsAffected = 0;
 };
 
+// The rows of an open statement, read from the server one at a time as far as
+// the reader asks. A failure of the statement itself is raised when the cursor
+// is opened; a failure found later (a row that cannot be computed) by fetch.
+class Cursor {
+public:
+    virtual ~Cursor() = default;
+    // Empty for a statement without a result. A column whose kind the server
+    // does not declare stays Unknown; the reader settles it from the values.
+    virtual const std::vector<Column>& columns() const = 0;
+    // The next row into `row`; false once the rows are exhausted.
+    virtual bool fetch(Row& row) = 0;
+};
+
+// Gives Unknown columns the kind of their first non-null value in `row`.
+void settleColumnTypes(std::vector<Column>& columns, const Row& row);
+
 class Connection {
 public:
     virtual ~Connection() = default;
     // Runs the statement; throws DatabaseError with the server's text on failure.
     virtual ResultSet execute(const QString& statement, const std::vector<Param>& params) = 0;
+    // Opens the statement and leaves its rows on the server until they are
+    // fetched. The cursor must be released before the connection. A session
+    // that cannot stream answers with the rows of execute().
+    virtual std::unique_ptr<Cursor> openCursor(const QString& statement,
+                                               const std::vector<Param>& params);
     // The session's user, as USER answers.
     virtual QString userName() const = 0;
 };

@@ -5,10 +5,14 @@
 #include "Decimal.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zelto::db {
 
 namespace {
+constexpr std::size_t kFirstBatch = 50;
+constexpr std::size_t kNextBatch = 50;
+
 const Variant& nullValue() {
     static const Variant n = Variant::null();
     return n;
@@ -142,14 +146,28 @@ void Query::open() {
     if (active_)
         return;
     Database& db = database();
-    ResultSet rs = db.connection().execute(sqlText(), params_);
-    if (rs.columns.empty())
+    std::unique_ptr<Cursor> cursor = db.connection().openCursor(sqlText(), params_);
+    const std::vector<Column>& columns = cursor->columns();
+    if (columns.empty())
         throw DatabaseError(QStringLiteral("Statement returned no result set"));
     fields_.clear();
-    fields_.reserve(rs.columns.size());
-    for (std::size_t i = 0; i < rs.columns.size(); ++i)
-        fields_.push_back(Field(this, int(i), rs.columns[i].name, rs.columns[i].type));
-    rows_ = std::move(rs.rows);
+    fields_.reserve(columns.size());
+    unsettledTypes_ = 0;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        fields_.push_back(Field(this, int(i), columns[i].name, columns[i].type));
+        if (columns[i].type == FieldType::Unknown)
+            ++unsettledTypes_;
+    }
+    rows_.clear();
+    cursor_ = std::move(cursor);
+    // A first batch, so that a small result is read whole and leaves no
+    // statement open on the server.
+    try {
+        fetchUpTo(kFirstBatch);
+    } catch (...) {
+        close();
+        throw;
+    }
     rowsAffected_ = 0;
     active_ = true;
     db.registerQuery(this);
@@ -163,6 +181,7 @@ void Query::close() {
         registeredWith_ = nullptr;
     }
     active_ = false;
+    cursor_.reset();
     fields_.clear();
     rows_.clear();
     editRow_.reset();
@@ -204,6 +223,60 @@ const Variant& Query::cell(int col) const {
     return rows_[std::size_t(current_)][std::size_t(col)];
 }
 
+void Query::settleTypes(const Row& row) const {
+    std::vector<Column> columns;
+    columns.reserve(fields_.size());
+    for (const Field& f : fields_)
+        columns.push_back(Column{f.name_, f.type_});
+    settleColumnTypes(columns, row);
+    unsettledTypes_ = 0;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        fields_[i].type_ = columns[i].type;
+        if (columns[i].type == FieldType::Unknown)
+            ++unsettledTypes_;
+    }
+}
+
+void Query::fetchUpTo(std::size_t count) const {
+    while (cursor_ && rows_.size() < count) {
+        Row row;
+        bool more = false;
+        try {
+            more = cursor_->fetch(row);
+        } catch (...) {
+            cursor_.reset(); // the rows read so far stay; the statement is done
+            throw;
+        }
+        if (!more) {
+            cursor_.reset();
+            break;
+        }
+        if (unsettledTypes_ > 0)
+            settleTypes(row);
+        rows_.push_back(std::move(row));
+    }
+}
+
+int Query::fetchMore(int count) {
+    const std::size_t before = rows_.size();
+    if (count > 0)
+        fetchUpTo(before + std::size_t(count));
+    return int(rows_.size() - before);
+}
+
+int Query::recordCount() const {
+    fetchUpTo(std::numeric_limits<std::size_t>::max());
+    return int(rows_.size());
+}
+
+const Variant& Query::valueAt(int row, int col) const {
+    if (col < 0 || col >= fieldCount() || row < 0 || row >= int(rows_.size()))
+        return nullValue();
+    if (editRow_ && row == current_)
+        return (*editRow_)[std::size_t(col)];
+    return rows_[std::size_t(row)][std::size_t(col)];
+}
+
 void Query::first() {
     post();
     current_ = rows_.empty() ? -1 : 0;
@@ -213,6 +286,8 @@ void Query::first() {
 
 void Query::next() {
     post();
+    if (current_ + 1 >= int(rows_.size()))
+        fetchUpTo(std::size_t(current_ + 1) + kNextBatch);
     if (current_ + 1 < int(rows_.size())) {
         ++current_;
         bof_ = false;
@@ -233,6 +308,7 @@ void Query::prior() {
 
 void Query::last() {
     post();
+    fetchUpTo(std::numeric_limits<std::size_t>::max());
     current_ = int(rows_.size()) - 1;
     eof_ = true;
     bof_ = rows_.empty();
@@ -244,6 +320,8 @@ bool Query::eof() const {
 
 void Query::moveTo(int recNo) {
     post();
+    if (recNo > 0)
+        fetchUpTo(std::size_t(recNo));
     if (recNo < 1 || recNo > int(rows_.size()))
         throw std::out_of_range("Record number out of range");
     current_ = recNo - 1;

@@ -1,12 +1,15 @@
 #pragma once
 // The module's query component: the statement as an ordered list of lines,
-// named parameters bound with an explicit type, the rows held locally after
-// Open with fields by name and by position, navigation, and cached edits of
-// that local copy (which never reach the database).
+// named parameters bound with an explicit type, fields by name and by
+// position, navigation, and cached edits of the local copy of the rows (which
+// never reach the database). Open reads only the first rows; the rest come
+// from the server's cursor as navigation reaches them, and Last and
+// RecordCount read to the end.
 #include "Connection.h"
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -68,7 +71,7 @@ public:
     void clearParams() { params_.clear(); }
     const std::vector<Param>& params() const { return params_; }
 
-    void open(); // runs a statement with a result and holds its rows
+    void open(); // runs a statement with a result and reads its first rows
     void close();
     void execSQL(); // runs a statement or block without a result
     bool isActive() const { return active_; }
@@ -85,9 +88,17 @@ public:
     void last();
     bool eof() const;
     bool bof() const { return bof_; }
-    int recordCount() const { return int(rows_.size()); }
+    int recordCount() const;                   // reads every row
     int recNo() const { return current_ + 1; } // 1-based, 0 when empty
     void moveTo(int recNo);
+
+    // Rows read so far, and reading more as a grid scrolls.
+    int fetchedCount() const { return int(rows_.size()); }
+    bool allFetched() const { return !cursor_; }
+    int fetchMore(int count); // reads up to count more rows; how many came
+    // A cell of a row read so far (0-based row and column), the pending edit
+    // included; Null outside.
+    const Variant& valueAt(int row, int col) const;
 
     // Cached edits of the local rows.
     void edit();
@@ -101,12 +112,19 @@ private:
     Database& database() const;
     void setParam(const QString& name, ParamType type, Variant v);
     const Variant& cell(int col) const;
+    // Reads until `count` rows are held or the rows end.
+    void fetchUpTo(std::size_t count) const;
+    void settleTypes(const Row& row) const;
 
     QString databaseName_;
     QStringList sql_;
     std::vector<Param> params_;
-    std::vector<Field> fields_;
-    std::vector<Row> rows_;
+    // Reading more rows is no change of the result: the cursor, the rows
+    // read so far and the kinds they settle may change in const members.
+    mutable std::vector<Field> fields_;
+    mutable std::vector<Row> rows_;
+    mutable std::unique_ptr<Cursor> cursor_;
+    mutable int unsettledTypes_ = 0;
     std::optional<Row> editRow_;
     int current_ = -1;
     bool eof_ = true;

@@ -187,3 +187,29 @@ TEST_F(ModuleCoreTest, ExitClosesNonModalFormsThatAreStillOpen) {
 }
 
 } // namespace
+
+#include "lookup/C_PesquisaGlobal.h"
+#include "lookup/C_PesquisaGlobal2.h"
+#include "lookup/C_PesquisaGlobal5.h"
+#include "lookup/C_PesquisaGlobal5Report.h"
+
+namespace {
+
+TEST_F(ModuleCoreTest, TheLookupDialogsLiveFromTheStartUntilExit) {
+    const std::vector<QWidget*> dialogs{lookup::F_PesquisaGlobal, lookup::F_PesquisaGlobal2,
+                                        lookup::F_PesquisaGlobal5, lookup::F_PesquisaGlobal5Report};
+    for (QWidget* d : dialogs) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_FALSE(d->isVisible());
+    }
+    app->exit();
+    EXPECT_EQ(lookup::F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(lookup::F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(lookup::F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(lookup::F_PesquisaGlobal5Report, nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName().startsWith(QLatin1String("F_PesquisaGlobal")))
+            << w->objectName().toStdString();
+}
+
+} // namespace

@@ -107,6 +107,8 @@ class SqliteConnection::Impl {
 public:
     explicit Impl(sqlite3* db) : db(db) {}
     sqlite3* db;
+    // Expires with the connection; open cursors check it before stepping.
+    std::shared_ptr<void> alive = std::make_shared<int>(0);
     QHash<QString, std::shared_ptr<CachedStatement>> cache;
     QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
     int schemaVersion = -1;
@@ -403,6 +405,132 @@ void SqliteConnection::executeNative(const QString& sqliteText) {
         impl_->raise(rc);
 }
 
+namespace {
+
+// The columns of a prepared query, named and typed as the server reports them.
+std::vector<Column> resultColumns(sqlite3_stmt* s, const sqlite::Translation& tr) {
+    QSet<QString> named;
+    QHash<QString, sqlite::ValueKind> kinds;
+    for (const auto& c : tr.columns) {
+        named.insert(c.name);
+        kinds.insert(c.name, c.kind);
+    }
+    std::vector<Column> columns;
+    const int n = sqlite3_column_count(s);
+    for (int i = 0; i < n; ++i) {
+        QString name = QString::fromUtf8(sqlite3_column_name(s, i));
+        sqlite::ValueKind kind = sqlite::ValueKind::Unknown;
+        if (named.contains(name))
+            kind = kinds.value(name);
+        else if (name == name.toLower())
+            // A table's columns of a "*" come back in upper case; the items of
+            // a subquery already carry their names ("Código" stays as written).
+            name = name.toUpper();
+        columns.push_back(Column{name, fieldTypeOf(kind, sqlite3_column_decltype(s, i))});
+    }
+    return columns;
+}
+
+} // namespace
+
+// Steps one query as its reader asks. The statement is stepped once when the
+// cursor opens, so an error of the statement is raised there and the cached
+// statement counts as busy for any other reader from then on.
+class SqliteConnection::QueryCursor : public Cursor {
+public:
+    QueryCursor(sqlite3* db, std::weak_ptr<void> alive, std::shared_ptr<Statement> statement,
+                const sqlite::Translation& tr, const std::vector<Param>& params)
+        : db_(db), alive_(std::move(alive)), statement_(std::move(statement)) {
+        sqlite3_stmt* s = statement_->get();
+        bindAll(s, params);
+        columns_ = resultColumns(s, tr);
+        for (const Column& c : columns_)
+            types_.push_back(c.type);
+        step();
+        if (!error_.isEmpty()) {
+            finish();
+            throw DatabaseError(error_);
+        }
+    }
+    ~QueryCursor() override { finish(); }
+
+    const std::vector<Column>& columns() const override { return columns_; }
+
+    bool fetch(Row& row) override {
+        if (!error_.isEmpty()) {
+            const QString text = error_;
+            error_.clear();
+            throw DatabaseError(text);
+        }
+        if (!statement_)
+            return false;
+        if (alive_.expired()) {
+            finish();
+            throw DatabaseError(oraText(3114, QStringLiteral("not connected to ORACLE")));
+        }
+        sqlite3_stmt* s = statement_->get();
+        row.clear();
+        row.reserve(types_.size());
+        for (int i = 0; i < int(types_.size()); ++i)
+            row.push_back(cellValue(s, i, types_[std::size_t(i)]));
+        step(); // a failure of the next row is raised by the next fetch
+        return true;
+    }
+
+private:
+    void step() {
+        const int rc = sqlite3_step(statement_->get());
+        if (rc == SQLITE_ROW)
+            return;
+        if (rc != SQLITE_DONE)
+            error_ = serverText(db_, rc);
+        finish();
+    }
+    // Gives the statement back to the cache, ready for its next run.
+    void finish() {
+        if (!statement_)
+            return;
+        sqlite3_reset(statement_->get());
+        sqlite3_clear_bindings(statement_->get());
+        statement_.reset();
+    }
+
+    sqlite3* db_;
+    std::weak_ptr<void> alive_;
+    std::shared_ptr<Statement> statement_;
+    std::vector<Column> columns_;
+    std::vector<FieldType> types_;
+    QString error_;
+};
+
+std::unique_ptr<Cursor> SqliteConnection::openQuery(const std::shared_ptr<void>& prepared,
+                                                    const std::vector<Param>& params) {
+    const auto entry = std::static_pointer_cast<CachedStatement>(prepared);
+    std::shared_ptr<Statement> s = entry->prepared.front();
+    if (sqlite3_stmt_busy(s->get())) {
+        // The cached statement is being read by another cursor: this reader
+        // gets a statement of its own.
+        const QByteArray utf8 = entry->translation.statements.front().toUtf8();
+        sqlite3_stmt* fresh = nullptr;
+        const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &fresh, nullptr);
+        if (rc != SQLITE_OK) {
+            sqlite3_finalize(fresh);
+            impl_->raise(rc);
+        }
+        s = std::make_shared<Statement>(fresh);
+    }
+    return std::make_unique<QueryCursor>(db_, impl_->alive, std::move(s), entry->translation,
+                                         params);
+}
+
+std::unique_ptr<Cursor> SqliteConnection::openCursor(const QString& statement,
+                                                     const std::vector<Param>& params) {
+    const auto entry = impl_->prepare(statement);
+    if (entry->translation.kind != sqlite::Translation::Kind::Query)
+        return Connection::openCursor(statement, params);
+    return openQuery(entry, params);
+}
+
 ResultSet SqliteConnection::execute(const QString& statement, const std::vector<Param>& params) {
     const auto entry = impl_->prepare(statement);
     const sqlite::Translation& tr = entry->translation;
@@ -416,7 +544,19 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
         return result;
     }
 
-    auto run = [&](sqlite3_stmt* s, bool collect) {
+    if (tr.kind == sqlite::Translation::Kind::Query) {
+        const std::unique_ptr<Cursor> cursor = openQuery(entry, params);
+        result.columns = cursor->columns();
+        Row row;
+        while (cursor->fetch(row)) {
+            // A column whose kind nobody declared takes the kind of its values.
+            settleColumnTypes(result.columns, row);
+            result.rows.push_back(std::move(row));
+        }
+        return result;
+    }
+
+    auto run = [&](sqlite3_stmt* s) {
         bindAll(s, params);
         struct Reset {
             sqlite3_stmt* s;
@@ -425,75 +565,26 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
                 sqlite3_clear_bindings(s);
             }
         } reset{s};
-        std::vector<FieldType> types;
-        if (collect) {
-            QSet<QString> named;
-            QHash<QString, sqlite::ValueKind> kinds;
-            for (const auto& c : tr.columns) {
-                named.insert(c.name);
-                kinds.insert(c.name, c.kind);
-            }
-            const int n = sqlite3_column_count(s);
-            for (int i = 0; i < n; ++i) {
-                QString name = QString::fromUtf8(sqlite3_column_name(s, i));
-                sqlite::ValueKind kind = sqlite::ValueKind::Unknown;
-                if (named.contains(name))
-                    kind = kinds.value(name);
-                else
-                    name = name.toUpper(); // columns of a "*" come back in upper case
-                const FieldType t = fieldTypeOf(kind, sqlite3_column_decltype(s, i));
-                result.columns.push_back(Column{name, t});
-                types.push_back(t);
-            }
-        }
         for (;;) {
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE)
                 break;
             if (rc != SQLITE_ROW)
                 impl_->raise(rc);
-            if (!collect)
-                continue;
-            Row row;
-            row.reserve(types.size());
-            for (int i = 0; i < int(types.size()); ++i)
-                row.push_back(cellValue(s, i, types[std::size_t(i)]));
-            result.rows.push_back(std::move(row));
         }
         result.rowsAffected += sqlite3_changes(db_);
     };
 
-    if (tr.kind == sqlite::Translation::Kind::Query) {
-        run(entry->prepared.front()->get(), true);
-        // A column whose kind nobody declared takes the kind of its values.
-        for (std::size_t c = 0; c < result.columns.size(); ++c) {
-            if (result.columns[c].type != FieldType::Unknown)
-                continue;
-            for (const Row& r : result.rows) {
-                const Variant& v = r[c];
-                if (v.isNull())
-                    continue;
-                result.columns[c].type =
-                    v.type() == VarType::Int64 ? FieldType::Integer
-                    : v.isText()
-                        ? (v.type() == VarType::AnsiString ? FieldType::Blob : FieldType::Text)
-                        : FieldType::Float;
-                break;
-            }
-        }
-        return result;
-    }
-
     if (entry->prepared.size() <= 1) {
         for (const auto& s : entry->prepared)
-            run(s->get(), false);
+            run(s->get());
         return result;
     }
     // A block runs whole or not at all.
     executeNative(QStringLiteral("SAVEPOINT zelto_block"));
     try {
         for (const auto& s : entry->prepared)
-            run(s->get(), false);
+            run(s->get());
     } catch (...) {
         executeNative(QStringLiteral("ROLLBACK TO zelto_block; RELEASE zelto_block"));
         throw;

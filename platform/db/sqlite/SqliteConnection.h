@@ -29,6 +29,9 @@ public:
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
     ResultSet execute(const QString& statement, const std::vector<Param>& params) override;
+    // Queries stream from SQLite; blocks and other statements run whole.
+    std::unique_ptr<Cursor> openCursor(const QString& statement,
+                                       const std::vector<Param>& params) override;
     QString userName() const override { return userName_; }
 
     void setUserName(const QString& user) { userName_ = user.toUpper(); }
@@ -49,6 +52,10 @@ public:
 
 private:
     class Impl;
+    class QueryCursor;
+    // `prepared` is the cache's entry of the statement.
+    std::unique_ptr<Cursor> openQuery(const std::shared_ptr<void>& prepared,
+                                      const std::vector<Param>& params);
     sqlite3* db_ = nullptr;
     QString userName_;
     std::function<DateTime()> clock_;

@@ -1,0 +1,307 @@
+#include "PesquisaDialog.h"
+
+#include "platform/ui/Abort.h"
+#include "platform/ui/ActionGuard.h"
+#include "platform/ui/BusyCursor.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <algorithm>
+
+// The pictures of the lookup dialogs live in this static library.
+static void initLookupResources() {
+    Q_INIT_RESOURCE(lookup);
+}
+
+namespace zelto::lookup {
+
+PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
+    : QDialog(parent), layout_(layout) {
+    initLookupResources();
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    setModal(true);
+
+    mainLayout_ = new QVBoxLayout(this);
+    mainLayout_->setContentsMargins(0, 0, 0, 0);
+    mainLayout_->setSpacing(0);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->setIconSize(QSize(20, 20));
+    ToolBar1->setMovable(false);
+    B_OK = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/ok.svg")), QStringLiteral("&OK"));
+    B_OK->setObjectName(QStringLiteral("B_OK"));
+    B_Cancela = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/cancela.svg")),
+                                    QStringLiteral("&Cancela"));
+    B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
+    B_Localiza = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/localizar.svg")),
+                                     QStringLiteral("&Localizar"));
+    B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
+    B_Localiza->setEnabled(false);
+    mainLayout_->addWidget(ToolBar1);
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    panelLayout_ = new QVBoxLayout(Panel1);
+    panelLayout_->setContentsMargins(6, 6, 6, 4);
+    panelLayout_->setSpacing(4);
+    searchRow_ = new QHBoxLayout();
+    searchRow_->setSpacing(4);
+    ComboBox1 = new QComboBox(Panel1);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(120);
+    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBox2 = new QComboBox(Panel1);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->addItems(layout_.comparisons);
+    Word_Search = new QLineEdit(Panel1);
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setMinimumWidth(140);
+    searchRow_->addWidget(ComboBox1, 2);
+    searchRow_->addWidget(ComboBox2, 1);
+    searchRow_->addWidget(Word_Search, 3);
+    panelLayout_->addLayout(searchRow_);
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    optionsRow_ = new QHBoxLayout();
+    optionsRow_->setSpacing(12);
+    optionsRow_->addWidget(RadioMaiuscula);
+    optionsRow_->addWidget(RadioMinuscula);
+    optionsRow_->addWidget(RadioIdentico);
+    optionsRow_->addStretch(1);
+    panelLayout_->addLayout(optionsRow_);
+    mainLayout_->addWidget(Panel1);
+
+    model_ = new QueryGridModel(Query, this);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(model_);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setAlternatingRowColors(false);
+    DBGrid1->setShowGrid(true);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
+    DBGrid1->verticalHeader()->setFixedWidth(14);
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // A title click sorts; it does not select the column.
+    disconnect(DBGrid1->horizontalHeader(), &QHeaderView::sectionPressed, DBGrid1, nullptr);
+    disconnect(DBGrid1->horizontalHeader(), &QHeaderView::sectionEntered, DBGrid1, nullptr);
+    mainLayout_->addWidget(DBGrid1, 1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
+    N1 = PopupMenu1->addSeparator();
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(QKeySequence(Qt::Key_Return));
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
+    // The keys are handled by the dialog itself (see keyPressEvent); the
+    // menus only show them.
+    for (QAction* a : {Pesquisar1, OK1, Cancela1, Localizar1})
+        a->setShortcutContext(Qt::WidgetShortcut);
+
+    connect(B_OK, &QAction::triggered, this, [this] { action([&] { B_OKClick(); }); });
+    connect(B_Cancela, &QAction::triggered, this, [this] { action([&] { B_CancelaClick(); }); });
+    connect(B_Localiza, &QAction::triggered, this, [this] { action([&] { B_LocalizaClick(); }); });
+    connect(OK1, &QAction::triggered, this, [this] { action([&] { OK1Click(); }); });
+    connect(Cancela1, &QAction::triggered, this, [this] { action([&] { Cancela1Click(); }); });
+    connect(Pesquisar1, &QAction::triggered, this, [this] { action([&] { Pesquisar1Click(); }); });
+    connect(Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
+    connect(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(); });
+    connect(DBGrid1, &QTableView::doubleClicked, this,
+            [this] { action([&] { DBGrid1DblClick(); }); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { action([&] { DBGrid1TitleClick(section); }); });
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid() && Query.isActive())
+                    action([&] { Query.moveTo(current.row() + 1); });
+            });
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto popup1 = [this](QWidget* w) {
+        return [this, w](const QPoint& p) { PopupMenu1->popup(w->mapToGlobal(p)); };
+    };
+    connect(this, &QWidget::customContextMenuRequested, this, popup1(this));
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, popup1(DBGrid1->viewport()));
+    connect(Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+    Word_Search->installEventFilter(this);
+}
+
+PesquisaDialog::~PesquisaDialog() {
+    Query.close();
+}
+
+CaseOption PesquisaDialog::caseOption() const {
+    if (RadioMaiuscula->isChecked())
+        return CaseOption::Maiuscula;
+    if (RadioMinuscula->isChecked())
+        return CaseOption::Minuscula;
+    return CaseOption::Identico;
+}
+
+void PesquisaDialog::Word_SearchChange() {
+    B_Localiza->setEnabled(!Word_Search->text().isEmpty());
+}
+
+void PesquisaDialog::Pesquisar1Click() {
+    B_LocalizaClick();
+}
+
+void PesquisaDialog::Localizar1Click() {
+    action([&] {
+        B_LocalizaClick();
+        DBGrid1->setFocus();
+    });
+}
+
+void PesquisaDialog::runStatement() {
+    Query.close();
+    model_->reload();
+    Query.open();
+    model_->reload();
+    QueryAfterOpen();
+    selectGridRow(0);
+}
+
+void PesquisaDialog::searchAndRun() {
+    ui::BusyCursor busy;
+    applyFilter(Query.sql(), filterLine(ComboBox1->currentText(), ComboBox2->currentText(),
+                                        Word_Search->text(), caseOption()));
+    runStatement();
+}
+
+int PesquisaDialog::rowsUpToTwo() {
+    if (!Query.isActive())
+        return 0;
+    if (Query.fetchedCount() < 2)
+        Query.fetchMore(2 - Query.fetchedCount());
+    return std::min(Query.fetchedCount(), 2);
+}
+
+void PesquisaDialog::applyRowCountRule() {
+    switch (afterSearch(rowsUpToTwo())) {
+    case AfterSearch::Confirm:
+        B_OKClick();
+        return;
+    case AfterSearch::StayOnFirst:
+        Query.first();
+        selectGridRow(0);
+        ui::abortSilently();
+    case AfterSearch::StayEmpty:
+        return;
+    }
+}
+
+void PesquisaDialog::DBGrid1TitleClick(int column) {
+    if (!Query.isActive() || column < 0 || column >= Query.fieldCount())
+        return;
+    ui::BusyCursor busy;
+    const QString name = Query.field(column).fieldName();
+    applySort(Query.sql(), name);
+    runStatement();
+}
+
+void PesquisaDialog::QueryAfterOpen() {
+    for (int c = 0; c < model_->columnCount(); ++c) {
+        const bool rowId =
+            layout_.hidesRowId && Query.field(c).fieldName().toUpper() == QLatin1String("ROWID");
+        DBGrid1->setColumnHidden(c, rowId);
+    }
+}
+
+void PesquisaDialog::fillSearchLists(int defaultField, int defaultOperator) {
+    ComboBox1->clear();
+    int rowId = -1;
+    for (int c = 0; c < Query.fieldCount(); ++c) {
+        const QString name = Query.field(c).fieldName();
+        ComboBox1->addItem(name);
+        if (name.toUpper() == QLatin1String("ROWID"))
+            rowId = c;
+    }
+    int selected = defaultField >= 1 && defaultField <= ComboBox1->count() ? defaultField - 1 : -1;
+    if (layout_.hidesRowId && rowId >= 0) {
+        ComboBox1->removeItem(rowId);
+        // The position counts ROWID; choosing ROWID itself chooses nothing.
+        if (selected == rowId)
+            selected = -1;
+        else if (selected > rowId)
+            --selected;
+    }
+    ComboBox1->setCurrentIndex(selected);
+    ComboBox2->setCurrentIndex(
+        defaultOperator >= 1 && defaultOperator <= ComboBox2->count() ? defaultOperator - 1 : -1);
+}
+
+void PesquisaDialog::selectGridRow(int row) {
+    if (row < 0 || row >= model_->rowCount())
+        return;
+    const QModelIndex index = model_->index(row, 0);
+    DBGrid1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+}
+
+void PesquisaDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        action([&] { OK1Click(); });
+        return;
+    case Qt::Key_Escape:
+        action([&] { Cancela1Click(); });
+        return;
+    case Qt::Key_F3:
+        if (Pesquisar1->isEnabled())
+            action([&] { Pesquisar1Click(); });
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool PesquisaDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Word_Search && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            Localizar1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+} // namespace zelto::lookup
