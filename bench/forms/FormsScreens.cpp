@@ -10,6 +10,7 @@
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/LanguageDispatcher.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 #include <cstdio>
 
 using namespace zelto;
@@ -95,6 +97,23 @@ int main(int argc, char** argv) {
         forms::TF_Print_Form5 print;
         filtros(print.clientArea());
         save(&print, dir, QStringLiteral("print_%1").arg(language));
+    }
+    // The real message boxes, in Spanish: caption and buttons from the translators.
+    languages.setActiveLanguage(2);
+    for (auto [name, kind] :
+         {std::pair{QStringLiteral("box_warning_es"), ui::MessageKind::Warning},
+          std::pair{QStringLiteral("box_confirm_es"), ui::MessageKind::Confirmation}}) {
+        QTimer::singleShot(300, [dir, name] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                box->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+                std::printf("%s (caption \"%s\")\n",
+                            qPrintable(QDir(dir).filePath(name + QStringLiteral(".png"))),
+                            qPrintable(box->windowTitle()));
+                box->close();
+            }
+        });
+        ui::dialogs().message(nullptr, kind, QString(),
+                              QStringLiteral("ATENÇÃO: É necessário informar a data inicial."));
     }
     languages.setActiveLanguage(1);
 
