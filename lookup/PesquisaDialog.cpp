@@ -99,7 +99,7 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     DBGrid1->setAlternatingRowColors(false);
     DBGrid1->setShowGrid(true);
     DBGrid1->verticalHeader()->setDefaultSectionSize(DBGrid1->fontMetrics().height() + 6);
-    DBGrid1->verticalHeader()->setFixedWidth(14);
+    DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->horizontalHeader()->setSectionsClickable(true);
     DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);

@@ -75,7 +75,7 @@ void takeShots(TimedDialogs* timed, const QString& dir) {
         lookup::TF_PesquisaGlobal5Report d;
         d.parametrosPesquisa.Sql = QStringLiteral(
             "SELECT 0 AS sel, codigo AS \"Código\", nome AS \"Nome\", cidade AS \"Cidade\", "
-            "CASE WHEN codigo % 7 = 0 THEN 0 ELSE 1 END AS ativo "
+            "CASE WHEN MOD(codigo, 7) = 0 THEN 0 ELSE 1 END AS ativo "
             "FROM zelto_mat.almoxarifado WHERE codigo <= 40");
         d.parametrosPesquisa.utilizaMultiplasSelecao = true;
         timed->script = [&](QDialog* dialog) {
