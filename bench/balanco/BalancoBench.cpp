@@ -17,9 +17,9 @@
 // the module's resource, to compare a variant; --pragma runs "PRAGMA SETTING"
 // on the session first, to compare connection settings.
 #include "balanco/LinhasBalanco.h"
+#include "platform/core/DateTime.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "server/Session.h"
 

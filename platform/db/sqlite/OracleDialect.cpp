@@ -1,6 +1,6 @@
 #include "OracleDialect.h"
 
-#include "../DateTime.h"
+#include "platform/core/DateTime.h"
 
 #include <QHash>
 #include <QSet>
