@@ -73,6 +73,8 @@ const Builtin kBuiltins[] = {
     {nullptr,          "ora_number_in",     K::Number,  1, 1,    F::Internal, nullptr, fn::fnNumberIn},
     {nullptr,          "ora_date_in",       K::Date,    1, 1,    F::Internal, nullptr, fn::fnDateIn},
     {nullptr,          "ora_text_in",       K::Text,    1, 1,    F::Internal, nullptr, fn::fnTextIn},
+    {nullptr,          "ora_cast_number",   K::Number,  3, 3,    F::Internal, nullptr, fn::fnCastNumber},
+    {nullptr,          "ora_cast_text",     K::Text,    3, 3,    F::Internal, nullptr, fn::fnCastText},
     {nullptr,          "ora_sysdate",       K::Date,    0, 0,    F::Internal, nullptr, fn::fnSysdate, false},
     {nullptr,          "ora_user",          K::Text,    0, 0,    F::Internal, nullptr, fn::fnUser, false},
 };

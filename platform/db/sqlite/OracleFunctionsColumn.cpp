@@ -60,4 +60,51 @@ void fnTextIn(sqlite3_context* ctx, int, sqlite3_value** argv) {
     t ? resultText(ctx, *t) : sqlite3_result_null(ctx);
 }
 
+void fnCastNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    bool ok;
+    const auto n = number(ctx, argv[0], ok);
+    if (!ok)
+        return;
+    if (!n) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int precision = sqlite3_value_int(argv[1]);
+    const int scale = sqlite3_value_int(argv[2]);
+    const Decimal r = n->rounded(scale);
+    // Digits left of the point may not pass precision - scale.
+    if (!r.isZero() && r.exponent() + r.digitCount() > precision - scale) {
+        error(ctx, 1438,
+              QStringLiteral("value larger than specified precision allowed for this "
+                             "column"));
+        return;
+    }
+    resultDecimal(ctx, r);
+}
+
+void fnCastText(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_BLOB) {
+        error(ctx, 932, QStringLiteral("inconsistent datatypes: expected CHAR got BINARY"));
+        return;
+    }
+    const auto t = text(argv[0]);
+    if (!t) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qsizetype length = sqlite3_value_int(argv[1]);
+    const qsizetype actual = t->toUcs4().size();
+    if (length > 0 && actual > length) {
+        error(ctx, 12899,
+              QStringLiteral("value too large for column (actual: %1, maximum: %2)")
+                  .arg(actual)
+                  .arg(length));
+        return;
+    }
+    if (sqlite3_value_int(argv[2]) != 0 && actual < length)
+        resultText(ctx, *t + QString(length - actual, QLatin1Char(' ')));
+    else
+        resultText(ctx, *t);
+}
+
 } // namespace zelto::db::sqlite::fn

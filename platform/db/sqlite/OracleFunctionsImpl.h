@@ -29,6 +29,11 @@ bool anyNull(int argc, sqlite3_value** argv);
 // already settled (a conversion error, or NULL because an argument is NULL).
 bool numberPair(sqlite3_context* ctx, sqlite3_value** argv, Decimal& a, Decimal& b);
 
+// Sum and product of exact decimals; past the decimal's digits the operands
+// are rounded (the result keeps its leading digits, never goes through a double).
+Decimal addNumbers(const Decimal& a, const Decimal& b);
+Decimal mulNumbers(const Decimal& a, const Decimal& b);
+
 #define ZELTO_SCALAR(name) void name(sqlite3_context*, int, sqlite3_value**)
 
 // ---- numbers and aggregates (OracleFunctionsNumber.cpp)
@@ -83,6 +88,8 @@ ZELTO_SCALAR(fnUser);
 ZELTO_SCALAR(fnNumberIn);
 ZELTO_SCALAR(fnDateIn);
 ZELTO_SCALAR(fnTextIn);
+ZELTO_SCALAR(fnCastNumber); // CAST(x AS NUMBER(p, s)), (x, p, s)
+ZELTO_SCALAR(fnCastText);   // CAST(x AS VARCHAR2(n) / CHAR(n)), (x, n, fixed)
 
 #undef ZELTO_SCALAR
 

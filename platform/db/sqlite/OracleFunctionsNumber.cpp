@@ -4,10 +4,29 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace zelto::db::sqlite::fn {
+
+Decimal addNumbers(const Decimal& a, const Decimal& b) {
+    if (auto r = Decimal::add(a, b))
+        return *r;
+    // Too many digits between the two leading digits and the last ones: both
+    // are rounded at the same place, keeping the leading digits as the
+    // server keeps its significant ones (never through a double).
+    const int top = std::max(a.exponent() + a.digitCount(), b.exponent() + b.digitCount());
+    const int places = 34 - top;
+    return Decimal::add(a.rounded(places), b.rounded(places)).value_or(Decimal());
+}
+
+Decimal mulNumbers(const Decimal& a, const Decimal& b) {
+    if (auto r = Decimal::mul(a, b))
+        return *r;
+    auto cut = [](const Decimal& d) { return d.rounded(18 - d.exponent() - d.digitCount()); };
+    return Decimal::mul(cut(a), cut(b)).value_or(Decimal());
+}
 
 namespace {
 // ---- arithmetic on exact decimals
@@ -15,16 +34,14 @@ namespace {
 enum class Op { Add, Sub, Mul };
 
 // The running value of a chain of one operator: a 64-bit integer while the
-// operands are integers and nothing overflows, then an exact decimal, and a
-// double only past the decimal's digits.
+// operands are integers and nothing overflows, then an exact decimal.
 struct Running {
-    enum class Form { Integer, Exact, Inexact } form = Form::Integer;
+    enum class Form { Integer, Exact } form = Form::Integer;
     sqlite3_int64 i = 0;
     Decimal d;
-    double x = 0;
 };
 
-bool step(Running& acc, sqlite3_value* v, const Decimal* value, Op op) {
+void step(Running& acc, sqlite3_value* v, const Decimal* value, Op op) {
     if (acc.form == Running::Form::Integer) {
         if (!value) {
             const sqlite3_int64 b = sqlite3_value_int64(v);
@@ -34,27 +51,16 @@ bool step(Running& acc, sqlite3_value* v, const Decimal* value, Op op) {
                                                   : __builtin_mul_overflow(acc.i, b, &r);
             if (!overflow) {
                 acc.i = r;
-                return true;
+                return;
             }
         }
         acc.form = Running::Form::Exact;
         acc.d = Decimal::fromInt(acc.i);
     }
     const Decimal b = value ? *value : Decimal::fromInt(sqlite3_value_int64(v));
-    if (acc.form == Running::Form::Exact) {
-        const auto r = op == Op::Add   ? Decimal::add(acc.d, b)
-                       : op == Op::Sub ? Decimal::sub(acc.d, b)
-                                       : Decimal::mul(acc.d, b);
-        if (r) {
-            acc.d = *r;
-            return true;
-        }
-        acc.form = Running::Form::Inexact;
-        acc.x = acc.d.toDouble();
-    }
-    const double y = b.toDouble();
-    acc.x = op == Op::Add ? acc.x + y : op == Op::Sub ? acc.x - y : acc.x * y;
-    return true;
+    acc.d = op == Op::Add   ? addNumbers(acc.d, b)
+            : op == Op::Sub ? addNumbers(acc.d, b.negated())
+                            : mulNumbers(acc.d, b);
 }
 
 // a op b op c ...: every operand is converted (a text that is no number is an
@@ -92,10 +98,8 @@ void arith(sqlite3_context* ctx, int argc, sqlite3_value** argv, Op op) {
         sqlite3_result_null(ctx);
     else if (acc.form == Running::Form::Integer)
         sqlite3_result_int64(ctx, acc.i);
-    else if (acc.form == Running::Form::Exact)
-        resultDecimal(ctx, acc.d);
     else
-        sqlite3_result_double(ctx, acc.x);
+        resultDecimal(ctx, acc.d);
 }
 
 } // namespace
@@ -155,8 +159,6 @@ namespace {
 
 struct SumState {
     Decimal total;
-    double fallback = 0;
-    bool overflowed = false;
     qint64 count = 0;
 };
 
@@ -183,15 +185,7 @@ void sumAccumulate(sqlite3_context* ctx, sqlite3_value* arg, bool add) {
         return;
     }
     s->count += add ? 1 : -1;
-    if (!s->overflowed) {
-        if (auto r = add ? Decimal::add(s->total, *v) : Decimal::sub(s->total, *v)) {
-            s->total = *r;
-            return;
-        }
-        s->overflowed = true;
-        s->fallback = s->total.toDouble();
-    }
-    s->fallback += add ? v->toDouble() : -v->toDouble();
+    s->total = addNumbers(s->total, add ? *v : v->negated());
 }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -204,8 +198,6 @@ void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void sumResult(sqlite3_context* ctx, const SumState* s) {
     if (!s || s->count == 0)
         sqlite3_result_null(ctx);
-    else if (s->overflowed)
-        sqlite3_result_double(ctx, s->fallback);
     else
         resultDecimal(ctx, s->total);
 }
@@ -215,8 +207,7 @@ void avgResult(sqlite3_context* ctx, const SumState* s) {
         sqlite3_result_null(ctx);
         return;
     }
-    const double total = s->overflowed ? s->fallback : s->total.toDouble();
-    sqlite3_result_double(ctx, total / double(s->count));
+    sqlite3_result_double(ctx, s->total.toDouble() / double(s->count));
 }
 
 void sumValue(sqlite3_context* ctx) {

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace zelto::db::sqlite::fn {
 void error(sqlite3_context* ctx, int code, const QString& text) {
     const QByteArray msg = oraText(code, text).toUtf8();
@@ -27,8 +29,15 @@ std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok) 
         return std::nullopt;
     case SQLITE_INTEGER:
         return Decimal::fromInt(sqlite3_value_int64(v));
-    case SQLITE_FLOAT:
-        return Decimal::fromDouble(sqlite3_value_double(v));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d)) {
+            ok = false;
+            error(ctx, 1426, QStringLiteral("numeric overflow"));
+            return std::nullopt;
+        }
+        return Decimal::fromDouble(d);
+    }
     default: {
         const QString t = textOf(v);
         if (t.isEmpty())
@@ -43,14 +52,34 @@ std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok) 
 }
 
 void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
-    if (d.exponent() >= 0 && d.digitCount() + d.exponent() <= 18) {
+    const int digits = d.digitCount();
+    if (d.exponent() >= 0 && digits + d.exponent() <= 18) {
         Decimal::Int m = d.mantissa();
         for (int i = 0; i < d.exponent(); ++i)
             m *= 10;
         sqlite3_result_int64(ctx, sqlite3_int64(m));
         return;
     }
-    sqlite3_result_double(ctx, d.toDouble());
+    // The server's NUMBER stops below 10^126.
+    if (!d.isZero() && d.exponent() + digits > 126) {
+        error(ctx, 1426, QStringLiteral("numeric overflow"));
+        return;
+    }
+    // Up to 15 significant digits a double reads back exactly.
+    const double x = d.toDouble();
+    if (digits <= 15) {
+        sqlite3_result_double(ctx, x);
+        return;
+    }
+    const Decimal back = Decimal::fromDouble(x);
+    if (back.mantissa() == d.mantissa() && back.exponent() == d.exponent()) {
+        sqlite3_result_double(ctx, x);
+        return;
+    }
+    // More digits than a double keeps: the exact value travels as its text,
+    // which every built-in reads back as the same number.
+    const QByteArray text = d.toString().toLatin1();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 double doubleOf(sqlite3_value* v) {

@@ -130,6 +130,10 @@ std::vector<Token> tokenize(const QString& s) {
             t.text = s.mid(i + 1, end - i - 1);
             if (t.text.isEmpty())
                 fail(1741, QStringLiteral("illegal zero-length identifier"));
+            for (const QChar ch : t.text)
+                if (ch.unicode() < 0x20 || ch.unicode() == 0x7f)
+                    fail(911,
+                         QStringLiteral("invalid character in a quoted name at line %1").arg(line));
             i = end + 1;
         } else if (c.isDigit() || (c == QLatin1Char('.') && at(i + 1).isDigit())) {
             int j = i;

@@ -214,8 +214,7 @@ ExprPtr Parser::primary() {
     }
     case Tok::Op:
         if (t.text == QLatin1String("(")) {
-            Nesting nest(*this);
-            ++pos_;
+            ++pos_; // the expression or query inside counts the level
             if (startsQuery()) {
                 ExprPtr e = node(ExprKind::Subquery, t.line);
                 e->query = query();
@@ -287,6 +286,15 @@ ExprPtr Parser::nameExpr() {
             ++pos_;
             return node(ExprKind::User, t.line);
         }
+        if (up == QLatin1String("CAST") && isOp("(", 1)) {
+            ExprPtr e = node(ExprKind::Cast, t.line);
+            pos_ += 2;
+            e->args.push_back(expr());
+            expectKw("AS");
+            e->castType = typeName();
+            expectOp(")");
+            return e;
+        }
         if (up == QLatin1String("DATE") && peek(1).type == Tok::String) {
             ExprPtr e = node(ExprKind::DateLiteral, t.line);
             e->text = peek(1).text;
@@ -309,6 +317,31 @@ ExprPtr Parser::nameExpr() {
     ExprPtr e = node(ExprKind::Name, n.line);
     e->name = std::move(n);
     return e;
+}
+
+TypeName Parser::typeName() {
+    if (peek().type != Tok::Ident)
+        unexpected(902, QStringLiteral("invalid datatype"));
+    TypeName t;
+    t.name = peek().text.toUpper();
+    ++pos_;
+    if (acceptOp("(")) {
+        auto number = [&]() {
+            bool ok = false;
+            const int v = peek().type == Tok::Number ? peek().text.toInt(&ok) : 0;
+            if (!ok)
+                unexpected(902, QStringLiteral("invalid datatype"));
+            ++pos_;
+            return v;
+        };
+        t.precision = number();
+        if (acceptOp(","))
+            t.scale = number();
+        if (!acceptKw("CHAR"))
+            acceptKw("BYTE");
+        expectOp(")");
+    }
+    return t;
 }
 
 ExprPtr Parser::call(Name n) {

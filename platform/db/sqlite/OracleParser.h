@@ -121,6 +121,7 @@ private:
     syntax::ExprPtr caseExpr();
     syntax::ExprPtr nameExpr();
     syntax::ExprPtr call(syntax::Name n);
+    syntax::TypeName typeName();
     std::vector<syntax::ExprPtr> exprList();
 
     // statements (OracleParseStatement.cpp)

@@ -28,6 +28,11 @@ QString quoteIdent(const QString& id) {
 }
 
 QString quoteString(const QString& v) {
+    // SQLite reads a statement's text only up to a NUL: such a text goes as
+    // the bytes of its UTF-8 form.
+    if (v.contains(QChar(0)))
+        return QLatin1String("CAST(X'") + QString::fromLatin1(v.toUtf8().toHex()) +
+               QLatin1String("' AS TEXT)");
     QString q = v;
     q.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + q + QLatin1Char('\'');
@@ -45,6 +50,28 @@ ValueKind kindOfDecl(const QString& decl) {
         d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("DEC")))
         return ValueKind::Number;
     return ValueKind::Unknown;
+}
+
+// A numeric literal. Up to 15 significant digits a double holds it exactly;
+// a longer one goes through the exact decimal type as text.
+Ex number(const QString& literal) {
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : literal) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit())
+            continue;
+        if (leading && c == QLatin1Char('0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    bool integer = false;
+    literal.toLongLong(&integer); // SQLite reads a whole number that fits exactly too
+    if (digits <= 15 || integer)
+        return Ex{literal, ValueKind::Number};
+    return Ex{QLatin1String("ora_to_number('") + literal + QLatin1String("')"), ValueKind::Number};
 }
 
 // f(a, b, c, ...) for an associative user function, grouped as
@@ -118,6 +145,7 @@ private:
     Ex columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
                  const QString& column, bool columnQuoted) const;
     Ex call(const Expr& e, const Scope* s);
+    Ex cast(const Expr& e, const Scope* s);
     ValueKind lookupColumn(const Scope* s, const QString& qualifier, const QString& column) const;
 
     // statements
@@ -343,7 +371,7 @@ Ex Emitter::expr(const Expr& e, const Scope* s) {
     const QString notText = e.negated ? QStringLiteral(" NOT") : QString();
     switch (e.kind) {
     case ExprKind::Number:
-        return Ex{e.text, ValueKind::Number};
+        return number(e.text);
     case ExprKind::String:
         // The server treats the empty string as NULL.
         return Ex{e.text.isEmpty() ? QStringLiteral("NULL") : quoteString(e.text), ValueKind::Text};
@@ -443,7 +471,7 @@ Ex Emitter::expr(const Expr& e, const Scope* s) {
         return Ex{out + QLatin1String(" END"), kind};
     }
     case ExprKind::Cast:
-        fail(3001, QStringLiteral("unimplemented feature: CAST (line %1)").arg(e.line));
+        return cast(e, s);
     }
     fail(600, QStringLiteral("internal error code, arguments: [translator], [expression kind %1]")
                   .arg(int(e.kind)));
@@ -678,6 +706,56 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     default:
         return generic();
     }
+}
+
+Ex Emitter::cast(const Expr& e, const Scope* s) {
+    const Ex v = expr(*e.args[0], s);
+    const TypeName& t = e.castType;
+    const QString& n = t.name;
+    auto number = [&](int precision, int scale) {
+        return Ex{
+            QStringLiteral("ora_cast_number(%1, %2, %3)").arg(v.sql).arg(precision).arg(scale),
+            ValueKind::Number};
+    };
+    if (n == QLatin1String("NUMBER") || n == QLatin1String("NUMERIC") ||
+        n == QLatin1String("DECIMAL") || n == QLatin1String("DEC")) {
+        if (t.precision < 0)
+            return Ex{QLatin1String("ora_to_number(") + v.sql + QLatin1Char(')'),
+                      ValueKind::Number};
+        if (t.precision < 1 || t.precision > 38 || t.scale < -84 || t.scale > 127)
+            fail(1727, QStringLiteral("numeric precision specifier is out of range (1 to 38)"));
+        return number(t.precision, t.scale < 0 && t.scale != -1 ? t.scale : std::max(t.scale, 0));
+    }
+    if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+        n == QLatin1String("SMALLINT"))
+        return number(38, 0);
+    if (n == QLatin1String("FLOAT") || n == QLatin1String("REAL") ||
+        n == QLatin1String("BINARY_DOUBLE") || n == QLatin1String("BINARY_FLOAT"))
+        return Ex{QLatin1String("ora_to_number(") + v.sql + QLatin1Char(')'), ValueKind::Number};
+    const QString text = v.kind == ValueKind::Date
+                             ? QLatin1String("ora_to_char_date(") + v.sql + QLatin1Char(')')
+                             : v.sql;
+    if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") ||
+        n == QLatin1String("NVARCHAR2") || n == QLatin1String("CHAR") ||
+        n == QLatin1String("NCHAR")) {
+        const bool fixed = n == QLatin1String("CHAR") || n == QLatin1String("NCHAR");
+        const int length = t.precision < 0 ? (fixed ? 1 : -1) : t.precision;
+        if (length == -1)
+            fail(906, QStringLiteral("missing left parenthesis: %1 needs a length").arg(n));
+        if (length < 1 || length > 32767)
+            fail(910, QStringLiteral("specified length too long for its datatype"));
+        return Ex{
+            QStringLiteral("ora_cast_text(%1, %2, %3)").arg(text).arg(length).arg(fixed ? 1 : 0),
+            ValueKind::Text};
+    }
+    if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"))
+        return Ex{QStringLiteral("ora_cast_text(%1, 0, 0)").arg(text), ValueKind::Text};
+    if (n == QLatin1String("DATE")) {
+        if (v.kind == ValueKind::Date)
+            return Ex{v.sql, ValueKind::Date};
+        return Ex{QLatin1String("ora_date_in(") + v.sql + QLatin1Char(')'), ValueKind::Date};
+    }
+    fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
 }
 
 // ---- statements

@@ -2,12 +2,19 @@
 
 #include "../DatabaseError.h"
 
+#include <cstring>
+
 namespace zelto::db::sqlite {
 
 namespace {
 
+// A name out of an engine message, cut to a length that fits a message line.
+QString piece(const QString& name) {
+    return name.size() > 40 ? name.left(40) + QStringLiteral("...") : name;
+}
+
 QString oracleObjectName(QString sqliteName) {
-    return sqliteName.replace(QLatin1String("__"), QLatin1String(".")).toUpper();
+    return piece(sqliteName.replace(QLatin1String("__"), QLatin1String(".")).toUpper());
 }
 
 struct Mapped {
@@ -16,7 +23,8 @@ struct Mapped {
 };
 
 Mapped map(sqlite3* db, int rc) {
-    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+    const QString msg =
+        db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
     auto starts = [&](const char* prefix) { return msg.startsWith(QLatin1String(prefix)); };
@@ -26,7 +34,7 @@ Mapped map(sqlite3* db, int rc) {
                          .arg(oracleObjectName(after("no such table:")))};
     if (starts("no such column:"))
         return {904, QStringLiteral("\"%1\": invalid identifier")
-                         .arg(after("no such column:").remove(QLatin1Char('"')).toUpper())};
+                         .arg(piece(after("no such column:").remove(QLatin1Char('"')).toUpper()))};
     if (starts("no such function:"))
         return {904, QStringLiteral("\"%1\": invalid identifier")
                          .arg(oracleObjectName(after("no such function:")))};
@@ -42,7 +50,7 @@ Mapped map(sqlite3* db, int rc) {
                                     "belongs in a comparison or an IN list")};
     if (starts("ambiguous column name:"))
         return {918, QStringLiteral("column ambiguously defined: %1")
-                         .arg(after("ambiguous column name:").toUpper())};
+                         .arg(piece(after("ambiguous column name:").toUpper()))};
     if (starts("misuse of aggregate") || has("aggregate functions are not allowed"))
         return {934, QStringLiteral("group function is not allowed here")};
     if (starts("misuse of window function") || has("window functions are not allowed"))
@@ -110,7 +118,8 @@ Mapped map(sqlite3* db, int rc) {
     default:
         // A statement this program wrote that the engine rejects: a fault of
         // the program, reported as the server reports its own.
-        return {600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(ext).arg(msg)};
+        return {600,
+                QStringLiteral("internal error code, arguments: [%1], [%2]").arg(ext).arg(msg)};
     }
 }
 
@@ -153,8 +162,8 @@ Statement::Statement(sqlite3* db, std::string_view sql, unsigned prepareFlags) :
     // A copy ends in NUL, so the tail SQLite leaves can be read as text.
     const std::string text(sql);
     const char* tail = nullptr;
-    const int rc = sqlite3_prepare_v3(db, text.c_str(), int(text.size()) + 1, prepareFlags, &stmt_,
-                                      &tail);
+    const int rc =
+        sqlite3_prepare_v3(db, text.c_str(), int(text.size()) + 1, prepareFlags, &stmt_, &tail);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
@@ -165,8 +174,8 @@ Statement::Statement(sqlite3* db, std::string_view sql, unsigned prepareFlags) :
     if (tail && !onlyTrivia(tail)) {
         sqlite3_finalize(stmt_);
         stmt_ = nullptr;
-        throw DatabaseError(
-            oraText(933, QStringLiteral("SQL command not properly ended: text after the statement")));
+        throw DatabaseError(oraText(
+            933, QStringLiteral("SQL command not properly ended: text after the statement")));
     }
 }
 
