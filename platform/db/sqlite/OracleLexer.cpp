@@ -9,9 +9,8 @@ void fail(int code, const QString& text) {
     throw TranslateError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text));
 }
 
-QString safePiece(const QString& text) {
+QString safePiece(const QString& text, int kMax) {
     // Long literals are cut: the message names the place, it does not repeat it.
-    constexpr int kMax = 40;
     QString out;
     const int n = int(std::min<qsizetype>(text.size(), kMax));
     for (int i = 0; i < n; ++i) {

@@ -2,6 +2,8 @@
 // joins, ORDER BY and window clauses.
 #include "OracleParser.h"
 
+#include <climits>
+
 namespace zelto::db::sqlite {
 
 using namespace syntax;
@@ -97,7 +99,8 @@ QString Parser::itemText(std::size_t from, std::size_t to) const {
         const Token& t = t_[i];
         switch (t.type) {
         case Tok::String:
-            s += QLatin1Char('\'') + t.text.toUpper() + QLatin1Char('\'');
+            // Control characters of a literal are escaped in the name.
+            s += QLatin1Char('\'') + safePiece(t.text.toUpper(), INT_MAX) + QLatin1Char('\'');
             break;
         case Tok::Quoted:
             s += QLatin1Char('"') + t.text + QLatin1Char('"');

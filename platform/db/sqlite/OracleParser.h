@@ -28,7 +28,7 @@ struct Token {
 
 // A piece of the statement quoted in an error: control characters escaped,
 // cut to a length that fits a message line.
-QString safePiece(const QString& text);
+QString safePiece(const QString& text, int maxLength = 40);
 // The same in quotes.
 QString quotedPiece(const QString& text, QChar quote);
 

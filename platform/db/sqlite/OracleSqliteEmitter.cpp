@@ -52,28 +52,6 @@ ValueKind kindOfDecl(const QString& decl) {
     return ValueKind::Unknown;
 }
 
-// A numeric literal. Up to 15 significant digits a double holds it exactly;
-// a longer one goes through the exact decimal type as text.
-Ex number(const QString& literal) {
-    int digits = 0;
-    bool leading = true;
-    for (const QChar c : literal) {
-        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
-            break;
-        if (!c.isDigit())
-            continue;
-        if (leading && c == QLatin1Char('0'))
-            continue;
-        leading = false;
-        ++digits;
-    }
-    bool integer = false;
-    literal.toLongLong(&integer); // SQLite reads a whole number that fits exactly too
-    if (digits <= 15 || integer)
-        return Ex{literal, ValueKind::Number};
-    return Ex{QLatin1String("ora_to_number('") + literal + QLatin1String("')"), ValueKind::Number};
-}
-
 // f(a, b, c, ...) for an associative user function, grouped as
 // f(f(a..), f(..), ...) when there are more operands than one call takes.
 QString variadic(const char* name, const QStringList& parts) {
@@ -116,6 +94,28 @@ struct Ex {
     QString columnName; // set for a plain column reference
     bool columnQuoted = false;
 };
+
+// A numeric literal. Up to 15 significant digits a double holds it exactly;
+// a longer one goes through the exact decimal type as text.
+Ex number(const QString& literal) {
+    int digits = 0;
+    bool leading = true;
+    for (const QChar c : literal) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (!c.isDigit())
+            continue;
+        if (leading && c == QLatin1Char('0'))
+            continue;
+        leading = false;
+        ++digits;
+    }
+    bool integer = false;
+    literal.toLongLong(&integer); // SQLite reads a whole number that fits exactly too
+    if (digits <= 15 || integer)
+        return Ex{literal, ValueKind::Number};
+    return Ex{QLatin1String("ora_to_number('") + literal + QLatin1String("')"), ValueKind::Number};
+}
 
 class Emitter {
 public:
