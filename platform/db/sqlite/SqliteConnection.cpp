@@ -28,17 +28,40 @@ class SqliteConnection::Impl {
 public:
     explicit Impl(sqlite3* db) : db(db) {}
     sqlite3* db;
+    int lockWaitMs = SqliteConnection::kDefaultLockWaitMs;
     QHash<QString, std::shared_ptr<CachedStatement>> cache;
     QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
     int schemaVersion = -1;
 
-    [[noreturn]] void raise(int rc) const { sqlite::raiseSqlite(db, rc); }
+    [[noreturn]] void raise(int rc) const {
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw DatabaseError(SqliteConnection::lockBusyText(lockWaitMs),
+                                sqlite3_extended_errcode(db));
+        sqlite::raiseSqlite(db, rc);
+    }
+
+    // A statement prepared for this session: a lock met while preparing
+    // reads as the session's own lock message.
+    sqlite::Statement prepareNative(std::string_view sql, unsigned flags = 0) {
+        try {
+            return sqlite::Statement(db, sql, flags);
+        } catch (const DatabaseError& e) {
+            const int primary = e.nativeCode() & 0xff;
+            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+                throw DatabaseError(SqliteConnection::lockBusyText(lockWaitMs), e.nativeCode());
+            throw;
+        }
+    }
 
     void checkSchema() {
-        sqlite::Statement s(db, "PRAGMA schema_version");
+        sqlite::Statement s = prepareNative("PRAGMA schema_version");
         int v = -1;
-        if (s.step())
-            v = int(s.int64(0));
+        const int rc = sqlite3_step(s.get());
+        if (rc == SQLITE_ROW)
+            v = sqlite3_column_int(s.get(), 0);
+        else if (rc != SQLITE_DONE)
+            raise(rc);
         if (v != schemaVersion) {
             cache.clear();
             columns.clear();
@@ -54,7 +77,8 @@ public:
         const QByteArray sql =
             "PRAGMA table_info(\"" +
             QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + "\")";
-        sqlite::Statement s(db, std::string_view(sql.constData(), std::size_t(sql.size())));
+        sqlite::Statement s =
+            prepareNative(std::string_view(sql.constData(), std::size_t(sql.size())));
         while (s.step()) {
             const QString name = QString::fromStdString(s.text(1));
             const QString type = QString::fromStdString(s.text(2));
@@ -90,10 +114,10 @@ public:
         for (const QString& st : entry->translation.statements) {
             const QByteArray utf8 = st.toUtf8();
             entry->prepared.push_back(std::make_shared<sqlite::Statement>(
-                db, std::string_view(utf8.constData(), std::size_t(utf8.size())),
-                SQLITE_PREPARE_PERSISTENT));
+                prepareNative(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                              SQLITE_PREPARE_PERSISTENT)));
         }
-        // A role statement carries a password: it is not kept.
+        // A role statement carries its password: it is never kept.
         if (entry->translation.kind == sqlite::Translation::Kind::SetRole)
             return entry;
         if (cache.size() >= 256)
@@ -285,8 +309,8 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
     // A double-quoted name is always a name here, never a string in disguise.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db_, 5000);
     impl_ = std::make_unique<Impl>(db_);
+    setLockWait(kDefaultLockWaitMs);
     executeNative(QStringLiteral("PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;"));
     sqlite::registerOracleFunctions(db_, this);
 }
@@ -294,6 +318,21 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
 SqliteConnection::~SqliteConnection() {
     impl_.reset(); // finalizes the cached statements first
     sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::setLockWait(int milliseconds) {
+    impl_->lockWaitMs = milliseconds;
+    sqlite3_busy_timeout(db_, milliseconds);
+}
+
+int SqliteConnection::lockWait() const {
+    return impl_->lockWaitMs;
+}
+
+QString SqliteConnection::lockBusyText(int waitedMs) {
+    return oraText(54, QStringLiteral("resource busy: the database is locked by another session"
+                                      " (waited %1 s); try again later")
+                           .arg(QString::number(waitedMs / 1000.0, 'g', 3)));
 }
 
 DateTime SqliteConnection::sysdate() const {
@@ -328,6 +367,11 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
         if (!roleHandler_)
             throw DatabaseError(oraText(
                 1924, QStringLiteral("role '%1' not granted or does not exist").arg(tr.role)));
+        // The password is overwritten once the session has checked it, accepted or not.
+        struct Wipe {
+            QString& password;
+            ~Wipe() { password.fill(QChar(0)); }
+        } wipe{entry->translation.password};
         roleHandler_(tr.role, tr.password);
         return result;
     }
