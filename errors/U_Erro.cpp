@@ -10,13 +10,12 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 namespace zelto::errors {
 
@@ -27,12 +26,7 @@ namespace {
 const QColor kNavy(0x1f, 0x3a, 0x68);
 
 QPixmap picture(const QString& resource, QSize size) {
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    QSvgRenderer svg(resource);
-    QPainter painter(&pixmap);
-    svg.render(&painter);
-    return pixmap;
+    return QIcon(resource).pixmap(size);
 }
 
 bool isSilentAbort(std::exception_ptr error) {

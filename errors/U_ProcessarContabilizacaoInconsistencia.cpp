@@ -109,11 +109,13 @@ QVariant InconsistenciaModel::headerData(int section, Qt::Orientation orientatio
 }
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
-    : QDialog(parent) {
+    : forms::TF_Single_Form5(parent) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
-    setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(true);
     resize(885, 560);
     Q_Inconsistencia.setSql({
         QStringLiteral("select i.*,"),
@@ -132,7 +134,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Q_Inconsistencia.open();
     cxGrid1DBTableView1->load(Q_Inconsistencia);
     atualizarRodape();
-    FormCreate();
+    FormCreate(this);
 }
 
 TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() {
@@ -141,21 +143,16 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::montarTela() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    B_Imprime = new QToolButton(this);
-    B_Imprime->setObjectName(QStringLiteral("B_Imprime"));
-    B_Imprime->setText(QStringLiteral("&Imprime"));
-    B_Imprime->setToolTip(QStringLiteral("Imprimir o relatório"));
-    B_Imprime->setIcon(QIcon(QStringLiteral(":/errors/imprime.svg")));
-    B_Imprime->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    B_Imprime->setAutoRaise(true);
-    B_Imprime->setFixedSize(65, 37);
+    ToolBar1->addDivider(QStringLiteral("ToolButton1"));
+    B_Imprime =
+        ToolBar1->addButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                            QStringLiteral("Imprimir o relatório"), QStringLiteral("imprime"));
     connect(B_Imprime, &QToolButton::clicked, this,
             [this] { ui::guarded([this] { B_ImprimeClick(); }); });
-    layout->addWidget(B_Imprime);
+
+    auto* layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
 
     cxGrid1 = new QTableView(this);
     cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
@@ -207,11 +204,20 @@ void TF_ProcessarContabilizacaoInconsistencia::montarTela() {
     place();
 }
 
-void TF_ProcessarContabilizacaoInconsistencia::FormCreate() {
+void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender) {
+    // The base form runs this again when the window is first shown.
+    if (criado_)
+        return;
+    criado_ = true;
+    forms::TF_Single_Form5::FormCreate(Sender);
     sEmpresaContabil = session::NomeEmpresa(session::EmpresaAtual().toDouble());
     sPeriodoContabil = ui::formatShortDate(session::DataHoraServidor().date()) +
                        QStringLiteral(" a ") +
                        ui::formatShortDate(session::DataHoraServidor().date());
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::FormShow(QObject* Sender) {
+    forms::TF_Single_Form5::FormShow(Sender);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::reabrirLista() {

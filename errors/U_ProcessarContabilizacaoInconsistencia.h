@@ -1,12 +1,12 @@
 #pragma once
 // The accounting inconsistencies that the online accounting recorded, listed
 // and printed. Opened only by the exception dialog, for a "CTB_ONLINE" error.
+#include "forms/C_Single_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/report/QueryPipeline.h"
 #include "platform/report/Report.h"
 
 #include <QAbstractTableModel>
-#include <QDialog>
 #include <QString>
 #include <array>
 #include <vector>
@@ -34,7 +34,7 @@ private:
     std::vector<std::array<QString, 6>> rows_;
 };
 
-class TF_ProcessarContabilizacaoInconsistencia : public QDialog {
+class TF_ProcessarContabilizacaoInconsistencia : public forms::TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
@@ -52,7 +52,10 @@ public:
     InconsistenciaModel* cxGrid1DBTableView1 = nullptr;
     QLabel* rodapeTotal = nullptr; // the footer cell under "Empresa"
 
-    void FormCreate();
+    // The base's creation step, then the header texts of the report. Runs
+    // while the form is created, so that a failure ends the creation.
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
     void B_ImprimeClick();
     void RelatorioBeforePrint();
 
@@ -64,6 +67,7 @@ public:
 private:
     void montarTela();
     void atualizarRodape();
+    bool criado_ = false;
 };
 
 // The form of the exception dialog's current "CTB_ONLINE" error, if any.
