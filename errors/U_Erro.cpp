@@ -85,12 +85,10 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 479, 209);
-    Image1->setPixmap(picture(QStringLiteral(":/errors/fundo_erro.svg"), QSize(479, 209)));
 
     Image2 = new QLabel(this);
     Image2->setObjectName(QStringLiteral("Image2"));
     Image2->setGeometry(164, 14, 48, 49);
-    Image2->setPixmap(picture(QStringLiteral(":/errors/sinal_erro.svg"), QSize(48, 49)));
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -251,6 +249,12 @@ void TF_Erro::showMessage(const QString& raw) {
     }
     setMemo(shown);
     Memo1->moveCursor(QTextCursor::Start);
+    // Drawn at the first showing: the dialog is created while the module is
+    // being loaded, before the module's own resources are registered.
+    if (Image1->pixmap().isNull()) {
+        Image1->setPixmap(picture(QStringLiteral(":/errors/fundo_erro.svg"), QSize(479, 209)));
+        Image2->setPixmap(picture(QStringLiteral(":/errors/sinal_erro.svg"), QSize(48, 49)));
+    }
     showing_ = true;
     struct Shown {
         bool& flag;

@@ -164,6 +164,9 @@ void TF_ProcessarContabilizacaoInconsistencia::montarTela() {
     cxGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxGrid1->setAlternatingRowColors(true);
     cxGrid1->setWordWrap(false);
+    QFont gridFont = cxGrid1->font();
+    gridFont.setPointSizeF(8);
+    cxGrid1->setFont(gridFont);
     cxGrid1->verticalHeader()->setDefaultSectionSize(20);
     cxGrid1->verticalHeader()->setFixedWidth(12);
     cxGrid1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

@@ -32,6 +32,9 @@ ModuleApplication::ModuleApplication() {
 
 ModuleApplication::~ModuleApplication() {
     exit();
+    // The hook's code leaves with the library: it must not outlive it.
+    if (hookInstalled_)
+        ui::resetExceptionHook();
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -66,8 +69,10 @@ void ModuleApplication::start() {
 }
 
 void ModuleApplication::dbSync(db::Connection* hostSession) {
-    if (errorDialogHook_)
+    if (errorDialogHook_) {
         ui::setExceptionHook(errorDialogHook_);
+        hookInstalled_ = true;
+    }
     db::Database& db = session::DataModule_Library->Database1;
     db.closeDataSets();
     db.close();
