@@ -5,6 +5,7 @@
 
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/ActionGuard.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Icons.h"
 
@@ -110,13 +111,15 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     SpeedButton6 = navButton(Panel2, QStringLiteral("SpeedButton6"),
                              QStringLiteral("Última página"), QStringLiteral("ultima"), 137);
 
-    Panel3 = groupPanel(Panel4, QStringLiteral("Panel3"), 170, 138, Label3,
+    // The zoom list is wider than the original 124 pixels so that "Largura da
+    // Página" shows whole.
+    Panel3 = groupPanel(Panel4, QStringLiteral("Panel3"), 170, 154, Label3,
                         QStringLiteral("Label3"), QStringLiteral("Zoom"));
     cbxZoom = new QComboBox(Panel3);
     cbxZoom->setObjectName(QStringLiteral("cbxZoom"));
     cbxZoom->setEditable(false);
     cbxZoom->setToolTip(QStringLiteral("Zoom"));
-    cbxZoom->setGeometry(7, 20, 124, 24);
+    cbxZoom->setGeometry(7, 20, 140, 24);
     cbxZoom->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                        QStringLiteral("Tamanho Normal"), QStringLiteral("10%"),
                        QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"),
@@ -245,6 +248,7 @@ void TF_Preview::SpeedButton5Click(QObject*) {
     ppViewer1->nextPage();
 }
 void TF_Preview::SpeedButton6Click(QObject*) {
+    const ui::BusyCursor busy; // the last page needs the whole report generated
     ppViewer1->lastPage();
 }
 void TF_Preview::B_ImprimeClick(QObject*) {
@@ -284,6 +288,7 @@ void TF_Preview::NumEdit1Enter(QObject*) {
     if (Executed)
         return;
     Executed = true; // once per showing, also when generation fails
+    const ui::BusyCursor busy;
     ppViewer1->printToDevices();
 }
 
@@ -327,7 +332,7 @@ void TF_Preview::NumEdit1KeyDown(QObject* Sender, int Key, Qt::KeyboardModifiers
         break;
     case Qt::Key_End:
         if (onlyCtrl)
-            ppViewer1->lastPage();
+            SpeedButton6Click(Sender);
         else
             vertical->setValue(vertical->maximum());
         break;
