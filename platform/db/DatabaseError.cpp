@@ -20,9 +20,9 @@ int leadingOraCode(const QString& text) {
 
 QString oneLine(const QString& text, int maxLength) {
     QString out;
-    out.reserve(std::min<qsizetype>(text.size(), maxLength) + 8);
+    out.reserve((maxLength < 0 ? text.size() : std::min<qsizetype>(text.size(), maxLength)) + 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (out.size() >= maxLength) {
+        if (maxLength >= 0 && out.size() >= maxLength) {
             out += QStringLiteral("...");
             break;
         }
@@ -45,7 +45,10 @@ QString oneLine(const QString& text, int maxLength) {
 }
 
 DatabaseError::DatabaseError(const QString& serverText, int nativeCode)
-    : DatabaseError(oneLine(serverText), leadingOraCode(serverText), nativeCode) {}
+    // Not cut: a server's own message (a routine's raise with a long text) reaches the
+    // exception dialog whole, and the statement pieces that error texts quote are
+    // already cut where they are written.
+    : DatabaseError(oneLine(serverText, -1), leadingOraCode(serverText), nativeCode) {}
 
 DatabaseError::DatabaseError(QString text, int oraCode, int nativeCode)
     : std::runtime_error(text.toStdString()), text_(std::move(text)), oraCode_(oraCode),

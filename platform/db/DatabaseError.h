@@ -29,8 +29,8 @@ private:
 QString oraText(int code, const QString& text);
 
 // A text fit for a message: control characters escaped ("\n", "\x1b"), cut
-// after maxLength characters. A line break before "ORA-" stays: it separates
-// the errors of a server's error stack.
+// after maxLength characters (never when maxLength is negative). A line break before "ORA-" stays:
+// it separates the errors of a server's error stack.
 QString oneLine(const QString& text, int maxLength = 1000);
 
 } // namespace zelto::db
