@@ -1,8 +1,10 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace zelto::ui {
 
@@ -12,24 +14,35 @@ class RealDialogs : public Dialogs {
 public:
     Button message(QWidget* parent, MessageKind kind, const QString& title,
                    const QString& text) override {
-        const QString caption = title.isEmpty() ? QApplication::applicationDisplayName() : title;
+        QMessageBox box(parent);
+        box.setWindowTitle(title.isEmpty() ? messageCaption(kind) : title);
+        box.setText(text);
         switch (kind) {
         case MessageKind::Information:
-            QMessageBox::information(parent, caption, text);
-            return Button::Ok;
+            box.setIcon(QMessageBox::Information);
+            break;
         case MessageKind::Warning:
-            QMessageBox::warning(parent, caption, text);
-            return Button::Ok;
+            box.setIcon(QMessageBox::Warning);
+            break;
         case MessageKind::Error:
-            QMessageBox::critical(parent, caption, text);
-            return Button::Ok;
+            box.setIcon(QMessageBox::Critical);
+            break;
         case MessageKind::Confirmation:
-            return QMessageBox::question(parent, caption, text,
-                                         QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes
-                       ? Button::Yes
-                       : Button::No;
+            box.setIcon(QMessageBox::Question);
+            break;
         }
-        return Button::Ok;
+        if (kind == MessageKind::Confirmation) {
+            box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+            box.button(QMessageBox::Yes)->setText(buttonCaption(StandardButton::Yes));
+            box.button(QMessageBox::No)->setText(buttonCaption(StandardButton::No));
+        } else {
+            box.setStandardButtons(QMessageBox::Ok);
+            box.button(QMessageBox::Ok)->setText(buttonCaption(StandardButton::Ok));
+        }
+        const int answer = box.exec();
+        if (kind != MessageKind::Confirmation)
+            return Button::Ok;
+        return answer == QMessageBox::Yes ? Button::Yes : Button::No;
     }
     int execModal(QDialog* dialog) override { return dialog->exec(); }
 };
@@ -40,6 +53,50 @@ std::unique_ptr<Dialogs>& current() {
 }
 
 } // namespace
+
+QString messageCaption(MessageKind kind) {
+    // The source texts are those of the Portuguese screens, which keep the
+    // platform's captions; the other languages come from the translators.
+    switch (kind) {
+    case MessageKind::Information:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "Information");
+    case MessageKind::Warning:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "Warning");
+    case MessageKind::Error:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "Error");
+    case MessageKind::Confirmation:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "Confirm");
+    }
+    return QString();
+}
+
+QString buttonCaption(StandardButton button) {
+    switch (button) {
+    case StandardButton::Yes:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "&Yes");
+    case StandardButton::No:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "&No");
+    case StandardButton::Ok:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "OK");
+    case StandardButton::Cancel:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "Cancel");
+    case StandardButton::Abort:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "&Abort");
+    case StandardButton::Retry:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "&Retry");
+    case StandardButton::Ignore:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "&Ignore");
+    case StandardButton::All:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "&All");
+    case StandardButton::NoToAll:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "N&o to All");
+    case StandardButton::YesToAll:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "Yes to &All");
+    case StandardButton::Help:
+        return QCoreApplication::translate("zelto::ui::Dialogs", "&Help");
+    }
+    return QString();
+}
 
 Dialogs& dialogs() {
     return *current();
@@ -53,11 +110,11 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement) {
 }
 
 void showWarning(QWidget* parent, const QString& text) {
-    dialogs().message(parent, MessageKind::Warning, QString(), text);
+    dialogs().message(parent, MessageKind::Warning, messageCaption(MessageKind::Warning), text);
 }
 
 void showError(QWidget* parent, const QString& text) {
-    dialogs().message(parent, MessageKind::Error, QString(), text);
+    dialogs().message(parent, MessageKind::Error, messageCaption(MessageKind::Error), text);
 }
 
 bool askYesNo(QWidget* parent, const QString& title, const QString& text) {

@@ -29,7 +29,27 @@ Dialogs& dialogs();
 // Replaces the seam; returns the previous one. Passing nullptr restores the real boxes.
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement);
 
-// The suite's usual boxes.
+// The caption of a box of that kind in the active language ("Warning",
+// "Advertencia", ...); boxes shown without a title of their own carry it.
+QString messageCaption(MessageKind kind);
+
+// The captions of the standard buttons of a box in the active language.
+enum class StandardButton {
+    Yes,
+    No,
+    Ok,
+    Cancel,
+    Abort,
+    Retry,
+    Ignore,
+    All,
+    NoToAll,
+    YesToAll,
+    Help
+};
+QString buttonCaption(StandardButton button);
+
+// The suite's usual boxes, captioned by their kind.
 void showWarning(QWidget* parent, const QString& text); // one OK button
 void showError(QWidget* parent, const QString& text);
 bool askYesNo(QWidget* parent, const QString& title, const QString& text);

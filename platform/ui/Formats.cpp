@@ -9,6 +9,10 @@ QString& format() {
     static QString f = QStringLiteral("dd/mm/yyyy");
     return f;
 }
+NumberSeparators& separators() {
+    static NumberSeparators s;
+    return s;
+}
 } // namespace
 
 QString shortDateFormat() {
@@ -23,6 +27,13 @@ QString formatShortDate(const QDate& date) {
     QString qt = format();
     qt.replace(QLatin1String("mm"), QLatin1String("MM"));
     return date.toString(qt);
+}
+
+NumberSeparators numberSeparators() {
+    return separators();
+}
+void setNumberSeparators(NumberSeparators s) {
+    separators() = s;
 }
 
 } // namespace zelto::ui

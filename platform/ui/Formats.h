@@ -10,4 +10,13 @@ QString shortDateFormat(); // as the suite writes it
 void setShortDateFormat(const QString& format);
 QString formatShortDate(const QDate& date);
 
+// The separators of numbers typed and shown by the module's screens; with
+// Brazilian settings "," for decimals and "." for thousands.
+struct NumberSeparators {
+    QChar decimal = QLatin1Char(',');
+    QChar thousands = QLatin1Char('.');
+};
+NumberSeparators numberSeparators();
+void setNumberSeparators(NumberSeparators separators);
+
 } // namespace zelto::ui
