@@ -4,6 +4,7 @@
 
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/BusyCursor.h"
+#include "platform/ui/Icons.h"
 #include "platform/ui/MaskedDateEdit.h"
 
 #include <QCheckBox>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-#include <QShowEvent>
 #include <QTextBlock>
 #include <QToolButton>
 
@@ -81,23 +81,16 @@ QStringList linhasDoMemo(const QPlainTextEdit* memo) {
     return out;
 }
 
-QLabel* rotulo(QWidget* parent, const QString& text, int x, int y, int w) {
-    auto* l = new QLabel(text, parent);
-    l->setGeometry(x, y, w, 21);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
 } // namespace
 
 TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QWidget* parent)
-    : QDialog(parent), Q_Empresa(QStringLiteral("Data_Base")),
+    : forms::TF_Print_Form5(parent), Q_Empresa(QStringLiteral("Data_Base")),
       Q_EmpresaLocal(QStringLiteral("Data_Base")) {
     setObjectName(QStringLiteral("F_RBalancoPatrimonialFinanceiro"));
-    setWindowTitle(QStringLiteral("Balanço Patrimonial (Financeiro)"));
     Q_Empresa.setSql(linhasDe(sqlEmpresa()));
     Q_EmpresaLocal.setSql(linhasDe(sqlEmpresaLocal()));
     buildControls();
+    retranslateUi();
     relatorio_.setAntesDeImprimir([this](BalancoCabecalho& c) { ppReportBeforePrint(c); });
 }
 
@@ -107,57 +100,70 @@ TF_RBalancoPatrimonialFinanceiro::~TF_RBalancoPatrimonialFinanceiro() {
 }
 
 void TF_RBalancoPatrimonialFinanceiro::buildControls() {
-    setFixedSize(542, 289);
-    const int top = 52; // below the toolbar band
-    QWidget* p = this;
-    rotulo(p, QStringLiteral("Empresa Local"), 8, top, 110);
+    // Client area 542 by 289, the printing base form's toolbar band included.
+    resize(542, 289);
+    QWidget* p = clientArea();
+    const int x = 120; // left edge of the controls; the labels end before it
+    const int w = 404;
+    auto rotulo = [p](int y) {
+        auto* l = new QLabel(p);
+        l->setGeometry(8, y, 106, 22);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    int y = 14;
+    lblEmpresaLocal = rotulo(y);
     cbxEmpresaLocal = new QComboBox(p);
     cbxEmpresaLocal->setObjectName(QStringLiteral("cbxEmpresaLocal"));
-    cbxEmpresaLocal->setGeometry(124, top, 400, 21);
+    cbxEmpresaLocal->setGeometry(x, y, w, 22);
 
-    rotulo(p, QStringLiteral("Empresa"), 8, top + 28, 110);
+    y += 30;
+    lblEmpresa = rotulo(y);
     cbxEmpresa = new QComboBox(p);
     cbxEmpresa->setObjectName(QStringLiteral("cbxEmpresa"));
-    cbxEmpresa->setGeometry(124, top + 28, 400, 21);
+    cbxEmpresa->setGeometry(x, y, w, 22);
 
-    rotulo(p, QStringLiteral("Período Emissão"), 8, top + 56, 110);
+    y += 30;
+    lblPeriodo = rotulo(y);
     Edt_DataInicio = new ui::MaskedDateEdit(p);
     Edt_DataInicio->setObjectName(QStringLiteral("Edt_DataInicio"));
-    Edt_DataInicio->setGeometry(124, top + 56, 90, 21);
-    auto* a = new QLabel(QStringLiteral("a"), p);
-    a->setGeometry(214, top + 56, 20, 21);
-    a->setAlignment(Qt::AlignCenter);
+    Edt_DataInicio->setGeometry(x, y, 90, 22);
+    lblPeriodoA = new QLabel(p);
+    lblPeriodoA->setGeometry(x + 90, y, 22, 22);
+    lblPeriodoA->setAlignment(Qt::AlignCenter);
     Edt_DataFim = new ui::MaskedDateEdit(p);
     Edt_DataFim->setObjectName(QStringLiteral("Edt_DataFim"));
-    Edt_DataFim->setGeometry(234, top + 56, 90, 21);
+    Edt_DataFim->setGeometry(x + 112, y, 90, 22);
 
-    rotulo(p, QStringLiteral("Data Base"), 8, top + 84, 110);
+    y += 30;
+    lblDataBase = rotulo(y);
     Edt_DataBase = new ui::MaskedDateEdit(p);
     Edt_DataBase->setObjectName(QStringLiteral("Edt_DataBase"));
-    Edt_DataBase->setGeometry(124, top + 84, 90, 21);
+    Edt_DataBase->setGeometry(x, y, 90, 22);
 
-    rotulo(p, QStringLiteral("Almoxarifado"), 8, top + 112, 110);
+    y += 30;
+    lblAlmoxarifado = rotulo(y);
     MAlmoxarifado = new QPlainTextEdit(p);
     MAlmoxarifado->setObjectName(QStringLiteral("MAlmoxarifado"));
-    MAlmoxarifado->setGeometry(124, top + 112, 80, 84);
+    MAlmoxarifado->setGeometry(x, y, 80, 84);
     MAlmoxarifado->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MAlmoxarifado->setLineWrapMode(QPlainTextEdit::NoWrap);
     MAlmoxarifado->setTabChangesFocus(true);
 
     Btn_PesquisaAlmoxarifado = new QToolButton(p);
     Btn_PesquisaAlmoxarifado->setObjectName(QStringLiteral("Btn_PesquisaAlmoxarifado"));
-    Btn_PesquisaAlmoxarifado->setGeometry(208, top + 112, 20, 20);
+    Btn_PesquisaAlmoxarifado->setGeometry(x + 84, y, 20, 20);
     Btn_PesquisaAlmoxarifado->setAutoRaise(true);
     Btn_PesquisaAlmoxarifado->setFocusPolicy(Qt::NoFocus);
-    Btn_PesquisaAlmoxarifado->setToolTip(QStringLiteral("Consulta ..."));
-    Btn_PesquisaAlmoxarifado->setIcon(QIcon(QStringLiteral(":/balanco/pesquisa.svg")));
+    Btn_PesquisaAlmoxarifado->setIcon(ui::icone(QStringLiteral("localizar")));
+    Btn_PesquisaAlmoxarifado->setIconSize(QSize(16, 16));
     connect(Btn_PesquisaAlmoxarifado, &QToolButton::clicked, this, [this] {
         ui::guarded([&] { Btn_PesquisaAlmoxarifadoClick(Btn_PesquisaAlmoxarifado); });
     });
 
-    ChkBxOcultarSaldoZero = new QCheckBox(QStringLiteral("Ocultar Contas com Saldo Zero"), p);
+    ChkBxOcultarSaldoZero = new QCheckBox(p);
     ChkBxOcultarSaldoZero->setObjectName(QStringLiteral("ChkBxOcultarSaldoZero"));
-    ChkBxOcultarSaldoZero->setGeometry(124, top + 202, 300, 21);
+    ChkBxOcultarSaldoZero->setGeometry(x + 120, y, 260, 22);
 
     setTabOrder(cbxEmpresaLocal, cbxEmpresa);
     setTabOrder(cbxEmpresa, Edt_DataInicio);
@@ -167,10 +173,19 @@ void TF_RBalancoPatrimonialFinanceiro::buildControls() {
     setTabOrder(MAlmoxarifado, ChkBxOcultarSaldoZero);
 }
 
-void TF_RBalancoPatrimonialFinanceiro::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        ui::guarded([&] { FormShow(this); });
+void TF_RBalancoPatrimonialFinanceiro::retranslateUi() {
+    forms::TF_Print_Form5::retranslateUi();
+    if (!lblEmpresaLocal)
+        return; // the base form's own first call, before the filters exist
+    setWindowTitle(tr("Balanço Patrimonial (Financeiro)"));
+    lblEmpresaLocal->setText(tr("Empresa Local"));
+    lblEmpresa->setText(tr("Empresa"));
+    lblPeriodo->setText(tr("Período Emissão"));
+    lblPeriodoA->setText(tr("a"));
+    lblDataBase->setText(tr("Data Base"));
+    lblAlmoxarifado->setText(tr("Almoxarifado"));
+    Btn_PesquisaAlmoxarifado->setToolTip(tr("Consulta ..."));
+    ChkBxOcultarSaldoZero->setText(tr("Ocultar Contas com Saldo Zero"));
 }
 
 void TF_RBalancoPatrimonialFinanceiro::fillList(QComboBox* list, db::Query& query) {
@@ -180,7 +195,8 @@ void TF_RBalancoPatrimonialFinanceiro::fillList(QComboBox* list, db::Query& quer
                       query.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
 }
 
-void TF_RBalancoPatrimonialFinanceiro::FormShow(QObject*) {
+void TF_RBalancoPatrimonialFinanceiro::FormShow(QObject* sender) {
+    forms::TF_Print_Form5::FormShow(sender);
     const DateTime hoje = DateTime::fromDate(QDate::currentDate());
     Edt_DataInicio->setDate(hoje);
     Edt_DataFim->setDate(hoje);
@@ -268,7 +284,12 @@ FiltrosBalanco TF_RBalancoPatrimonialFinanceiro::filtros() const {
     return f;
 }
 
+void TF_RBalancoPatrimonialFinanceiro::B_ImprimeClick(QObject* sender) {
+    B_VisualizaClick(sender); // the form binds both report buttons to one handler
+}
+
 void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* sender) {
+    forms::TF_Print_Form5::B_VisualizaClick(sender);
     {
         ui::BusyCursor busy;
         relatorio_.prepara(filtros(), ControlesBalanco{Edt_DataInicio, Edt_DataFim, MAlmoxarifado});
@@ -279,6 +300,8 @@ void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* sender) {
     }
     if (visualizacao_)
         visualizacao_(ppReport(), this);
+    else
+        Preview(sender, &ppReport());
 }
 
 void TF_RBalancoPatrimonialFinanceiro::ppReportBeforePrint(BalancoCabecalho& c) {

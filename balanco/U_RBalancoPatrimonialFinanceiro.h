@@ -6,10 +6,10 @@
 // (checks, IN-list, statement, devices) is RelatorioBalanco's.
 #include "RelatorioBalanco.h"
 
+#include "forms/C_Print_Form5.h"
 #include "platform/db/Query.h"
 #include "platform/db/Variant.h"
 
-#include <QDialog>
 #include <functional>
 
 class QCheckBox;
@@ -17,7 +17,6 @@ class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
-class QAbstractButton;
 
 namespace zelto::ui {
 class MaskedDateEdit;
@@ -25,7 +24,7 @@ class MaskedDateEdit;
 
 namespace zelto::balanco {
 
-class TF_RBalancoPatrimonialFinanceiro : public QDialog {
+class TF_RBalancoPatrimonialFinanceiro : public forms::TF_Print_Form5 {
     Q_OBJECT
 public:
     explicit TF_RBalancoPatrimonialFinanceiro(QWidget* parent = nullptr);
@@ -37,7 +36,8 @@ public:
     using Pesquisa = std::function<Variant(const QString& sql, int resultField, int defaultField,
                                            int defaultOperator, const QString& orderField)>;
     void setPesquisa(Pesquisa pesquisa) { pesquisa_ = std::move(pesquisa); }
-    // The preview window's Execute: shows the report until the user closes it.
+    // Shows the report until the user closes it: the printing base form's
+    // Preview (a new preview window, released afterwards) unless replaced.
     using Visualizacao = std::function<void(report::Report& report, QWidget* owner)>;
     void setVisualizacao(Visualizacao v) { visualizacao_ = std::move(v); }
 
@@ -47,10 +47,12 @@ public:
     // The stock-location lookup's statement for a company key (0: no filter).
     static QString sqlPesquisaAlmoxarifado(double codigoEmpresa);
 
-    // Handlers.
-    void FormShow(QObject* sender);
+    // Handlers. Both report buttons reach B_VisualizaClick through the base
+    // form's guard; the sender tells preview from print.
+    void FormShow(QObject* sender) override;
     void Btn_PesquisaAlmoxarifadoClick(QObject* sender);
-    void B_VisualizaClick(QObject* sender);
+    void B_VisualizaClick(QObject* sender) override;
+    void B_ImprimeClick(QObject* sender) override;
     void ppReportBeforePrint(BalancoCabecalho& cabecalho);
 
     // The filters as the controls hold them (the dates may throw ui::InvalidDate).
@@ -77,20 +79,24 @@ public:
     QPlainTextEdit* MAlmoxarifado = nullptr;
     QCheckBox* ChkBxOcultarSaldoZero = nullptr;
     QToolButton* Btn_PesquisaAlmoxarifado = nullptr;
-    // The report buttons; the sender of B_VisualizaClick tells them apart.
-    QAbstractButton* B_Visualiza = nullptr;
-    QAbstractButton* B_Imprime = nullptr;
 
     // The company lists' queries.
     db::Query Q_Empresa;
     db::Query Q_EmpresaLocal;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void retranslateUi() override;
 
 private:
     void buildControls();
     static void fillList(QComboBox* list, db::Query& query);
+
+    QLabel* lblEmpresaLocal = nullptr;
+    QLabel* lblEmpresa = nullptr;
+    QLabel* lblPeriodo = nullptr;
+    QLabel* lblPeriodoA = nullptr;
+    QLabel* lblDataBase = nullptr;
+    QLabel* lblAlmoxarifado = nullptr;
 
     RelatorioBalanco relatorio_;
     Pesquisa pesquisa_;

@@ -16,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QPushButton>
 #include <QToolButton>
 
 namespace zelto::balanco::testing {
@@ -235,14 +234,12 @@ TEST_F(FormTest, PrintBindsHideZeroAsOneAndTicksTheReportsCheckBox) {
         printer.setOutputFileName(pdf);
         return true;
     });
-    QPushButton imprime;
-    form->B_Imprime = &imprime;
     bool previewed = false;
     form->setVisualizacao([&](report::Report&, QWidget*) { previewed = true; });
     periodo(QStringLiteral("01/01/2025"), QStringLiteral("31/01/2025"));
     form->MAlmoxarifado->setPlainText(QStringLiteral("1\n2"));
     form->ChkBxOcultarSaldoZero->setChecked(true);
-    form->B_VisualizaClick(&imprime);
+    form->B_Imprime->click(); // through the printing base form's guard
     EXPECT_FALSE(previewed);
     int hide = -1;
     for (const db::Param& p : form->Qr_Relatorio().params())
@@ -262,6 +259,23 @@ TEST_F(FormTest, PrintBindsHideZeroAsOneAndTicksTheReportsCheckBox) {
     EXPECT_TRUE(text.contains(QStringLiteral("Período: 01/01/2025 a 31/01/2025")));
     EXPECT_TRUE(text.contains(QStringLiteral("Almoxarifado: 1,2")));
     EXPECT_TRUE(text.contains(QStringLiteral("CONTADOR")));
+}
+
+TEST_F(FormTest, ASecondClickWhileARunIsInProgressIsIgnored) {
+    periodo(QStringLiteral("01/01/2025"), QStringLiteral("31/01/2025"));
+    form->MAlmoxarifado->setPlainText(QStringLiteral("1"));
+    int runs = 0;
+    form->setVisualizacao([&](report::Report&, QWidget*) {
+        ++runs;
+        // Delivered while the preview of this run is open.
+        form->B_Visualiza->click();
+        form->B_Imprime->click();
+    });
+    form->B_Visualiza->click();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(dialogs->messages.isEmpty());
+    form->B_Visualiza->click(); // the run has returned: the next click runs again
+    EXPECT_EQ(runs, 2);
 }
 
 TEST_F(FormTest, ADayOutsideTheCalendarIsNoDate) {
