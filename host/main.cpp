@@ -16,12 +16,21 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
+#include <cstdlib>
+
 using namespace zelto;
 
 namespace {
 
 QString env(const char* name) {
     return QProcessEnvironment::systemEnvironment().value(QLatin1String(name));
+}
+
+// A password from the environment, read straight from it so that no copy of
+// the whole environment is left behind; the caller wipes the one it gets.
+QString secretFromEnvironment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? QString::fromLocal8Bit(value) : QString();
 }
 
 bool batch = false; // no boxes: errors go to standard error only
@@ -103,7 +112,7 @@ int main(int argc, char** argv) {
         if (!ok || user.isEmpty())
             return 1;
     }
-    QString password = env("ZELTO_PASSWORD");
+    QString password = secretFromEnvironment("ZELTO_PASSWORD");
     if (password.isEmpty() && demo)
         password = demo->user;
     if (password.isEmpty() && batch)
@@ -117,16 +126,31 @@ int main(int argc, char** argv) {
             return 1;
     }
 
+    QString rolePassword = secretFromEnvironment("ZELTO_ROLE_PASSWORD");
+    if (rolePassword.isEmpty() && demo)
+        rolePassword = demo->role;
+    demo.reset();
+    QString roleStatement;
+    const server::WipeOnExit wipe{&password, &rolePassword, &roleStatement};
+    // The role password goes into the statement as a quoted name, where a
+    // double quote cannot stand: such a password can never enable the role.
+    if (rolePassword.contains(QLatin1Char('"')))
+        return fail(
+            QStringLiteral("A senha do perfil de acesso ZELTO_USER contém aspas duplas (\"),"
+                           " que não podem fazer parte dela. Corrija ZELTO_ROLE_PASSWORD"
+                           " ou a configuração de demonstração."));
+
     std::unique_ptr<server::Session> session;
     try {
         session = server::Session::login(database, user, password);
-        password.fill(QLatin1Char('\0'));
-        QString rolePassword = env("ZELTO_ROLE_PASSWORD");
-        if (rolePassword.isEmpty() && demo)
-            rolePassword = demo->role;
-        if (!rolePassword.isEmpty() && !rolePassword.contains(QLatin1Char('"')))
-            session->execute(
-                QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(rolePassword), {});
+        server::wipeSecret(password);
+        if (!rolePassword.isEmpty()) {
+            roleStatement =
+                QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(rolePassword);
+            server::wipeSecret(rolePassword);
+            session->execute(roleStatement, {});
+            server::wipeSecret(roleStatement);
+        }
         session->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
         session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
                          {db::Param{QStringLiteral("empresa"), db::ParamType::Float,

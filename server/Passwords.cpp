@@ -3,9 +3,11 @@
 #include <sodium.h>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <cerrno>
 #include <cstdlib>
@@ -51,6 +53,45 @@ QString randomPassword() {
     return password;
 }
 
+// The folder of the password file must be one that no other user can change:
+// owned by this user (or root), and writable by group or others only when its
+// sticky bit keeps them from removing or renaming this user's files (as /tmp).
+// Its permissions are never changed here: that is the owner's decision.
+void checkFolder(const QString& dir) {
+    const std::string name = dir.toStdString();
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) != 0)
+        throw std::runtime_error("cannot use the folder " + name +
+                                 " of the demo password file: " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        throw std::runtime_error("the demo password file's folder " + name + " is not a folder");
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        throw std::runtime_error("the folder " + name +
+                                 " of the demo password file belongs to another user;"
+                                 " choose a folder of your own");
+    if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (st.st_mode & S_ISVTX) == 0)
+        throw std::runtime_error("the folder " + name +
+                                 " of the demo password file can be changed by other users;"
+                                 " choose a folder only you can write (or chmod go-w it)");
+}
+
+// Makes the folders of dir that do not exist yet, each for its owner only
+// (0700); folders that already exist are left untouched.
+void makeMissingFolders(const QString& dir) {
+    QStringList missing;
+    for (QString at = QDir::cleanPath(dir); !QFileInfo::exists(at);) {
+        missing.prepend(at);
+        const QString parent = QFileInfo(at).path();
+        if (parent == at)
+            break;
+        at = parent;
+    }
+    for (const QString& folder : missing)
+        if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+            throw std::runtime_error("cannot create the folder " + folder.toStdString() + ": " +
+                                     std::strerror(errno));
+}
+
 std::optional<DemoPasswords> fromEnvironment() {
     const char* user = std::getenv("ZELTO_DEMO_PASSWORD");
     if (!user || !*user)
@@ -63,6 +104,7 @@ std::optional<DemoPasswords> fromEnvironment() {
 }
 
 DemoPasswords readFile(const QString& path) {
+    checkFolder(QFileInfo(path).absolutePath());
     const QByteArray file = QFile::encodeName(path);
     const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -79,26 +121,40 @@ DemoPasswords readFile(const QString& path) {
         throw std::runtime_error("the demo password file " + path.toStdString() +
                                  " must belong to you and be readable by you only (chmod 600)");
     }
-    QByteArray content;
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (st.st_size > 65536) {
+        ::close(fd);
+        throw std::runtime_error("the demo password file " + path.toStdString() +
+                                 " is too large to be a password file");
+    }
+    // Read into one buffer of the file's size, so no grown-out copy is left.
+    QByteArray content(static_cast<qsizetype>(st.st_size), '\0');
+    qsizetype got = 0;
+    while (got < content.size()) {
+        const ssize_t n =
+            ::read(fd, content.data() + got, static_cast<size_t>(content.size() - got));
         if (n <= 0)
             break;
-        content.append(buffer, static_cast<int>(n));
+        got += n;
     }
-    sodium_memzero(buffer, sizeof buffer);
+    content.truncate(got);
     ::close(fd);
 
+    // The lines are read in place: no copy of a password is left behind but
+    // the one returned.
     DemoPasswords p;
-    for (const QByteArray& rawLine : content.split('\n')) {
-        const QByteArray line = rawLine.trimmed();
+    const QByteArrayView text(content);
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = text.indexOf('\n', start);
+        if (end < 0)
+            end = text.size();
+        const QByteArrayView line = text.sliced(start, end - start).trimmed();
         if (line.startsWith("user="))
-            p.user = QString::fromUtf8(line.mid(5));
+            p.user = QString::fromUtf8(line.sliced(5));
         else if (line.startsWith("role="))
-            p.role = QString::fromUtf8(line.mid(5));
+            p.role = QString::fromUtf8(line.sliced(5));
+        start = end + 1;
     }
-    sodium_memzero(content.data(), static_cast<size_t>(content.size()));
+    wipeSecret(content);
     if (p.user.isEmpty())
         throw std::runtime_error("the demo password file " + path.toStdString() +
                                  " has no line user=...");
@@ -109,9 +165,8 @@ DemoPasswords readFile(const QString& path) {
 
 DemoPasswords createFile(const QString& path) {
     const QString dir = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(dir))
-        throw std::runtime_error("cannot create the folder " + dir.toStdString());
-    ::chmod(QFile::encodeName(dir).constData(), 0700);
+    makeMissingFolders(dir);
+    checkFolder(dir);
     const QByteArray file = QFile::encodeName(path);
     const int fd =
         ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -119,10 +174,19 @@ DemoPasswords createFile(const QString& path) {
         throw std::runtime_error("cannot create the demo password file " + path.toStdString() +
                                  ": " + std::strerror(errno));
     DemoPasswords p{randomPassword(), randomPassword()};
-    QByteArray content = "user=" + p.user.toUtf8() + "\nrole=" + p.role.toUtf8() + "\n";
+    // Built in one buffer that is wiped; the passwords are plain ASCII.
+    QByteArray content;
+    content.reserve(16 + p.user.size() + p.role.size());
+    content.append("user=");
+    for (const QChar c : p.user)
+        content.append(static_cast<char>(c.unicode()));
+    content.append("\nrole=");
+    for (const QChar c : p.role)
+        content.append(static_cast<char>(c.unicode()));
+    content.append('\n');
     const bool ok = ::write(fd, content.constData(), static_cast<size_t>(content.size())) ==
                     static_cast<ssize_t>(content.size());
-    sodium_memzero(content.data(), static_cast<size_t>(content.size()));
+    wipeSecret(content);
     ::close(fd);
     if (!ok)
         throw std::runtime_error("cannot write the demo password file " + path.toStdString());
@@ -130,6 +194,18 @@ DemoPasswords createFile(const QString& path) {
 }
 
 } // namespace
+
+void wipeSecret(QString& secret) {
+    if (secret.isDetached())
+        sodium_memzero(secret.data(), static_cast<size_t>(secret.capacity()) * sizeof(QChar));
+    secret = QString();
+}
+
+void wipeSecret(QByteArray& secret) {
+    if (secret.isDetached())
+        sodium_memzero(secret.data(), static_cast<size_t>(secret.capacity()));
+    secret = QByteArray();
+}
 
 std::string hashPassword(const QString& password, HashStrength strength) {
     initSodium();

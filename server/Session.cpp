@@ -1,11 +1,15 @@
 #include "Session.h"
 
+#include "Integrity.h"
 #include "Passwords.h"
 #include "SqliteUtil.h"
 
 #include "platform/db/DatabaseError.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+
+#include <string_view>
 
 namespace zelto::server {
 
@@ -35,6 +39,34 @@ void makeSessionTables(sqlite3* db) {
     }
 }
 
+// "ORA-01578: database file is damaged: ...", with what the DBA should do.
+QString damagedText(const QString& path, const std::string& problem) {
+    return db::oraText(1578, QStringLiteral("database file is damaged: %1; run zdb check --db %2")
+                                 .arg(QString::fromStdString(problem), path));
+}
+
+// The server's text for a failure of the session's own statements (opening,
+// login, role check): a lock held too long by another session is "resource
+// busy", a damaged file says so; anything else is an internal fault.
+QString failureText(const db::SqliteConnection& connection, const SqliteError& e) {
+    switch (sqlite3_errcode(connection.handle()) & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return db::SqliteConnection::lockBusyText(connection.lockWait());
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return damagedText(QString::fromUtf8(sqlite3_db_filename(connection.handle(), "main")),
+                           e.what());
+    default:
+        return db::oraText(600, QString::fromStdString(e.what()));
+    }
+}
+
+// True when the failure only says that the table is not there.
+bool missingTable(const SqliteError& e) {
+    return std::string_view(e.what()).find("no such table") != std::string_view::npos;
+}
+
 void tuneConnection(sqlite3* db) {
     // The routines seek through large tables: map the first 256 MiB of the
     // file and keep 16 MiB of pages besides. Every mapped page that is read
@@ -44,10 +76,30 @@ void tuneConnection(sqlite3* db) {
              " PRAGMA temp_store = MEMORY;");
 }
 
+// Opening looks at the file's header (a hundred bytes: a file that is no
+// database, or a copy cut short, is refused at once). Reading every page costs
+// seconds on a file of hundreds of megabytes (see the notes of zdb check), so
+// that is done only when the last session on the file ended in the middle of
+// a write: SQLite undoes that write from the journal left beside the file, and
+// the quick check then tells whether what remains is sound.
+std::unique_ptr<db::SqliteConnection> openChecked(const QString& path,
+                                                  db::SqliteConnection::OpenMode mode) {
+    if (mode != db::SqliteConnection::OpenMode::ReadWriteCreate)
+        if (const auto problem = headerProblem(path))
+            throw db::DatabaseError(damagedText(path, *problem));
+    return std::make_unique<db::SqliteConnection>(path, mode);
+}
+
+bool hasJournal(const QString& path) {
+    return QFileInfo(path + QStringLiteral("-journal")).size() > 0;
+}
+
 } // namespace
 
-Session::Session(const QString& path, const QString& user, OpenMode mode)
-    : connection_(std::make_unique<db::SqliteConnection>(path, mode)) {
+Session::Session(const QString& path, const QString& user, OpenMode mode, int lockWaitMs)
+    : connection_(openChecked(path, mode)) {
+    connection_->setLockWait(lockWaitMs);
+    const bool journalLeft = mode != OpenMode::ReadWriteCreate && hasJournal(path);
     connection_->setUserName(user);
     connection_->setClock([this] {
         return DateTime(DateTime::fromQDateTime(QDateTime::currentDateTime()).days() +
@@ -59,10 +111,17 @@ Session::Session(const QString& path, const QString& user, OpenMode mode)
     sqlite3* db = connection_->handle();
     try {
         tuneConnection(db);
-        if (mode != OpenMode::ReadOnly && hasTable(db, "zelto__clausula_in"))
+        const bool suiteDatabase = hasTable(db, "zelto__clausula_in");
+        // The first read above undid an interrupted write, if there was one.
+        if (journalLeft && !hasJournal(path)) {
+            const IntegrityReport report = checkIntegrity(db, IntegrityDepth::Quick, 1);
+            if (!report.sound())
+                throw db::DatabaseError(damagedText(path, report.problems.front()));
+        }
+        if (mode != OpenMode::ReadOnly && suiteDatabase)
             makeSessionTables(db);
     } catch (const SqliteError& e) {
-        throw db::DatabaseError(db::oraText(600, QString::fromStdString(e.what())));
+        throw db::DatabaseError(failureText(*connection_, e));
     }
     routines_ = std::make_unique<Routines>(db, state_);
 }
@@ -86,8 +145,12 @@ std::unique_ptr<Session> Session::login(const QString& path, const QString& user
             hash = s.text(0);
             active = s.int64(1) == 1;
         }
-    } catch (const SqliteError&) {
-        found = false; // a database without users lets nobody in
+    } catch (const SqliteError& e) {
+        // A database without users lets nobody in; a lock or a damaged file is
+        // said as such, never as a wrong password.
+        if (!missingTable(e))
+            throw db::DatabaseError(failureText(*session->connection_, e));
+        found = false;
     }
     // An unknown user costs a hash check too, so the answer's timing tells nothing.
     if (!found) {
@@ -127,7 +190,9 @@ void Session::checkRole(const QString& role, const QString& password) {
             if (!s.isNull(0))
                 hash = s.text(0);
         }
-    } catch (const SqliteError&) {
+    } catch (const SqliteError& e) {
+        if (!missingTable(e))
+            throw db::DatabaseError(failureText(*connection_, e));
         granted = false;
     }
     if (!granted)

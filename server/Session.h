@@ -23,8 +23,11 @@ public:
 
     // Opens the database as the given user without asking for a password:
     // for tools working on their own file (zdb) and for tests. Throws
-    // db::DatabaseError when the file cannot be opened.
-    Session(const QString& path, const QString& user, OpenMode mode = OpenMode::ReadWrite);
+    // db::DatabaseError when the file cannot be opened: "ORA-00054: resource
+    // busy ..." when another session holds the database locked for longer
+    // than lockWaitMs (here and in every later statement).
+    Session(const QString& path, const QString& user, OpenMode mode = OpenMode::ReadWrite,
+            int lockWaitMs = db::SqliteConnection::kDefaultLockWaitMs);
 
     // Opens the database by user name and password, checked against the
     // stored hash. Refuses with "ORA-01017: invalid username/password; logon

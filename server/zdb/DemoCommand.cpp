@@ -3,9 +3,15 @@
 #include "server/DemoData.h"
 #include "server/Passwords.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -21,6 +27,26 @@ int demoUsage(const QString& detail) {
         err << "zdb: " << detail << '\n';
     err << kDemoUsage << '\n';
     return 2;
+}
+
+// A run builds its database in "<target>.part-<pid>" and moves it into place
+// at the end; a run that was killed leaves that file behind. The next run for
+// the same target removes those whose process is gone (never the file of a
+// run still going, nor one of a process this user cannot see).
+void removeLeftovers(const QString& target, QTextStream& err) {
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QStringLiteral(".part-");
+    const QDir dir = info.absoluteDir();
+    for (const QString& name : dir.entryList({prefix + QLatin1Char('*')}, QDir::Files)) {
+        bool ok = false;
+        const qint64 pid = name.mid(prefix.size()).toLongLong(&ok);
+        if (!ok || pid <= 0 || pid > std::numeric_limits<pid_t>::max() || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue; // still running (or not ours to judge)
+        if (QFile::remove(dir.filePath(name)))
+            err << "zdb: removed " << dir.filePath(name) << ", left by a run that did not finish\n";
+    }
 }
 
 } // namespace
@@ -53,6 +79,8 @@ int runDemo(const QStringList& arguments) {
 
     QTextStream err(stderr);
     QTextStream out(stdout);
+    removeLeftovers(path, err);
+    err.flush();
     try {
         QString source;
         const server::DemoPasswords passwords = server::demoPasswords(true, &source);

@@ -2,13 +2,16 @@
 //   zdb create --db FILE
 //   zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]
 //   zdb demo --db FILE [--scale S] [--seed N] [--replace]
+//   zdb check --db FILE [--quick]
 #include "CsvWriter.h"
 
 #include "DemoCommand.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "server/Integrity.h"
 #include "server/Schema.h"
 #include "server/Session.h"
+#include "server/SqliteUtil.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -26,7 +29,8 @@ const char* kAdministrator = "ZELTO";
 
 const char* kUsage = "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param "
                      "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
-                     " | zdb demo --db FILE [--scale S] [--seed N] [--replace]";
+                     " | zdb demo --db FILE [--scale S] [--seed N] [--replace]"
+                     " | zdb check --db FILE [--quick]";
 
 struct UsageError {
     QString detail;
@@ -95,6 +99,7 @@ void parseInList(const QString& option, std::vector<std::pair<qint64, double>>& 
 struct Options {
     QString command, db, user = QLatin1String(kAdministrator), statement;
     bool haveStatement = false;
+    bool quick = false; // check: quick_check in place of integrity_check
     std::vector<db::Param> params;
     std::vector<std::pair<qint64, double>> inList; // IN-list rows (key, number)
 };
@@ -119,6 +124,8 @@ Options parse(const QStringList& args) {
             o.params.push_back(parseParam(value()));
         else if (a == QLatin1String("--in-list") && o.command == QLatin1String("sql"))
             parseInList(value(), o.inList);
+        else if (a == QLatin1String("--quick") && o.command == QLatin1String("check"))
+            o.quick = true;
         else if (!a.startsWith(QLatin1String("--")) && !o.haveStatement &&
                  o.command == QLatin1String("sql")) {
             o.statement = a;
@@ -163,6 +170,66 @@ int runSql(const Options& o) {
     return 0;
 }
 
+// Exit statuses of zdb check besides 0 (sound) and 2 (usage).
+constexpr int kDamaged = 1;
+constexpr int kNotChecked = 3;
+
+// One line: "FILE: sound (...)" or "FILE: DAMAGED: <first finding> ...".
+int runCheck(const Options& o) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (!QFile::exists(o.db)) {
+        err << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
+        return kNotChecked;
+    }
+    auto damaged = [&](const std::string& finding, const QString& more) {
+        QString text = QString::fromStdString(finding).simplified();
+        if (text.size() > 200)
+            text = text.left(200) + QStringLiteral("...");
+        out << o.db << ": DAMAGED: " << text << more
+            << "; restore it from a backup or copy the data out of it\n";
+        return kDamaged;
+    };
+    if (const auto problem = server::headerProblem(o.db))
+        return damaged(*problem, QString());
+    const int kFindings = 100;
+    try {
+        // Opened for writing where the file allows it, so that a write
+        // interrupted by a crash is undone from its journal before the check,
+        // as any session would.
+        db::SqliteConnection connection(o.db, db::SqliteConnection::OpenMode::ReadWrite);
+        connection.setLockWait(30000); // a console can wait longer than a window
+        const server::IntegrityReport report = server::checkIntegrity(
+            connection.handle(),
+            o.quick ? server::IntegrityDepth::Quick : server::IntegrityDepth::Full, kFindings);
+        if (!report.sound()) {
+            const auto n = report.problems.size();
+            return damaged(
+                report.problems.front(),
+                n == 1 ? QString()
+                       : QStringLiteral(" (and %1%2 more findings)")
+                             .arg(n >= size_t(kFindings) ? QStringLiteral("at least ") : QString())
+                             .arg(n - 1));
+        }
+        sqlite3_int64 pages = 0;
+        sqlite3_stmt* s = nullptr;
+        if (sqlite3_prepare_v2(connection.handle(), "PRAGMA page_count", -1, &s, nullptr) ==
+                SQLITE_OK &&
+            sqlite3_step(s) == SQLITE_ROW)
+            pages = sqlite3_column_int64(s, 0);
+        sqlite3_finalize(s);
+        out << o.db << ": sound (" << (o.quick ? "quick check" : "integrity check") << " of "
+            << pages << " pages)\n";
+        return 0;
+    } catch (const server::SqliteError&) {
+        err << db::SqliteConnection::lockBusyText(30000) << '\n';
+        return kNotChecked;
+    } catch (const db::DatabaseError& e) {
+        err << e.text() << '\n';
+        return kNotChecked;
+    }
+}
+
 int runCreate(const Options& o) {
     if (QFile::exists(o.db)) {
         QTextStream(stderr) << "zdb: " << o.db << " already exists\n";
@@ -185,6 +252,8 @@ int main(int argc, char** argv) {
             return runSql(o);
         if (o.command == QLatin1String("create"))
             return runCreate(o);
+        if (o.command == QLatin1String("check"))
+            return runCheck(o);
         return usage(QStringLiteral("unknown command %1").arg(o.command));
     } catch (const UsageError& e) {
         return usage(e.detail);

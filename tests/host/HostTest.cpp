@@ -1,4 +1,5 @@
 // The host program as a user starts it, on the hand-made demo database.
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -73,6 +74,19 @@ TEST_F(HostTest, NoPasswordAndNoPromptInBatchMode) {
     const Result r = host({QStringLiteral("--user"), QStringLiteral("ana")});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QLatin1String("Informe a senha"))) << r.err.toStdString();
+}
+
+TEST_F(HostTest, ARolePasswordThatCannotBeUsedIsRefusedNotSkipped) {
+    // The password stands quoted in SET ROLE, where a double quote cannot.
+    env.insert(QStringLiteral("ZELTO_ROLE_PASSWORD"), QStringLiteral("papel\"secreto-77"));
+    const Result r =
+        host({QStringLiteral("--user"), QStringLiteral("ana"), QStringLiteral("--demo"),
+              QStringLiteral("--screenshot"), dir.filePath(QStringLiteral("x.png"))});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ZELTO_USER contém aspas duplas")))
+        << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QLatin1String("secreto-77")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("x.png"))));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -89,6 +90,66 @@ TEST_F(DemoPasswordsTest, WithoutAnySettingTheDefaultFileIsMadeForItsOwnerOnly) 
     const DemoPasswords again = demoPasswords(false);
     EXPECT_EQ(again.user, made.user);
     EXPECT_EQ(again.role, made.role);
+}
+
+// The mode bits of a file or folder.
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+    return st.st_mode & 07777;
+}
+
+TEST_F(DemoPasswordsTest, ANamedFileIsMadeInItsFolderWithoutChangingTheFolder) {
+    struct Case {
+        mode_t folder;
+        bool accepted; // a folder others cannot change, or one whose sticky bit protects our file
+    } cases[] = {{0755, true}, {0700, true}, {01777, true}, {0777, false}, {0775, false}};
+    for (const Case& c : cases) {
+        const QString folder = dir_.filePath(QStringLiteral("pasta-%1").arg(c.folder, 0, 8));
+        ASSERT_TRUE(QDir().mkdir(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folder), 0);
+        const QString file = folder + QStringLiteral("/pw");
+        setenv("ZELTO_DEMO_PASSWORD_FILE", QFile::encodeName(file).constData(), 1);
+        SCOPED_TRACE(QString::number(c.folder, 8).toStdString());
+        try {
+            demoPasswords(true);
+            EXPECT_TRUE(c.accepted);
+            EXPECT_EQ(modeOf(file), 0600u);
+        } catch (const std::runtime_error& e) {
+            EXPECT_FALSE(c.accepted) << e.what();
+            EXPECT_NE(std::string(e.what()).find("can be changed by other users"),
+                      std::string::npos)
+                << e.what();
+            EXPECT_FALSE(QFile::exists(file));
+        }
+        EXPECT_EQ(modeOf(folder), c.folder) << "the folder is never changed";
+    }
+}
+
+TEST_F(DemoPasswordsTest, OnlyTheFoldersMadeForTheFileAreMadeForTheOwnerOnly) {
+    const mode_t old = ::umask(022);
+    const QString file = dir_.filePath(QStringLiteral("novo/interno/pw"));
+    setenv("ZELTO_DEMO_PASSWORD_FILE", QFile::encodeName(file).constData(), 1);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir_.path()).constData(), 0755), 0);
+    demoPasswords(true);
+    ::umask(old);
+    EXPECT_EQ(modeOf(dir_.filePath(QStringLiteral("novo"))), 0700u);
+    EXPECT_EQ(modeOf(dir_.filePath(QStringLiteral("novo/interno"))), 0700u);
+    EXPECT_EQ(modeOf(dir_.path()), 0755u);
+    EXPECT_EQ(modeOf(file), 0600u);
+}
+
+TEST(WipeSecretTest, AWipedSecretLeavesOtherHoldersOfItsTextAlone) {
+    QString secret = QStringLiteral("senha-") + QString::number(42);
+    const QString other = secret; // shares the buffer
+    wipeSecret(secret);
+    EXPECT_TRUE(secret.isEmpty());
+    EXPECT_EQ(other, QStringLiteral("senha-42"));
+    QString alone = other;
+    alone.detach();
+    wipeSecret(alone);
+    EXPECT_TRUE(alone.isEmpty());
+    EXPECT_EQ(other, QStringLiteral("senha-42"));
 }
 
 } // namespace

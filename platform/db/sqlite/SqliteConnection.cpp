@@ -37,8 +37,9 @@ QString oracleObjectName(QString sqliteName) {
     return sqliteName.replace(QLatin1String("__"), QLatin1String(".")).toUpper();
 }
 
-// Turns an SQLite failure into the server's "ORA-" text.
-QString serverText(sqlite3* db, int rc) {
+// Turns an SQLite failure into the server's "ORA-" text. lockWaitMs: how long
+// the statement waited for another session's lock.
+QString serverText(sqlite3* db, int rc, int lockWaitMs) {
     const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
     if (msg.startsWith(QLatin1String("ORA-")))
         return msg;
@@ -80,7 +81,7 @@ QString serverText(sqlite3* db, int rc) {
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        return oraText(54, QStringLiteral("resource busy: %1").arg(msg));
+        return SqliteConnection::lockBusyText(lockWaitMs);
     case SQLITE_READONLY:
         return oraText(16000, QStringLiteral("database open for read-only access"));
     case SQLITE_CANTOPEN:
@@ -107,11 +108,12 @@ class SqliteConnection::Impl {
 public:
     explicit Impl(sqlite3* db) : db(db) {}
     sqlite3* db;
+    int lockWaitMs = SqliteConnection::kDefaultLockWaitMs;
     QHash<QString, std::shared_ptr<CachedStatement>> cache;
     QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
     int schemaVersion = -1;
 
-    [[noreturn]] void raise(int rc) const { throw DatabaseError(serverText(db, rc)); }
+    [[noreturn]] void raise(int rc) const { throw DatabaseError(serverText(db, rc, lockWaitMs)); }
 
     void checkSchema() {
         sqlite3_stmt* s = nullptr;
@@ -185,6 +187,9 @@ public:
             }
             entry->prepared.push_back(std::make_shared<Statement>(s));
         }
+        // A role statement carries its password: it is never kept.
+        if (entry->translation.kind == sqlite::Translation::Kind::SetRole)
+            return entry;
         if (cache.size() >= 256)
             cache.clear();
         cache.insert(text, entry);
@@ -369,8 +374,8 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
     // A double-quoted name is always a name here, never a string in disguise.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-    sqlite3_busy_timeout(db_, 5000);
     impl_ = std::make_unique<Impl>(db_);
+    setLockWait(kDefaultLockWaitMs);
     executeNative(QStringLiteral("PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;"));
     sqlite::registerOracleFunctions(db_, this);
 }
@@ -378,6 +383,21 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
 SqliteConnection::~SqliteConnection() {
     impl_.reset(); // finalizes the cached statements first
     sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::setLockWait(int milliseconds) {
+    impl_->lockWaitMs = milliseconds;
+    sqlite3_busy_timeout(db_, milliseconds);
+}
+
+int SqliteConnection::lockWait() const {
+    return impl_->lockWaitMs;
+}
+
+QString SqliteConnection::lockBusyText(int waitedMs) {
+    return oraText(54, QStringLiteral("resource busy: the database is locked by another session"
+                                      " (waited %1 s); try again later")
+                           .arg(QString::number(waitedMs / 1000.0, 'g', 3)));
 }
 
 DateTime SqliteConnection::sysdate() const {
@@ -412,6 +432,11 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
         if (!roleHandler_)
             throw DatabaseError(oraText(
                 1924, QStringLiteral("role '%1' not granted or does not exist").arg(tr.role)));
+        // The password is overwritten once the session has checked it, accepted or not.
+        struct Wipe {
+            QString& password;
+            ~Wipe() { password.fill(QChar(0)); }
+        } wipe{entry->translation.password};
         roleHandler_(tr.role, tr.password);
         return result;
     }

@@ -40,6 +40,17 @@ public:
         roleHandler_ = std::move(h);
     }
 
+    // How long a statement waits for a lock held by another session before it
+    // fails with ORA-00054. A commit of another session lasts milliseconds; a
+    // lock held longer belongs to a long job, and waiting for it only leaves
+    // the user before a frozen window, so the wait stays short of the few
+    // seconds after which a desktop calls a window "not responding".
+    static constexpr int kDefaultLockWaitMs = 3000;
+    void setLockWait(int milliseconds);
+    int lockWait() const;
+    // "ORA-00054: resource busy: ..." for a lock that outlasted the wait.
+    static QString lockBusyText(int waitedMs);
+
     // The SQLite text a statement becomes (for plans and diagnostics).
     QString translate(const QString& statement) const;
     // Runs plain SQLite text (schema scripts, bulk loads); no translation.
