@@ -1,6 +1,7 @@
 #include "ModuleApplication.h"
 
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
+#include "errors/U_Erro.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_ZELTO.h"
 
@@ -31,6 +32,9 @@ ModuleApplication::ModuleApplication() {
 
 ModuleApplication::~ModuleApplication() {
     exit();
+    // The hook's code leaves with the library: it must not outlive it.
+    if (hookInstalled_)
+        ui::resetExceptionHook();
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -42,6 +46,15 @@ ModuleApplication* ModuleApplication::instance() {
 void ModuleApplication::start() {
     // The lookup dialogs and the exception dialog come first, then the data
     // module; each joins owned_ in the order it is created.
+    errors::F_Erro = new errors::TF_Erro();
+    owned_.emplace_back(errors::F_Erro);
+    // After LibExit the dialog is gone; an error then gets the plain box.
+    setErrorDialogHook([](std::exception_ptr error) {
+        if (errors::F_Erro)
+            errors::F_Erro->Translate(nullptr, error);
+        else
+            ui::showError(nullptr, ui::exceptionText(error));
+    });
     session::DataModule_Library = new session::TDataModule_Library(this);
     owned_.emplace_back(session::DataModule_Library);
     // Used only when a query runs while the connection is neither attached
@@ -56,8 +69,10 @@ void ModuleApplication::start() {
 }
 
 void ModuleApplication::dbSync(db::Connection* hostSession) {
-    if (errorDialogHook_)
+    if (errorDialogHook_) {
         ui::setExceptionHook(errorDialogHook_);
+        hookInstalled_ = true;
+    }
     db::Database& db = session::DataModule_Library->Database1;
     db.closeDataSets();
     db.close();
