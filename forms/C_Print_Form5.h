@@ -11,6 +11,8 @@
 // override retranslateUi, call the base first and set theirs with tr().
 #include "BarraFerramentas.h"
 
+#include "platform/xlsx/Workbook.h"
+
 #include <QDialog>
 
 class QPrintDialog;
@@ -71,6 +73,21 @@ public:
     // Shows the report in a new preview window and returns when the user has
     // closed it; the window is released in every case.
     void Preview(QObject* Sender, report::Report* Report);
+
+    // The exports (U_RelatorioExportar.cpp). exportar_relatorio opens the
+    // export dialog on the query's rows and the report, and returns when the
+    // user has closed it.
+    void exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
+                            int NumeroTotalColunas);
+    // The query's rows as a workbook written by XLS, then the offer to open it.
+    void exportar_excel2(db::Query* Q_Registro, const QString& caminho);
+    // The report through the PDF file device.
+    void exportar_pdf(report::Report* ppRelatorio, const QString& caminho);
+    // The workbook by the rules of the suite's spreadsheet automation routine.
+    void exportar_excel(db::Query* Q_Registro, const QString& caminho, int NumeroTotalColunas);
+
+    // The spreadsheet writer of the exports; its sheets outlive an export.
+    xlsx::Workbook XLS;
 
 protected:
     // Sets the translated texts; runs at creation and at every language change.

@@ -1,6 +1,7 @@
 #include "ModuleApplication.h"
 
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
+#include "errors/U_Erro.h"
 #include "lookup/LookupDialogs.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_ZELTO.h"
@@ -32,6 +33,9 @@ ModuleApplication::ModuleApplication() {
 
 ModuleApplication::~ModuleApplication() {
     exit();
+    // The hook's code leaves with the library: it must not outlive it.
+    if (hookInstalled_)
+        ui::resetExceptionHook();
     if (gInstance == this)
         gInstance = nullptr;
 }
@@ -45,6 +49,15 @@ void ModuleApplication::start() {
     // module; each joins owned_ in the order it is created.
     for (QObject* dialog : lookup::createLookupDialogs())
         owned_.emplace_back(dialog);
+    errors::F_Erro = new errors::TF_Erro();
+    owned_.emplace_back(errors::F_Erro);
+    // After LibExit the dialog is gone; an error then gets the plain box.
+    setErrorDialogHook([](std::exception_ptr error) {
+        if (errors::F_Erro)
+            errors::F_Erro->Translate(nullptr, error);
+        else
+            ui::showError(nullptr, ui::exceptionText(error));
+    });
     session::DataModule_Library = new session::TDataModule_Library(this);
     owned_.emplace_back(session::DataModule_Library);
     // Used only when a query runs while the connection is neither attached
@@ -59,8 +72,10 @@ void ModuleApplication::start() {
 }
 
 void ModuleApplication::dbSync(db::Connection* hostSession) {
-    if (errorDialogHook_)
+    if (errorDialogHook_) {
         ui::setExceptionHook(errorDialogHook_);
+        hookInstalled_ = true;
+    }
     db::Database& db = session::DataModule_Library->Database1;
     db.closeDataSets();
     db.close();

@@ -46,6 +46,7 @@ private:
     // leaves with the library, so LibExit does not leave them behind.
     std::vector<QPointer<QWidget>> nonModalForms_;
     ui::ExceptionHook errorDialogHook_;
+    bool hookInstalled_ = false;
 };
 
 } // namespace zelto::module

@@ -1,5 +1,7 @@
 #include "Routines.h"
 
+#include "platform/core/Decimal.h"
+
 #include <unordered_map>
 
 #include <cmath>
@@ -11,12 +13,13 @@ namespace zelto::server {
 namespace {
 
 // Amounts and quantities are summed as whole millionths, so that amounts that
-// cancel in decimal give exactly 0.
+// cancel in decimal give exactly 0; both ways go through the suite's decimal.
+constexpr int kMillionths = 6;
 sqlite3_int64 toMillionths(double v) {
-    return std::llround(v * 1e6);
+    return Decimal::fromDouble(v).scaled(kMillionths);
 }
 double fromMillionths(sqlite3_int64 m) {
-    return static_cast<double>(m) / 1e6;
+    return Decimal::fromScaled(m, kMillionths).toDouble();
 }
 
 // The first moment of the day after the one holding d: "up to the end of d's day".

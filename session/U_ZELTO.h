@@ -3,7 +3,7 @@
 // (company, its name and logo, user, server clock), the server-side IN-list,
 // the check of a typed period, and the hand-over of the host's parameters.
 // Each runs its statement on a temporary query of "Data_Base".
-#include "platform/db/DateTime.h"
+#include "platform/core/DateTime.h"
 #include "platform/db/Variant.h"
 
 #include <QImage>

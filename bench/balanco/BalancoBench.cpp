@@ -1,6 +1,6 @@
 // balanco_bench --db FILE [--user NAME] [--runs N] [--inicio YYYY-MM-DD]
 //               [--fim YYYY-MM-DD] [--base YYYY-MM-DD] [--empresa N] [--secoes] [--planos]
-//               [--sql FILE] [--pragma SETTING]...
+//               [--sql FILE] [--pragma SETTING]... [--primeira-pagina]
 //
 // Opens the balance sheet lines statement (Qr_Relatorio) on a database made by
 // "zdb demo --db FILE --scale S", as the report form does: the IN-list of key 1
@@ -10,6 +10,11 @@
 // memory of the process. By default: all companies (0), the year 2025, the
 // base date at its end, user BENCH.
 //
+// The module's statement runs through the balance sheet's own run
+// (RelatorioBalanco: IN-list, parameters, Open), as the form and the batch
+// program run it. --primeira-pagina then also times the report's first page
+// on the screen device (the preview's viewer) after the statement returned.
+//
 // --secoes times each of the eleven sections alone (median of 3 runs) and
 // --planos prints each section's EXPLAIN QUERY PLAN on the SQLite text the
 // driver translates it to, so that a table scanned where an index should
@@ -17,16 +22,18 @@
 // the module's resource, to compare a variant; --pragma runs "PRAGMA SETTING"
 // on the session first, to compare connection settings.
 #include "balanco/LinhasBalanco.h"
+#include "balanco/RelatorioBalanco.h"
+#include "platform/core/DateTime.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
+#include "platform/report/ReportViewer.h"
 #include "server/Session.h"
 
 #include <sqlite3.h>
 #include <sys/resource.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -54,6 +61,8 @@ struct Opcoes {
     bool planos = false;
     QString arquivoSql;  // another text of the statement, to compare variants
     QStringList pragmas; // connection settings to compare ("mmap_size=0")
+    bool primeiraPagina = false;
+    QStringList almoxarifados; // every active stock location, one a line
 };
 
 struct Secao {
@@ -70,6 +79,29 @@ void vincular(db::Query& q, const Opcoes& o) {
     q.setInteger(QStringLiteral("ocultar_saldo_zero"), 0);
 }
 
+// Reads every field of every row of an open query; the number of rows.
+int lerTudo(db::Query& q);
+
+// The balance sheet's run as the form makes it: IN-list, parameters, Open.
+void preparar(balanco::RelatorioBalanco& r, const Opcoes& o) {
+    balanco::FiltrosBalanco f;
+    f.codigoEmpresa = o.empresa;
+    f.dataInicial = o.inicio;
+    f.dataFinal = o.fim;
+    f.dataBase = o.base;
+    f.almoxarifados = o.almoxarifados;
+    r.prepara(f);
+}
+
+// The module's statement through the run: seconds and rows.
+std::pair<double, int> abrirELerRelatorio(const Opcoes& o) {
+    const auto t0 = Clock::now();
+    balanco::RelatorioBalanco r;
+    preparar(r, o);
+    const int linhas = lerTudo(r.Qr_Relatorio());
+    return {std::chrono::duration<double>(Clock::now() - t0).count(), linhas};
+}
+
 // Opens the statement and reads every field of every row; seconds and rows.
 std::pair<double, int> abrirELer(const QString& texto, const Opcoes& o) {
     const auto t0 = Clock::now();
@@ -77,6 +109,13 @@ std::pair<double, int> abrirELer(const QString& texto, const Opcoes& o) {
     q.setSql(texto.split(QLatin1Char('\n')));
     vincular(q, o);
     q.open();
+    const int linhas = lerTudo(q);
+    q.close();
+    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+    return {s, linhas};
+}
+
+int lerTudo(db::Query& q) {
     int linhas = 0;
     double soma = 0;
     for (q.first(); !q.eof(); q.next()) {
@@ -87,11 +126,27 @@ std::pair<double, int> abrirELer(const QString& texto, const Opcoes& o) {
                 soma += double(q.field(i).asString().size());
         ++linhas;
     }
-    q.close();
-    const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     if (soma == -1.0) // keeps the reads from being optimised away
         std::printf(" ");
-    return {s, linhas};
+    return linhas;
+}
+
+// Statement, then the first page on the screen device: seconds of each.
+std::pair<double, double> primeiraPagina(const Opcoes& o) {
+    const auto t0 = Clock::now();
+    balanco::RelatorioBalanco r;
+    preparar(r, o);
+    const auto t1 = Clock::now();
+    report::ReportViewer viewer;
+    viewer.resize(979, 692);
+    viewer.setReport(&r.ppReport());
+    viewer.printToDevices();
+    if (viewer.availablePageCount() < 1)
+        throw std::runtime_error("no first page");
+    viewer.grab(); // painted once, as the preview shows it
+    const auto t2 = Clock::now();
+    return {std::chrono::duration<double>(t1 - t0).count(),
+            std::chrono::duration<double>(t2 - t1).count()};
 }
 
 double mediana(std::vector<double> v) {
@@ -157,7 +212,9 @@ int uso() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     Opcoes o;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
@@ -192,6 +249,8 @@ int main(int argc, char** argv) {
                 o.arquivoSql = valor();
             else if (a == QLatin1String("--pragma"))
                 o.pragmas << valor();
+            else if (a == QLatin1String("--primeira-pagina"))
+                o.primeiraPagina = true;
             else
                 return uso();
         } catch (const std::exception&) {
@@ -210,13 +269,14 @@ int main(int argc, char** argv) {
             std::printf("PRAGMA %s\n", qPrintable(p));
         }
 
-        // The IN-list of key 1: every active stock location, as chosen on the form.
-        sessao.execute(QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = 1"), {});
-        const db::ResultSet r = sessao.execute(
-            QStringLiteral(
-                "insert into zelto.clausula_in (chave, numero) "
-                "select 1, codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1"),
+        // Every active stock location, as if typed one a line on the form.
+        const db::ResultSet ativos = sessao.execute(
+            QStringLiteral("select codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1 "
+                           "order by codigo_almoxarifado"),
             {});
+        for (const auto& linha : ativos.rows)
+            o.almoxarifados << QString::number(linha.at(0).toInt64());
+        balanco::RelatorioBalanco::gravaAlmoxarifados(o.almoxarifados);
         std::printf("database %s (%.0f MiB), user %s, companies %s, period %s to %s, base %s, "
                     "%lld stock locations\n",
                     qPrintable(o.db), QFileInfo(o.db).size() / 1048576.0, qPrintable(o.usuario),
@@ -224,7 +284,7 @@ int main(int argc, char** argv) {
                     qPrintable(o.inicio.date().toString(Qt::ISODate)),
                     qPrintable(o.fim.date().toString(Qt::ISODate)),
                     qPrintable(o.base.date().toString(Qt::ISODate)),
-                    static_cast<long long>(r.rowsAffected));
+                    static_cast<long long>(o.almoxarifados.size()));
 
         QString relatorio = balanco::qrRelatorioText();
         if (!o.arquivoSql.isEmpty()) {
@@ -233,15 +293,28 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("cannot read " + o.arquivoSql.toStdString());
             relatorio = QString::fromUtf8(f.readAll()).trimmed();
         }
-        const auto aquecimento = abrirELer(relatorio, o);
+        auto medir = [&] {
+            return o.arquivoSql.isEmpty() ? abrirELerRelatorio(o) : abrirELer(relatorio, o);
+        };
+        const auto aquecimento = medir();
         std::printf("warm-up: %.3f s, %d rows\n", aquecimento.first, aquecimento.second);
         std::vector<double> tempos;
         for (int i = 0; i < o.execucoes; ++i) {
-            const auto [s, linhas] = abrirELer(relatorio, o);
+            const auto [s, linhas] = medir();
             tempos.push_back(s);
             std::printf("run %d: %.3f s, %d rows\n", i + 1, s, linhas);
         }
         std::printf("median of %d warm runs: %.3f s\n", o.execucoes, mediana(tempos));
+        if (o.primeiraPagina) {
+            std::vector<double> ts;
+            for (int i = 0; i < o.execucoes; ++i) {
+                const auto [consulta, pagina] = primeiraPagina(o);
+                ts.push_back(pagina);
+                std::printf("statement %.3f s, then first page on screen %.3f s\n", consulta,
+                            pagina);
+            }
+            std::printf("median first page after the statement: %.3f s\n", mediana(ts));
+        }
 
         if (o.secoes || o.planos) {
             for (const Secao& s : secoes(relatorio)) {

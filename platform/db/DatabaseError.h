@@ -9,17 +9,28 @@ namespace zelto::db {
 
 class DatabaseError : public std::runtime_error {
 public:
-    explicit DatabaseError(const QString& serverText);
+    // The text goes through oneLine(): no raw control characters, no
+    // unbounded length.
+    explicit DatabaseError(const QString& serverText, int nativeCode = 0);
     const QString& text() const { return text_; }
     // The nnnnn of a leading "ORA-nnnnn:", or 0 when the text has none.
     int oraCode() const { return oraCode_; }
+    // The engine's own (extended) result code when the engine raised it, else 0.
+    int nativeCode() const { return nativeCode_; }
 
 private:
+    DatabaseError(QString text, int oraCode, int nativeCode);
     QString text_;
     int oraCode_ = 0;
+    int nativeCode_ = 0;
 };
 
 // Builds "ORA-nnnnn: text" with the code zero-padded to five digits.
 QString oraText(int code, const QString& text);
+
+// A text fit for a message: control characters escaped ("\n", "\x1b"), cut
+// after maxLength characters (never when maxLength is negative). A line break before "ORA-" stays:
+// it separates the errors of a server's error stack.
+QString oneLine(const QString& text, int maxLength = 1000);
 
 } // namespace zelto::db

@@ -2,7 +2,7 @@
 
 #include "Database.h"
 #include "DatabaseError.h"
-#include "Decimal.h"
+#include "platform/core/Decimal.h"
 
 #include <cmath>
 #include <limits>

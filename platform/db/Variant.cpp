@@ -1,6 +1,6 @@
 #include "Variant.h"
 
-#include "Decimal.h"
+#include "platform/core/Decimal.h"
 
 #include <cmath>
 
@@ -107,12 +107,12 @@ QString Variant::toString() const {
     case VarType::Boolean:
         return std::get<bool>(data_) ? QStringLiteral("True") : QStringLiteral("False");
     case VarType::Currency:
-        return db::Decimal::fromScaled(std::get<qint64>(data_), 4).toString();
+        return Decimal::fromScaled(std::get<qint64>(data_), 4).toString();
     case VarType::Date:
         return DateTime(std::get<double>(data_)).toIsoString();
     case VarType::Single:
     case VarType::Double:
-        return db::formatShortest(std::get<double>(data_));
+        return formatShortest(std::get<double>(data_));
     case VarType::UInt64:
         return QString::number(std::get<quint64>(data_));
     case VarType::AnsiString:

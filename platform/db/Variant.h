@@ -2,7 +2,7 @@
 // A value of one of the kinds the suite's routines tell apart. The kind codes
 // are the OLE variant type codes, so code that chooses by kind reads like the
 // suite's own (2 = 16-bit integer, 7 = date-time, 17 = 8-bit unsigned, ...).
-#include "DateTime.h"
+#include "platform/core/DateTime.h"
 
 #include <QByteArray>
 #include <QString>

@@ -91,7 +91,7 @@ NumberFormat::Section NumberFormat::parseSection(const QString& text) {
     return s;
 }
 
-QString NumberFormat::formatSection(const Section& s, const Amount& absRounded,
+QString NumberFormat::formatSection(const Section& s, const Decimal& absRounded,
                                     const QLocale& l) const {
     QString ip, fp;
     absRounded.digits(s.maxDec, &ip, &fp);
@@ -118,17 +118,17 @@ QString NumberFormat::formatSection(const Section& s, const Amount& absRounded,
     return out + s.suffix;
 }
 
-QString NumberFormat::format(const Amount& value, const QLocale& locale) const {
+QString NumberFormat::format(const Decimal& value, const QLocale& locale) const {
     if (isEmpty())
         return value.toString().replace(QLatin1Char('.'), locale.decimalPoint());
     const Section& pos = sections_[0];
-    const Amount r = value.rounded(pos.maxDec);
+    const Decimal r = value.rounded(pos.maxDec);
     if (r.isZero() && sectionCount_ >= 3 && !sections_[2].empty)
         return formatSection(sections_[2], r, locale);
     if (r.sign() < 0) {
         if (sectionCount_ >= 2 && !sections_[1].empty) {
             const Section& neg = sections_[1];
-            Amount rn = value.rounded(neg.maxDec);
+            Decimal rn = value.rounded(neg.maxDec);
             return formatSection(neg, rn.abs(), locale);
         }
         return QStringLiteral("-") + formatSection(pos, r.abs(), locale);
@@ -211,13 +211,27 @@ QString formatDateTime(const QDateTime& value, const QString& mask) {
     return out;
 }
 
+std::optional<Decimal> amountOf(const QVariant& v) {
+    auto d = Decimal::fromVariant(v);
+    if (d)
+        *d = d->rounded(kAmountPlaces);
+    return d;
+}
+
+std::optional<Decimal> parseAmount(const QString& text) {
+    auto d = Decimal::parse(text.trimmed());
+    if (d)
+        *d = d->rounded(kAmountPlaces);
+    return d;
+}
+
 QString plainText(const QVariant& value, const QLocale& locale) {
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float: {
-        Amount a = Amount::fromDouble(value.toDouble());
+        const Decimal a = amountOf(value.toDouble());
         return a.toString().replace(QLatin1Char('.'), locale.decimalPoint());
     }
     case QMetaType::QDateTime: {

@@ -3,13 +3,23 @@
 // numbers as "#,0.00;(#,0.00)" (positive;negative;zero sections, '0' and '#'
 // digit places, ',' grouping, '.' decimal point, quoted literals) printed with
 // the workstation's separators; date-times as "dd/mm/yyyy hh:nn".
-#include "Amount.h"
+#include "platform/core/Decimal.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 
 namespace zelto::report {
+
+// The report keeps amounts to ten decimal places: a value read from a row is
+// taken at that precision before it is summed or printed.
+constexpr int kAmountPlaces = 10;
+inline Decimal amountOf(double v) {
+    return Decimal::fromDouble(v).rounded(kAmountPlaces);
+}
+// Null, invalid or non-numeric values give nullopt (a NULL amount adds 0).
+std::optional<Decimal> amountOf(const QVariant& v);
+std::optional<Decimal> parseAmount(const QString& text); // "-12.50", "1e3"
 
 class NumberFormat {
 public:
@@ -18,9 +28,9 @@ public:
 
     bool isEmpty() const { return sections_[0].empty; }
     const QString& mask() const { return mask_; }
-    QString format(const Amount& value, const QLocale& locale) const;
+    QString format(const Decimal& value, const QLocale& locale) const;
     QString format(double value, const QLocale& locale) const {
-        return format(Amount::fromDouble(value), locale);
+        return format(amountOf(value), locale);
     }
 
 private:
@@ -33,7 +43,7 @@ private:
         bool grouping = false;
     };
     static Section parseSection(const QString& text);
-    QString formatSection(const Section& s, const Amount& absRounded, const QLocale& l) const;
+    QString formatSection(const Section& s, const Decimal& absRounded, const QLocale& l) const;
 
     QString mask_;
     Section sections_[3];

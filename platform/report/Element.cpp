@@ -101,10 +101,10 @@ QString DBText::text(RenderContext& ctx) {
             if (date && !dateMask_.isEmpty()) {
                 s = formatDateTime(v.toDateTime(), dateMask_);
             } else if (!format_.isEmpty() && !date && type != QMetaType::QString) {
-                if (auto a = Amount::fromVariant(v))
+                if (auto a = amountOf(v))
                     s = format_.format(*a, ctx.locale);
             } else if (!format_.isEmpty() && type == QMetaType::QString) {
-                auto a = Amount::parse(v.toString());
+                auto a = parseAmount(v.toString());
                 s = a ? format_.format(*a, ctx.locale) : v.toString();
             } else {
                 s = plainText(v, ctx.locale);
@@ -127,21 +127,21 @@ DBCalc::DBCalc(QString name, double left, double top, double width, double heigh
 void DBCalc::prepare(Report& report, FontTable& fonts) {
     TextElement::prepare(report, fonts);
     fieldIndex_ = report.pipeline() ? report.pipeline()->fieldIndex(field_) : -1;
-    sum_ = Amount();
+    sum_ = Decimal();
 }
 
 void DBCalc::traverse(const Row& row) {
     if (kind_ == Kind::Count) {
-        sum_ += Amount::fromInt(1);
+        sum_ += Decimal::fromInt(1);
         return;
     }
-    if (auto a = Amount::fromVariant(row.value(fieldIndex_)))
+    if (auto a = amountOf(row.value(fieldIndex_)))
         sum_ += *a; // NULL adds 0
 }
 
 void DBCalc::resetFor(const Group* group) {
     if (group == nullptr || group == resetGroup_)
-        sum_ = Amount();
+        sum_ = Decimal();
 }
 
 QString DBCalc::text(RenderContext& ctx) {

@@ -154,7 +154,7 @@ public:
     const Group* resetGroup() const { return resetGroup_; }
     void setDisplayFormat(const QString& mask) { format_ = NumberFormat(mask); }
     void setKind(Kind k) { kind_ = k; }
-    const Amount& value() const { return sum_; }
+    const Decimal& value() const { return sum_; }
 
     void prepare(Report& report, FontTable& fonts) override;
     void traverse(const Row& row) override;
@@ -167,7 +167,7 @@ private:
     const Group* resetGroup_ = nullptr;
     NumberFormat format_;
     Kind kind_ = Kind::Sum;
-    Amount sum_;
+    Decimal sum_;
 };
 
 class SystemVariable : public TextElement {

@@ -30,7 +30,8 @@ void setUp(QPdfWriter& w, const Report& report) {
 // Pulls pages from `next` and draws them; shared by the three entry points.
 PdfResult writePages(const Report& report, const QString& path,
                      const std::function<const Page*()>& next,
-                     const std::function<const FontTable&()>& fonts) {
+                     const std::function<const FontTable&()>& fonts,
+                     const std::function<void(int)>& pageWritten = {}) {
     PdfResult r;
     QPdfWriter writer(path);
     setUp(writer, report);
@@ -47,6 +48,8 @@ PdfResult writePages(const Report& report, const QString& path,
         first = false;
         PageRenderer(fonts()).paint(painter, *p, k);
         ++r.pages;
+        if (pageWritten)
+            pageWritten(r.pages);
     }
     painter.end();
     QFile f(path);
@@ -63,7 +66,8 @@ PdfResult PdfDevice::write(Report& report, const QString& path, const QDateTime&
     return write(gen, path);
 }
 
-PdfResult PdfDevice::write(ReportGenerator& gen, const QString& path) {
+PdfResult PdfDevice::write(ReportGenerator& gen, const QString& path,
+                           const std::function<void(int)>& pageWritten) {
     std::unique_ptr<Page> current;
     auto next = [&]() -> const Page* {
         current = gen.nextPage();
@@ -79,8 +83,9 @@ PdfResult PdfDevice::write(ReportGenerator& gen, const QString& path) {
         }
         return next();
     };
-    PdfResult r = writePages(gen.report(), path, nextWithFirst,
-                             [&]() -> const FontTable& { return *gen.fonts(); });
+    PdfResult r = writePages(
+        gen.report(), path, nextWithFirst, [&]() -> const FontTable& { return *gen.fonts(); },
+        pageWritten);
     r.rows = gen.rowsRead();
     return r;
 }

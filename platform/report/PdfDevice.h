@@ -6,6 +6,7 @@
 #include "ReportGenerator.h"
 
 #include <QString>
+#include <functional>
 
 namespace zelto::report {
 
@@ -21,8 +22,10 @@ public:
     // Generates `report` straight into the file.
     static PdfResult write(Report& report, const QString& path,
                            const QDateTime& printDateTime = QDateTime::currentDateTime());
-    // Writes the pages of a generator as it produces them.
-    static PdfResult write(ReportGenerator& generator, const QString& path);
+    // Writes the pages of a generator as it produces them; `pageWritten`, when
+    // given, hears the number of every page once it is in the file.
+    static PdfResult write(ReportGenerator& generator, const QString& path,
+                           const std::function<void(int page)>& pageWritten = {});
     // Writes pages already generated (a preview's document), first..last 1-based, 0: all.
     static PdfResult write(ReportDocument& document, const QString& path, int fromPage = 0,
                            int toPage = 0);

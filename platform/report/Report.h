@@ -109,6 +109,15 @@ public:
     // The name a printer job or PDF document gets.
     const QString& documentName() const { return documentName_; }
     void setDocumentName(const QString& n) { documentName_ = n; }
+    // Where the next print goes: "Screen", "Printer" or "PDFFile", with the
+    // file of the file device and whether the print dialog is shown first. It
+    // stays as set: a caller sets it before each print or preview.
+    const QString& deviceType() const { return deviceType_; }
+    void setDeviceType(const QString& type) { deviceType_ = type; }
+    const QString& textFileName() const { return textFileName_; }
+    void setTextFileName(const QString& path) { textFileName_ = path; }
+    bool showPrintDialog() const { return showPrintDialog_; }
+    void setShowPrintDialog(bool show) { showPrintDialog_ = show; }
     // Separators of printed numbers: the workstation's unless set.
     const QLocale& locale() const { return locale_; }
     void setLocale(const QLocale& l) { locale_ = l; }
@@ -140,6 +149,9 @@ private:
     PageSetup page_;
     DataPipeline* pipeline_ = nullptr;
     QString documentName_ = QStringLiteral("Report");
+    QString deviceType_ = QStringLiteral("Screen");
+    QString textFileName_;
+    bool showPrintDialog_ = true;
     QLocale locale_ = QLocale::system();
     Band title_{BandKind::Title, 0};
     Band pageHeader_{BandKind::PageHeader, 0};

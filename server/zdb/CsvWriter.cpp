@@ -1,6 +1,6 @@
 #include "CsvWriter.h"
 
-#include "platform/db/Decimal.h"
+#include "platform/core/Decimal.h"
 
 namespace zelto::zdb {
 
@@ -21,7 +21,7 @@ QString csvValue(const Variant& v, db::FieldType type) {
     switch (v.type()) {
     case VarType::Double:
     case VarType::Single:
-        return db::formatShortest(v.toDouble());
+        return formatShortest(v.toDouble());
     case VarType::AnsiString:
         return QString::fromLatin1(v.toByteArray().toHex().toUpper());
     default:

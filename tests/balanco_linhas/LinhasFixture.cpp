@@ -1,6 +1,6 @@
 #include "LinhasFixture.h"
 
-#include "platform/db/Decimal.h"
+#include "platform/core/Decimal.h"
 
 #include <QFile>
 #include <QStringList>
@@ -21,7 +21,7 @@ QString literal(const QVariant& v) {
     case QMetaType::ULongLong:
         return QString::number(v.toLongLong());
     case QMetaType::Double:
-        return db::formatShortest(v.toDouble());
+        return formatShortest(v.toDouble());
     default: {
         QString text = v.toString();
         text.replace(QLatin1Char('\''), QLatin1String("''"));
@@ -81,7 +81,7 @@ std::ostream& operator<<(std::ostream& os, const Linha& l) {
         if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, QString>)
             return '"' + v->toStdString() + '"';
         else if constexpr (std::is_same_v<std::decay_t<decltype(*v)>, double>)
-            return db::formatShortest(*v).toStdString();
+            return formatShortest(*v).toStdString();
         else
             return std::to_string(*v);
     };

@@ -4,9 +4,9 @@
 // module's query exactly as the report form binds it. The rows a test needs
 // are written natively; what the test reads back is the balance sheet lines.
 #include "balanco/LinhasBalanco.h"
+#include "platform/core/DateTime.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/DateTime.h"
 #include "platform/db/Query.h"
 #include "server/Schema.h"
 #include "server/Session.h"

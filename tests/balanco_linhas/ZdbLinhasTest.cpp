@@ -4,7 +4,7 @@
 // the session's IN-list of key 1 by --in-list 1=...
 #include "LinhasFixture.h"
 
-#include "platform/db/Decimal.h"
+#include "platform/core/Decimal.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,7 +21,7 @@ QString celula(const std::optional<qint64>& v) {
     return v ? QString::number(*v) : QString();
 }
 QString celula(const std::optional<double>& v) {
-    return v ? db::formatShortest(*v) : QString();
+    return v ? formatShortest(*v) : QString();
 }
 
 QStringList csv(const std::vector<Linha>& linhas) {

@@ -3,10 +3,9 @@
 // the balance sheet layout into a PDF, read back with pdftotext.
 #include "../balanco_linhas/LinhasFixture.h"
 
-#include "balanco/BalancoLayout.h"
-#include "platform/report/QueryPipeline.h"
+#include "balanco/RelatorioBalanco.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
 
 namespace zelto::balanco::testing {
@@ -46,30 +45,28 @@ protected:
 };
 
 TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
-    db::Query q(QStringLiteral("Data_Base"));
-    q.setSql(qrRelatorioSql());
-    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), kEmpresa);
-    q.setDateTime(QStringLiteral("DATA_INICIAL"), DateTime(kInicio));
-    q.setDateTime(QStringLiteral("DATA_FINAL"), DateTime(kFim));
-    q.setDateTime(QStringLiteral("DATA_BASE"), DateTime(kBase));
-    q.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), 0);
-    q.setInteger(QStringLiteral("ocultar_saldo_zero"), 0);
-    q.open();
-    report::QueryPipeline pipeline(q);
-
-    BalancoCabecalho cabecalho;
-    cabecalho.empresaLocal = QStringLiteral(" <Todas>");
-    cabecalho.empresa = QStringLiteral("( 01) ALFA COMERCIO");
-    cabecalho.dataInicial = QStringLiteral("01/01/2025");
-    cabecalho.dataFinal = QStringLiteral("31/01/2025");
-    cabecalho.dataBase = QStringLiteral("15/02/2025");
-    cabecalho.almoxarifados = QStringLiteral("1");
-    cabecalho.nomeUsuario = QStringLiteral("CONTADOR");
+    FiltrosBalanco f;
+    f.codigoEmpresa = kEmpresa;
+    f.dataInicial = DateTime(kInicio);
+    f.dataFinal = DateTime(kFim);
+    f.dataBase = DateTime(kBase);
+    f.codigoEmpresaLocal = 0;
+    f.almoxarifados = {QStringLiteral("1")};
+    RelatorioBalanco relatorio;
+    relatorio.setAntesDeImprimir([&](BalancoCabecalho& cabecalho) {
+        cabecalho.empresaLocal = QStringLiteral(" <Todas>");
+        cabecalho.empresa = QStringLiteral("( 01) ALFA COMERCIO");
+        cabecalho.dataInicial = QStringLiteral("01/01/2025");
+        cabecalho.dataFinal = QStringLiteral("31/01/2025");
+        cabecalho.dataBase = QStringLiteral("15/02/2025");
+        cabecalho.almoxarifados = relatorio.almoxarifado();
+        cabecalho.nomeUsuario = QStringLiteral("CONTADOR");
+    });
+    relatorio.ppReport().setLocale(QLocale::c());
+    relatorio.prepara(f);
     QTemporaryDir tmp;
     const QString pdf = tmp.filePath(QStringLiteral("balanco.pdf"));
-    const auto result =
-        renderBalancoPdf(pipeline, cabecalho, pdf, QDateTime(QDate(2025, 2, 16), QTime(9, 30)),
-                         QImage(), QLocale::c());
+    const auto result = relatorio.imprimePdf(pdf, QDateTime(QDate(2025, 2, 16), QTime(9, 30)));
     ASSERT_TRUE(result.ok);
 
     const QStringList lines = pdfLines(pdf);
@@ -100,6 +97,7 @@ TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
     EXPECT_EQ(lineWith(QStringLiteral("RESULTADO DO BALANÇO")),
               QStringLiteral("RESULTADO DO BALANÇO 984.46"));
     EXPECT_TRUE(all.contains(QStringLiteral("Emissão: 16/02/2025 09:30"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Almoxarifado: 1"))) << all.toStdString();
 }
 
 } // namespace
@@ -107,7 +105,7 @@ TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A fresh suite database in a temporary folder, with a session on it, and the
 // helpers to fill it natively and to ask it in the suite's own SQL.
+#include "platform/core/DateTime.h"
 #include "platform/db/DatabaseError.h"
-#include "platform/db/DateTime.h"
 #include "server/Schema.h"
 #include "server/Session.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The server's text conversions: numbers and dates to text and back, with
 // the format models the suite's statements use.
-#include "../DateTime.h"
-#include "../Decimal.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Decimal.h"
 
 #include <QString>
 #include <optional>

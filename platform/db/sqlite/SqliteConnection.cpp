@@ -4,6 +4,7 @@
 #include "OracleDialect.h"
 #include "OracleFormat.h"
 #include "OracleFunctions.h"
+#include "SqliteStatement.h"
 
 #include <sqlite3.h>
 
@@ -16,90 +17,9 @@ namespace zelto::db {
 
 namespace {
 
-// One prepared statement, finalized when it goes out of scope.
-class Statement {
-public:
-    Statement() = default;
-    explicit Statement(sqlite3_stmt* s) : s_(s) {}
-    ~Statement() { sqlite3_finalize(s_); }
-    Statement(Statement&& o) noexcept : s_(o.s_) { o.s_ = nullptr; }
-    Statement& operator=(Statement&& o) noexcept {
-        std::swap(s_, o.s_);
-        return *this;
-    }
-    sqlite3_stmt* get() const { return s_; }
-
-private:
-    sqlite3_stmt* s_ = nullptr;
-};
-
-QString oracleObjectName(QString sqliteName) {
-    return sqliteName.replace(QLatin1String("__"), QLatin1String(".")).toUpper();
-}
-
-// Turns an SQLite failure into the server's "ORA-" text. lockWaitMs: how long
-// the statement waited for another session's lock.
-QString serverText(sqlite3* db, int rc, int lockWaitMs) {
-    const QString msg = QString::fromUtf8(sqlite3_errmsg(db));
-    if (msg.startsWith(QLatin1String("ORA-")))
-        return msg;
-    const int ext = sqlite3_extended_errcode(db);
-    auto after = [&](const char* prefix) { return msg.mid(int(qstrlen(prefix))).trimmed(); };
-    if (msg.startsWith(QLatin1String("no such table:")))
-        return oraText(942, QStringLiteral("table or view does not exist: %1")
-                                .arg(oracleObjectName(after("no such table:"))));
-    if (msg.startsWith(QLatin1String("no such column:")))
-        return oraText(904, QStringLiteral("\"%1\": invalid identifier")
-                                .arg(after("no such column:").remove(QLatin1Char('"')).toUpper()));
-    if (msg.startsWith(QLatin1String("no such function:")))
-        return oraText(904, QStringLiteral("\"%1\": invalid identifier")
-                                .arg(oracleObjectName(after("no such function:"))));
-    if (msg.startsWith(QLatin1String("wrong number of arguments to function")))
-        return oraText(6553,
-                       QStringLiteral("PLS-306: wrong number or types of arguments in call to %1")
-                           .arg(oracleObjectName(
-                               msg.section(QLatin1Char(' '), 6).remove(QLatin1String("()")))));
-    if (msg.contains(QLatin1String("does not match any column in the result set")))
-        return oraText(
-            1785, QStringLiteral("ORDER BY item must be the number of a SELECT-list expression"));
-    switch (ext) {
-    case SQLITE_CONSTRAINT_UNIQUE:
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-        return oraText(1, QStringLiteral("unique constraint violated (%1)")
-                              .arg(oracleObjectName(after("UNIQUE constraint failed:"))));
-    case SQLITE_CONSTRAINT_NOTNULL:
-        return oraText(1400, QStringLiteral("cannot insert NULL into (%1)")
-                                 .arg(oracleObjectName(after("NOT NULL constraint failed:"))));
-    case SQLITE_CONSTRAINT_FOREIGNKEY:
-        return oraText(2291,
-                       QStringLiteral("integrity constraint violated - parent key not found"));
-    case SQLITE_CONSTRAINT_CHECK:
-        return oraText(2290, QStringLiteral("check constraint violated (%1)").arg(msg));
-    default:
-        break;
-    }
-    switch (rc & 0xff) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return SqliteConnection::lockBusyText(lockWaitMs);
-    case SQLITE_READONLY:
-        return oraText(16000, QStringLiteral("database open for read-only access"));
-    case SQLITE_CANTOPEN:
-        return oraText(12154, QStringLiteral("could not open the database: %1").arg(msg));
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-        return oraText(1578, QStringLiteral("database file is damaged: %1").arg(msg));
-    case SQLITE_FULL:
-        return oraText(1653, QStringLiteral("no space left for the database: %1").arg(msg));
-    default:
-        return oraText(
-            600, QStringLiteral("internal error code, arguments: [%1], [%2]").arg(rc).arg(msg));
-    }
-}
-
 struct CachedStatement {
     sqlite::Translation translation;
-    std::vector<std::shared_ptr<Statement>> prepared;
+    std::vector<std::shared_ptr<sqlite::Statement>> prepared;
 };
 
 } // namespace
@@ -115,16 +35,35 @@ public:
     QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
     int schemaVersion = -1;
 
-    [[noreturn]] void raise(int rc) const { throw DatabaseError(serverText(db, rc, lockWaitMs)); }
+    [[noreturn]] void raise(int rc) const {
+        const int primary = rc & 0xff;
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+            throw DatabaseError(SqliteConnection::lockBusyText(lockWaitMs),
+                                sqlite3_extended_errcode(db));
+        sqlite::raiseSqlite(db, rc);
+    }
+
+    // A statement prepared for this session: a lock met while preparing
+    // reads as the session's own lock message.
+    sqlite::Statement prepareNative(std::string_view sql, unsigned flags = 0) {
+        try {
+            return sqlite::Statement(db, sql, flags);
+        } catch (const DatabaseError& e) {
+            const int primary = e.nativeCode() & 0xff;
+            if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+                throw DatabaseError(SqliteConnection::lockBusyText(lockWaitMs), e.nativeCode());
+            throw;
+        }
+    }
 
     void checkSchema() {
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &s, nullptr) != SQLITE_OK)
-            raise(sqlite3_errcode(db));
-        Statement guard(s);
+        sqlite::Statement s = prepareNative("PRAGMA schema_version");
         int v = -1;
-        if (sqlite3_step(s) == SQLITE_ROW)
-            v = sqlite3_column_int(s, 0);
+        const int rc = sqlite3_step(s.get());
+        if (rc == SQLITE_ROW)
+            v = sqlite3_column_int(s.get(), 0);
+        else if (rc != SQLITE_DONE)
+            raise(rc);
         if (v != schemaVersion) {
             cache.clear();
             columns.clear();
@@ -140,16 +79,12 @@ public:
         const QByteArray sql =
             "PRAGMA table_info(\"" +
             QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + "\")";
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(db, sql.constData(), -1, &s, nullptr) == SQLITE_OK) {
-            Statement guard(s);
-            while (sqlite3_step(s) == SQLITE_ROW) {
-                const QString name =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 1)));
-                const QString type =
-                    QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 2)));
-                cols.insert(name.toLower(), type);
-            }
+        sqlite::Statement s =
+            prepareNative(std::string_view(sql.constData(), std::size_t(sql.size())));
+        while (s.step()) {
+            const QString name = QString::fromStdString(s.text(1));
+            const QString type = QString::fromStdString(s.text(2));
+            cols.insert(name.toLower(), type);
         }
         return *columns.insert(table, cols);
     }
@@ -180,14 +115,9 @@ public:
         }
         for (const QString& st : entry->translation.statements) {
             const QByteArray utf8 = st.toUtf8();
-            sqlite3_stmt* s = nullptr;
-            const int rc = sqlite3_prepare_v3(db, utf8.constData(), int(utf8.size()),
-                                              SQLITE_PREPARE_PERSISTENT, &s, nullptr);
-            if (rc != SQLITE_OK) {
-                sqlite3_finalize(s);
-                raise(rc);
-            }
-            entry->prepared.push_back(std::make_shared<Statement>(s));
+            entry->prepared.push_back(std::make_shared<sqlite::Statement>(
+                prepareNative(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                              SQLITE_PREPARE_PERSISTENT)));
         }
         // A role statement carries its password: it is never kept.
         if (entry->translation.kind == sqlite::Translation::Kind::SetRole)
@@ -226,7 +156,7 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
         }
         if (v.isNumeric()) {
             const double d = v.toDouble();
-            if (d == std::trunc(d) && std::fabs(d) < 9.2e18) {
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) {
                 sqlite3_bind_int64(s, index, qint64(d));
                 return;
             }
@@ -242,6 +172,9 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
     }
     case ParamType::Float: {
         if (v.isNumeric() || v.type() == VarType::Date) {
+            // The server's NUMBER has neither infinity nor NaN.
+            if (!std::isfinite(v.toDouble()))
+                bindError(1722, QStringLiteral("invalid number"), p.name);
             sqlite3_bind_double(s, index, v.toDouble());
             return;
         }
@@ -255,6 +188,8 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
     }
     case ParamType::DateTime: {
         if (v.type() == VarType::Date || v.isNumeric()) {
+            if (!std::isfinite(v.toDouble()))
+                bindError(1861, QStringLiteral("literal does not match format string"), p.name);
             sqlite3_bind_double(s, index, v.toDouble());
             return;
         }
@@ -370,7 +305,7 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
                                                 .arg(path, QString::fromUtf8(sqlite3_errstr(rc))));
         sqlite3_close(db_);
         db_ = nullptr;
-        throw DatabaseError(text);
+        throw DatabaseError(text, rc);
     }
     sqlite3_extended_result_codes(db_, 1);
     // A double-quoted name is always a name here, never a string in disguise.

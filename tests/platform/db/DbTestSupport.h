@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers for the database tests: an in-memory session with a few
 // tables of our own, and a plain rendering of result rows.
-#include "platform/db/Decimal.h"
+#include "platform/core/Decimal.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 // Values the routines pass around: variants, dates, exact decimals.
-#include "platform/db/DateTime.h"
-#include "platform/db/Decimal.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Decimal.h"
 #include "platform/db/Variant.h"
 #include "platform/db/sqlite/OracleFormat.h"
 
@@ -151,7 +151,7 @@ TEST(DecimalTest, FastConversionAgreesWithShortestRoundTrip) {
     auto shortest = [](double v) {
         char buf[64];
         const auto r = std::to_chars(buf, buf + sizeof buf, v);
-        return zelto::db::Decimal::parse(buf, r.ptr)->toString();
+        return zelto::Decimal::parse(buf, r.ptr)->toString();
     };
     for (int i = 0; i < 200000; ++i) {
         double v;

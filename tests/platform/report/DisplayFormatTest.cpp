@@ -1,10 +1,10 @@
 // Display formats and exact amounts.
 #include "platform/report/DisplayFormat.h"
-#include "platform/report/Amount.h"
 
 #include <gtest/gtest.h>
 
 using namespace zelto::report;
+using zelto::Decimal;
 
 namespace {
 
@@ -51,27 +51,26 @@ TEST(NumberFormat, Table) {
             << c.mask << " " << c.value;
 }
 
-TEST(Amount, SumsCancelExactly) {
-    Amount a = Amount::fromDouble(0.1) + Amount::fromDouble(0.2) + Amount::fromDouble(-0.3);
+TEST(ReportAmount, SumsCancelExactly) {
+    Decimal a = amountOf(0.1) + amountOf(0.2) + amountOf(-0.3);
     EXPECT_TRUE(a.isZero());
-    Amount s;
+    Decimal s;
     for (int i = 0; i < 100000; ++i)
-        s += Amount::fromDouble(0.01);
+        s += amountOf(0.01);
     EXPECT_EQ(s.toString(), QStringLiteral("1000"));
-    Amount big = Amount::fromDouble(12345678.91) + Amount::fromDouble(-12345678.9) +
-                 Amount::fromDouble(-0.01);
+    Decimal big = amountOf(12345678.91) + amountOf(-12345678.9) + amountOf(-0.01);
     EXPECT_TRUE(big.isZero());
 }
 
-TEST(Amount, FromVariant) {
-    EXPECT_FALSE(Amount::fromVariant(QVariant()).has_value());
-    EXPECT_FALSE(Amount::fromVariant(QVariant(QMetaType(QMetaType::Double))).has_value());
-    EXPECT_FALSE(Amount::fromVariant(QVariant("abc")).has_value());
-    EXPECT_EQ(Amount::fromVariant(QVariant(qlonglong(42)))->toString(), QStringLiteral("42"));
-    EXPECT_EQ(Amount::fromVariant(QVariant("-12.50"))->toString(), QStringLiteral("-12.5"));
-    EXPECT_EQ(Amount::fromVariant(QVariant(1e-3))->toString(), QStringLiteral("0.001"));
-    EXPECT_EQ(Amount::fromVariant(QVariant(1.5e6))->toString(), QStringLiteral("1500000"));
-    EXPECT_EQ(Amount::parse(QStringLiteral("1e3"))->toString(), QStringLiteral("1000"));
+TEST(ReportAmount, FromVariant) {
+    EXPECT_FALSE(amountOf(QVariant()).has_value());
+    EXPECT_FALSE(amountOf(QVariant(QMetaType(QMetaType::Double))).has_value());
+    EXPECT_FALSE(amountOf(QVariant("abc")).has_value());
+    EXPECT_EQ(amountOf(QVariant(qlonglong(42)))->toString(), QStringLiteral("42"));
+    EXPECT_EQ(amountOf(QVariant("-12.50"))->toString(), QStringLiteral("-12.5"));
+    EXPECT_EQ(amountOf(QVariant(1e-3))->toString(), QStringLiteral("0.001"));
+    EXPECT_EQ(amountOf(QVariant(1.5e6))->toString(), QStringLiteral("1500000"));
+    EXPECT_EQ(parseAmount(QStringLiteral("1e3"))->toString(), QStringLiteral("1000"));
 }
 
 struct DateCase {

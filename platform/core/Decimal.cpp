@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace zelto::db {
+namespace zelto {
 
 namespace {
 constexpr int kMaxDigits = 36;
@@ -169,6 +169,19 @@ std::optional<Decimal> Decimal::add(const Decimal& a, const Decimal& b) {
     return Decimal(a.mantissa_ * pow10(shiftA) + b.mantissa_ * pow10(shiftB), e).normalized();
 }
 
+Decimal& Decimal::operator+=(const Decimal& o) {
+    if (auto exact = add(*this, o)) {
+        *this = *exact;
+        return *this;
+    }
+    // Keep the 35 most significant places of the larger operand (one spare
+    // digit for the carry) and round both operands there.
+    const int top = std::max(exponent_ + digitCount(), o.exponent_ + o.digitCount());
+    const int places = -(top - (kMaxDigits - 1));
+    *this = *add(rounded(places), o.rounded(places));
+    return *this;
+}
+
 std::optional<Decimal> Decimal::sub(const Decimal& a, const Decimal& b) {
     return add(a, b.negated());
 }
@@ -202,6 +215,68 @@ Decimal Decimal::truncated(int places) const {
     if (drop > kMaxDigits + 1)
         return Decimal();
     return Decimal(mantissa_ / pow10(drop), -places).normalized();
+}
+
+std::int64_t Decimal::scaled(int scale) const {
+    const Decimal r = rounded(scale);
+    const int shift = r.exponent_ + scale; // >= 0 after rounding
+    Int v = r.mantissa_;
+    if (shift > 0)
+        v *= pow10(std::min(shift, 38));
+    return static_cast<std::int64_t>(v);
+}
+
+std::optional<Decimal> Decimal::fromVariant(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::SChar:
+        return fromInt(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::UShort:
+    case QMetaType::ULong:
+    case QMetaType::UChar:
+        return fromParts(Int(v.toULongLong()), 0);
+    case QMetaType::Bool:
+        return fromInt(v.toBool() ? 1 : 0);
+    case QMetaType::QString:
+        return parse(v.toString().trimmed());
+    default: {
+        bool ok = false;
+        const double d = v.toDouble(&ok);
+        if (!ok)
+            return std::nullopt;
+        return fromDouble(d);
+    }
+    }
+}
+
+void Decimal::digits(int places, QString* integerPart, QString* fractionPart) const {
+    places = std::max(places, 0);
+    const Decimal r = rounded(places).abs();
+    std::string all = intToString(r.mantissa_);
+    if (r.exponent_ >= 0) {
+        if (r.mantissa_ != 0)
+            all.append(std::size_t(r.exponent_), '0');
+        all.append(std::size_t(places), '0');
+    } else {
+        all.append(std::size_t(places + r.exponent_), '0'); // pad to `places` decimals
+    }
+    if (all.size() < std::size_t(places) + 1)
+        all.insert(all.begin(), std::size_t(places) + 1 - all.size(), '0');
+    const std::size_t split = all.size() - std::size_t(places);
+    if (integerPart)
+        *integerPart = QString::fromLatin1(all.data(), qsizetype(split));
+    if (fractionPart)
+        *fractionPart = QString::fromLatin1(all.data() + split, qsizetype(places));
 }
 
 double Decimal::toDouble() const {
@@ -262,4 +337,4 @@ QString formatShortest(double v) {
     return d.toString();
 }
 
-} // namespace zelto::db
+} // namespace zelto

@@ -1,13 +1,16 @@
 #pragma once
-// Exact decimal values for the server's NUMBER arithmetic. Amounts are stored
-// as doubles, but every sum, difference and product is taken on the numbers'
-// shortest decimal forms, so amounts that cancel in decimal give exactly 0
-// (0.1 + 0.2 - 0.3 = 0), as they do on the server.
+// The suite's one exact decimal number: the server's NUMBER arithmetic, the
+// report's sums and printed amounts, and the server routines' totals all go
+// through it. Amounts are stored as doubles, but every sum, difference and
+// product is taken on the numbers' shortest decimal forms, so amounts that
+// cancel in decimal give exactly 0 (0.1 + 0.2 - 0.3 = 0), as they do on the
+// server, and a printed total never drifts by a cent.
 #include <QString>
+#include <QVariant>
 #include <cstdint>
 #include <optional>
 
-namespace zelto::db {
+namespace zelto {
 
 __extension__ typedef __int128 Int128;
 
@@ -24,21 +27,38 @@ public:
     static Decimal fromParts(Int mantissa, int exponent) {
         return Decimal(mantissa, exponent).normalized();
     }
+    // Null, invalid or non-numeric values give nullopt (a NULL amount adds 0).
+    static std::optional<Decimal> fromVariant(const QVariant& v);
 
     // nullopt when the exact result needs more than 36 digits.
     static std::optional<Decimal> add(const Decimal& a, const Decimal& b);
     static std::optional<Decimal> sub(const Decimal& a, const Decimal& b);
     static std::optional<Decimal> mul(const Decimal& a, const Decimal& b);
+    // A running total: exact while the sum fits 36 digits, otherwise the
+    // least significant digits are rounded off (a report total never fails).
+    Decimal& operator+=(const Decimal& o);
+    friend Decimal operator+(Decimal a, const Decimal& b) { return a += b; }
+    // Values are kept normalized, so equal numbers have equal parts.
+    friend bool operator==(const Decimal& a, const Decimal& b) {
+        return a.mantissa_ == b.mantissa_ && a.exponent_ == b.exponent_;
+    }
 
     Decimal rounded(int places) const;   // half away from zero, as the server's round
     Decimal truncated(int places) const; // toward zero, as trunc
     Decimal negated() const { return Decimal(-mantissa_, exponent_); }
+    Decimal abs() const { return mantissa_ < 0 ? negated() : *this; }
+    // The value in whole units of 10^-scale, rounded half away from zero (the
+    // server routines keep running totals as whole millionths: scaled(6)).
+    std::int64_t scaled(int scale) const;
 
     double toDouble() const;
     bool isZero() const { return mantissa_ == 0; }
     int sign() const { return mantissa_ > 0 ? 1 : (mantissa_ < 0 ? -1 : 0); }
     // Plain decimal text without exponent: "-12.5", "0.5", "100".
     QString toString() const;
+    // Plain digits of the absolute value with exactly `places` decimals
+    // (rounded): integer part and fraction part, no separators.
+    void digits(int places, QString* integerPart, QString* fractionPart) const;
     Int mantissa() const { return mantissa_; }
     int exponent() const { return exponent_; }
     int digitCount() const;
@@ -54,4 +74,4 @@ private:
 // plain digits unless the number is very large or very small ("1e-30").
 QString formatShortest(double v);
 
-} // namespace zelto::db
+} // namespace zelto

@@ -1,0 +1,101 @@
+#pragma once
+// One run of the financial balance sheet, the same for the report form, the
+// batch program and the tests: check the period and the stock locations,
+// write the chosen locations into the IN-list of key 1, bind the six
+// parameters of Qr_Relatorio and open it, then hand the report (the lines read
+// by the pipeline into BalancoLayout) to a device: the screen (the caller's
+// preview window shows ppReport()), the printer or a PDF file.
+#include "BalancoLayout.h"
+
+#include "LinhasBalanco.h"
+
+#include "platform/core/DateTime.h"
+#include "platform/db/Query.h"
+#include "platform/report/QueryPipeline.h"
+
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+
+class QWidget;
+
+namespace zelto::balanco {
+
+// The filters as the form's controls hold them.
+struct FiltrosBalanco {
+    double codigoEmpresa = 0;      // key of cbxEmpresa
+    double codigoEmpresaLocal = 0; // key of cbxEmpresaLocal; 0 is " <Todas>"
+    DateTime dataInicial{DateTime::kEmptyEdit};
+    DateTime dataFinal{DateTime::kEmptyEdit};
+    DateTime dataBase{DateTime::kEmptyEdit}; // an empty base date is bound as it is
+    QStringList almoxarifados;               // the lines of MAlmoxarifado, one code each
+    bool ocultarSaldoZero = false;           // ChkBxOcultarSaldoZero
+};
+
+// Where a failed check moves the focus: the form's controls; none headless.
+struct ControlesBalanco {
+    QWidget* dataInicio = nullptr;
+    QWidget* dataFim = nullptr;
+    QWidget* almoxarifado = nullptr;
+};
+
+// A line of the stock-location list that is not a whole number.
+class ErroConversao : public std::runtime_error {
+public:
+    explicit ErroConversao(const QString& linha);
+};
+
+class RelatorioBalanco {
+public:
+    static constexpr const char* kAlmoxarifadoObrigatorio =
+        "Atenção! O Almoxarifado deve ser informado!.";
+
+    explicit RelatorioBalanco(const QString& databaseName = QStringLiteral("Data_Base"));
+    RelatorioBalanco(const RelatorioBalanco&) = delete;
+    RelatorioBalanco& operator=(const RelatorioBalanco&) = delete;
+
+    // A line of the list as a 32-bit whole number: optional leading blanks, an
+    // optional sign, digits and nothing else. Throws ErroConversao.
+    static qint32 codigoDaLinha(const QString& linha);
+
+    // Empties the IN-list of key 1 and writes every non-empty line into it, in
+    // order; a line that is not a whole number throws after the lines above
+    // it were written. Returns the lines taken, joined with "," (their own
+    // text, leading blanks included).
+    static QString gravaAlmoxarifados(const QStringList& linhas);
+
+    // The report buttons' run up to the open statement: the period check,
+    // the IN-list and Almoxarifado, the stock-location check, the six
+    // parameters, Open, and the report's hide-zero check box. A failed check
+    // shows its message (through the dialog seam), moves the focus and ends
+    // with the silent abort.
+    void prepara(const FiltrosBalanco& filtros, const ControlesBalanco& controles = {});
+
+    // The chosen stock locations of the last run, codes joined with ",".
+    const QString& almoxarifado() const { return almoxarifado_; }
+
+    db::Query& Qr_Relatorio() { return query_; }
+    BalancoLayout& layout() { return layout_; }
+    report::Report& ppReport() { return layout_.ppReport(); }
+
+    // The report's before-print step (ppReportBeforePrint): fills the header.
+    void setAntesDeImprimir(std::function<void(BalancoCabecalho&)> fill) {
+        layout_.setPreenchimento(std::move(fill));
+    }
+
+    // Devices. The report reads the rows of the open statement once.
+    // Printer: the print dialog, then the printer; false when cancelled.
+    bool imprime(QWidget* parent = nullptr);
+    // PDF file, written as the pages come; `pagina` hears of every page written.
+    report::PdfResult imprimePdf(const QString& path,
+                                 const QDateTime& emissao = QDateTime::currentDateTime(),
+                                 const std::function<void(int pagina)>& pagina = {});
+
+private:
+    db::Query query_;
+    report::QueryPipeline pipeline_;
+    BalancoLayout layout_;
+    QString almoxarifado_;
+};
+
+} // namespace zelto::balanco

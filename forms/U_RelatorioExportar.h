@@ -1,0 +1,62 @@
+#pragma once
+// TF_RelatorioExportar ("Exportar"): the export dialog of the report forms.
+// The user picks the format ("Excel" or "PDF") and the file path and presses
+// "&Salvar"; the dialog hands the work to a hidden printing form that lives as
+// long as the dialog, so every export from one dialog goes through one
+// spreadsheet writer. The dialog stays open until "&Sair" or Esc.
+#include "C_Consult_Form5.h"
+
+#include <memory>
+
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+
+namespace zelto::db {
+class Query;
+}
+namespace zelto::report {
+class Report;
+}
+
+namespace zelto::forms {
+
+class TF_Print_Form5;
+
+class TF_RelatorioExportar : public TF_Consult_Form5 {
+    Q_OBJECT
+public:
+    explicit TF_RelatorioExportar(QWidget* parent = nullptr);
+    ~TF_RelatorioExportar() override;
+
+    // Set by exportar_relatorio before the dialog is shown.
+    db::Query* Q_Registro = nullptr;
+    report::Report* ppRelatorio = nullptr;
+    int NumeroTotalColunas = 0; // kept; the dialog's exports do not use it
+
+    QLabel* Label1;
+    QComboBox* cxComboFormaExportar; // "Excel", "PDF"
+    QLabel* Label11;
+    QLineEdit* caminho;
+    QToolButton* b_arquivo;
+    QFileDialog* SaveDialog1;
+
+    // The hidden printing form the exports run on (made with the dialog).
+    TF_Print_Form5* F_Print_Form5() const { return printForm_.get(); }
+
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormDestroy(QObject* Sender) override;
+    void B_LocalizaClick(QObject* Sender) override;
+    void b_arquivoClick(QObject* Sender);
+
+private:
+    TF_Print_Form5& printForm();
+    std::unique_ptr<TF_Print_Form5> printForm_;
+};
+
+// The export dialog while exportar_relatorio runs; nullptr otherwise.
+extern TF_RelatorioExportar* F_RelatorioExportar;
+
+} // namespace zelto::forms

@@ -1,0 +1,406 @@
+#include "BalancoBatch.h"
+
+#include "balanco/RelatorioBalanco.h"
+#include "balanco/U_RBalancoPatrimonialFinanceiro.h"
+#include "platform/db/Database.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Abort.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/MaskedDateEdit.h"
+#include "server/Passwords.h"
+#include "server/Session.h"
+#include "server/zdb/CsvWriter.h"
+#include "session/U_ZELTO.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace zelto::host {
+
+namespace {
+
+void erro(const QString& text) {
+    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    std::fflush(stderr);
+}
+
+// Progress goes to a terminal only: a log file of a night run stays clean.
+bool terminal() {
+    static const bool tty = isatty(fileno(stderr)) != 0;
+    return tty;
+}
+
+void progresso(const QString& text, bool fim = false) {
+    if (!terminal())
+        return;
+    std::fprintf(stderr, "\r%s\033[K%s", qUtf8Printable(text), fim ? "\n" : "");
+    std::fflush(stderr);
+}
+
+// The form's message boxes, headless: their text on standard error.
+class DialogosNoTerminal : public ui::Dialogs {
+public:
+    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
+        progresso(QString(), false);
+        erro(text);
+        return ui::Button::Ok;
+    }
+    int execModal(QDialog*) override { return 0; }
+};
+
+std::optional<DateTime> data(const QString& texto) {
+    const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
+    if (!d.isValid())
+        return std::nullopt;
+    return DateTime::fromDate(d);
+}
+
+std::optional<double> numero(const QString& texto) {
+    bool ok = false;
+    const qint64 n = texto.toLongLong(&ok);
+    if (!ok || n < 0)
+        return std::nullopt;
+    return double(n);
+}
+
+// The server's readable text of a database error.
+QString mensagemLegivel(const db::DatabaseError& e) {
+    try {
+        db::Query q;
+        q.sql() << QStringLiteral("select zelto.pkg_erro.mensagem_erro(:texto) mensagem from dual");
+        q.setText(QStringLiteral("texto"), e.text());
+        q.open();
+        const QString m = q.fieldByName(QStringLiteral("MENSAGEM")).asString();
+        return m.isEmpty() ? e.text() : m;
+    } catch (...) {
+        return e.text();
+    }
+}
+
+// A file written under a temporary name beside the asked one, moved into
+// place only once complete: a failure never leaves half a file under the name.
+class ArquivoTemporario {
+public:
+    explicit ArquivoTemporario(const QString& destino) : destino_(destino) {
+        const QFileInfo info(destino);
+        temp_.setFileTemplate(
+            info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
+    }
+    bool abre() {
+        if (!temp_.open())
+            return false;
+        temp_.close();
+        return true;
+    }
+    QString caminho() const { return temp_.fileName(); }
+    bool conclui() {
+        if (::rename(QFile::encodeName(temp_.fileName()).constData(),
+                     QFile::encodeName(destino_).constData()) != 0)
+            return false;
+        temp_.setAutoRemove(false);
+        return true;
+    }
+
+private:
+    QString destino_;
+    QTemporaryFile temp_;
+};
+
+bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
+    QSaveFile f(destino);
+    if (!f.open(QIODevice::WriteOnly)) {
+        falha = f.errorString();
+        return false;
+    }
+    QTextStream out(&f);
+    out.setEncoding(QStringConverter::Utf8);
+    for (int c = 0; c < q.fieldCount(); ++c)
+        out << (c ? "," : "") << zdb::csvField(q.field(c).fieldName());
+    out << "\n";
+    for (q.first(); !q.eof(); q.next()) {
+        for (int c = 0; c < q.fieldCount(); ++c)
+            out << (c ? "," : "") << zdb::csvValue(q.field(c).value(), q.field(c).dataType());
+        out << "\n";
+    }
+    out.flush();
+    if (!f.commit()) {
+        falha = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<server::Session> entra(const ArgumentosBalanco& a) {
+    const auto env = QProcessEnvironment::systemEnvironment();
+    std::optional<server::DemoPasswords> demo;
+    if (a.demo)
+        demo = server::demoPasswords(false);
+    QString senha = env.value(QStringLiteral("ZELTO_PASSWORD"));
+    if (senha.isEmpty() && demo)
+        senha = demo->user;
+    if (senha.isEmpty())
+        throw std::runtime_error("Informe a senha (ZELTO_PASSWORD ou --demo).");
+    auto sessao = server::Session::login(a.db, a.usuario, senha);
+    senha.fill(QLatin1Char('\0'));
+    QString papel = env.value(QStringLiteral("ZELTO_ROLE_PASSWORD"));
+    if (papel.isEmpty() && demo)
+        papel = demo->role;
+    if (!papel.isEmpty() && !papel.contains(QLatin1Char('"')))
+        sessao->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(papel), {});
+    papel.fill(QLatin1Char('\0'));
+    sessao->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
+    return sessao;
+}
+
+// The razao_social of a company list's row with the key; nullopt when the
+// list (the companies the user may see) has none.
+std::optional<QString> linhaDaLista(const QString& sql, double codigo) {
+    db::Query q;
+    q.setSql(sql.split(QLatin1Char('\n')));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        if (q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() == codigo)
+            return q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
+    return std::nullopt;
+}
+
+} // namespace
+
+QString usoBalanco() {
+    return QStringLiteral(
+        "uso: zelto-balanco --db ARQUIVO --user NOME [--demo] --empresa N --empresa-local N "
+        "--periodo DD/MM/AAAA DD/MM/AAAA --data-base DD/MM/AAAA --almoxarifado 3,5,12 "
+        "[--ocultar-saldo-zero] (--pdf SAIDA.pdf | --xlsx SAIDA.xlsx | --csv SAIDA.csv)...");
+}
+
+std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QString& falha) {
+    ArgumentosBalanco a;
+    bool empresa = false, empresaLocal = false, periodo = false, base = false, almox = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& op = args[i];
+        auto valor = [&](QString& out) {
+            if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
+                falha = QStringLiteral("falta o valor de %1").arg(op);
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        auto umaData = [&](DateTime& out) {
+            QString t;
+            if (!valor(t))
+                return false;
+            const auto d = data(t);
+            if (!d) {
+                falha = QStringLiteral("data inválida em %1: %2").arg(op, t);
+                return false;
+            }
+            out = *d;
+            return true;
+        };
+        auto codigo = [&](double& out) {
+            QString t;
+            if (!valor(t))
+                return false;
+            const auto n = numero(t);
+            if (!n) {
+                falha = QStringLiteral("código inválido em %1: %2").arg(op, t);
+                return false;
+            }
+            out = *n;
+            return true;
+        };
+        auto saida = [&](SaidaBalanco::Tipo tipo) {
+            QString t;
+            if (!valor(t))
+                return false;
+            a.saidas.push_back({tipo, t});
+            return true;
+        };
+        bool ok = true;
+        if (op == QLatin1String("--db"))
+            ok = valor(a.db);
+        else if (op == QLatin1String("--user"))
+            ok = valor(a.usuario);
+        else if (op == QLatin1String("--demo"))
+            a.demo = true;
+        else if (op == QLatin1String("--empresa"))
+            ok = empresa = codigo(a.empresa);
+        else if (op == QLatin1String("--empresa-local"))
+            ok = empresaLocal = codigo(a.empresaLocal);
+        else if (op == QLatin1String("--periodo"))
+            ok = periodo = umaData(a.dataInicial) && umaData(a.dataFinal);
+        else if (op == QLatin1String("--data-base"))
+            ok = base = umaData(a.dataBase);
+        else if (op == QLatin1String("--almoxarifado"))
+            ok = almox = valor(a.almoxarifado);
+        else if (op == QLatin1String("--ocultar-saldo-zero"))
+            a.ocultarSaldoZero = true;
+        else if (op == QLatin1String("--pdf"))
+            ok = saida(SaidaBalanco::Tipo::Pdf);
+        else if (op == QLatin1String("--xlsx"))
+            ok = saida(SaidaBalanco::Tipo::Xlsx);
+        else if (op == QLatin1String("--csv"))
+            ok = saida(SaidaBalanco::Tipo::Csv);
+        else {
+            falha = QStringLiteral("opção desconhecida: %1").arg(op);
+            return std::nullopt;
+        }
+        if (!ok)
+            return std::nullopt;
+    }
+    const char* falta = a.db.isEmpty()        ? "--db"
+                        : a.usuario.isEmpty() ? "--user"
+                        : !empresa            ? "--empresa"
+                        : !empresaLocal       ? "--empresa-local"
+                        : !periodo            ? "--periodo"
+                        : !base               ? "--data-base"
+                        : !almox              ? "--almoxarifado"
+                                              : nullptr;
+    if (falta) {
+        falha = QStringLiteral("falta %1").arg(QLatin1String(falta));
+        return std::nullopt;
+    }
+    if (a.saidas.empty()) {
+        falha = QStringLiteral("informe ao menos uma saída (--pdf, --xlsx ou --csv)");
+        return std::nullopt;
+    }
+    return a;
+}
+
+int executaBalanco(const QStringList& args) {
+    QString falha;
+    const auto lidos = leArgumentosBalanco(args, falha);
+    if (!lidos) {
+        erro(QStringLiteral("zelto-balanco: %1").arg(falha));
+        erro(usoBalanco());
+        return 2;
+    }
+    const ArgumentosBalanco& a = *lidos;
+    if (!QFileInfo::exists(a.db)) {
+        erro(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(a.db));
+        return 1;
+    }
+    std::unique_ptr<ui::Dialogs> anteriores =
+        ui::setDialogs(std::make_unique<DialogosNoTerminal>());
+    struct Restaura {
+        std::unique_ptr<ui::Dialogs>& d;
+        ~Restaura() { ui::setDialogs(std::move(d)); }
+    } restaura{anteriores};
+
+    std::unique_ptr<server::Session> sessao;
+    try {
+        sessao = entra(a);
+    } catch (const db::DatabaseError& e) {
+        erro(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(e.text()));
+        return 1;
+    } catch (const std::exception& e) {
+        erro(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    db::Database database(QStringLiteral("Data_Base"));
+    database.attach(sessao.get());
+
+    try {
+        using Form = balanco::TF_RBalancoPatrimonialFinanceiro;
+        // The form's two lists: only companies the user may see can be chosen.
+        const auto empresa = a.empresa == 0 ? std::optional<QString>(QStringLiteral(" <Todas>"))
+                                            : linhaDaLista(Form::sqlEmpresa(), a.empresa);
+        if (!empresa) {
+            erro(QStringLiteral("A empresa %1 não existe ou o usuário %2 não tem acesso a ela.")
+                     .arg(a.empresa)
+                     .arg(sessao->userName()));
+            return 1;
+        }
+        const auto empresaLocal = linhaDaLista(Form::sqlEmpresaLocal(), a.empresaLocal);
+        if (!empresaLocal) {
+            erro(QStringLiteral(
+                     "A empresa local %1 não existe ou o usuário %2 não tem acesso a ela.")
+                     .arg(a.empresaLocal)
+                     .arg(sessao->userName()));
+            return 1;
+        }
+        if (a.empresa != 0)
+            sessao->execute(
+                QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
+                {db::Param{QStringLiteral("empresa"), db::ParamType::Float, Variant(a.empresa)}});
+
+        balanco::FiltrosBalanco f;
+        f.codigoEmpresa = a.empresa;
+        f.codigoEmpresaLocal = a.empresaLocal;
+        f.dataInicial = a.dataInicial;
+        f.dataFinal = a.dataFinal;
+        f.dataBase = a.dataBase;
+        f.almoxarifados = a.almoxarifado.split(QLatin1Char(','));
+        f.ocultarSaldoZero = a.ocultarSaldoZero;
+
+        balanco::RelatorioBalanco relatorio;
+        const QString usuario = session::UsuarioConectado();
+        const auto texto = [](DateTime d) {
+            return d.isGiven() ? d.date().toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        };
+        relatorio.setAntesDeImprimir([&](balanco::BalancoCabecalho& c) {
+            c.empresaLocal = *empresaLocal;
+            c.empresa = *empresa;
+            c.dataInicial = texto(f.dataInicial);
+            c.dataFinal = texto(f.dataFinal);
+            c.dataBase = texto(f.dataBase);
+            c.almoxarifados = relatorio.almoxarifado();
+            c.nomeUsuario = usuario;
+        });
+        progresso(QStringLiteral("Executando a consulta..."));
+        relatorio.prepara(f);
+        progresso(QStringLiteral("Consulta concluída: %1 linhas.")
+                      .arg(relatorio.Qr_Relatorio().recordCount()),
+                  true);
+
+        for (const SaidaBalanco& s : a.saidas) {
+            QString motivo;
+            bool ok = false;
+            if (s.tipo == SaidaBalanco::Tipo::Pdf) {
+                ArquivoTemporario tmp(s.arquivo);
+                if (tmp.abre()) {
+                    const auto r = relatorio.imprimePdf(
+                        tmp.caminho(), QDateTime::currentDateTime(), [&](int pagina) {
+                            progresso(QStringLiteral("%1: página %2").arg(s.arquivo).arg(pagina));
+                        });
+                    progresso(QStringLiteral("%1: %2 páginas").arg(s.arquivo).arg(r.pages), true);
+                    ok = r.ok && tmp.conclui();
+                    motivo = r.error;
+                }
+            } else if (s.tipo == SaidaBalanco::Tipo::Csv) {
+                ok = escreveCsv(relatorio.Qr_Relatorio(), s.arquivo, motivo);
+            } else {
+                motivo = QStringLiteral("planilha ainda não disponível");
+            }
+            if (!ok) {
+                erro(QStringLiteral("Não foi possível gravar \"%1\"%2")
+                         .arg(s.arquivo, motivo.isEmpty() ? QStringLiteral(".")
+                                                          : QStringLiteral(": ") + motivo));
+                return 1;
+            }
+        }
+    } catch (const ui::Abort&) {
+        return 1; // the check has told what is wrong
+    } catch (const db::DatabaseError& e) {
+        progresso(QString());
+        erro(mensagemLegivel(e));
+        return 1;
+    } catch (const std::exception& e) {
+        progresso(QString());
+        erro(QString::fromUtf8(e.what()));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace zelto::host

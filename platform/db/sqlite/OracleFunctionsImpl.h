@@ -1,0 +1,96 @@
+#pragma once
+// Private to the driver: the SQLite user functions behind the server's
+// built-ins (listed with their arities in OracleBuiltins.cpp), and the
+// argument and result helpers they share.
+#include "platform/core/Decimal.h"
+
+#include <QString>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
+
+namespace zelto::db::sqlite::fn {
+
+// ---- shared (OracleFunctionsSupport.cpp)
+void error(sqlite3_context* ctx, int code, const QString& text);
+QString textOf(sqlite3_value* v);
+// A value as a number, the server's implicit conversion of text included.
+// nullopt: NULL (ok stays true) or not a number (ok false, error already set).
+std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok);
+void resultDecimal(sqlite3_context* ctx, const Decimal& d);
+double doubleOf(sqlite3_value* v);
+void resultText(sqlite3_context* ctx, const QString& s);
+// Text form of any value, as the server converts it for text functions.
+std::optional<QString> text(sqlite3_value* v);
+bool anyNull(int argc, sqlite3_value** argv);
+// Reads the two numeric arguments of an operator; false when the result is
+// already settled (a conversion error, or NULL because an argument is NULL).
+bool numberPair(sqlite3_context* ctx, sqlite3_value** argv, Decimal& a, Decimal& b);
+
+// Sum and product of exact decimals; past the decimal's digits the operands
+// are rounded (the result keeps its leading digits, never goes through a double).
+Decimal addNumbers(const Decimal& a, const Decimal& b);
+Decimal mulNumbers(const Decimal& a, const Decimal& b);
+
+#define ZELTO_SCALAR(name) void name(sqlite3_context*, int, sqlite3_value**)
+
+// ---- numbers and aggregates (OracleFunctionsNumber.cpp)
+ZELTO_SCALAR(fnAdd);
+ZELTO_SCALAR(fnSub);
+ZELTO_SCALAR(fnMul);
+ZELTO_SCALAR(fnDiv);
+ZELTO_SCALAR(fnNeg);
+ZELTO_SCALAR(fnRound);
+ZELTO_SCALAR(fnTrunc);
+ZELTO_SCALAR(fnToNumber);
+ZELTO_SCALAR(fnAbs);
+ZELTO_SCALAR(fnSign);
+ZELTO_SCALAR(fnFloor);
+ZELTO_SCALAR(fnCeil);
+ZELTO_SCALAR(fnSqrt);
+ZELTO_SCALAR(fnMod);
+ZELTO_SCALAR(fnPower);
+// SUM and AVG over exact decimals, as aggregate and window functions.
+void registerAggregates(sqlite3* db);
+
+// ---- text (OracleFunctionsText.cpp)
+ZELTO_SCALAR(fnConcat);
+ZELTO_SCALAR(fnToChar);
+ZELTO_SCALAR(fnSubstr);
+ZELTO_SCALAR(fnInstr);
+ZELTO_SCALAR(fnLength);
+ZELTO_SCALAR(fnReplace);
+ZELTO_SCALAR(fnUpper);
+ZELTO_SCALAR(fnLower);
+ZELTO_SCALAR(fnInitcap);
+ZELTO_SCALAR(fnTrim);
+ZELTO_SCALAR(fnLtrim);
+ZELTO_SCALAR(fnRtrim);
+ZELTO_SCALAR(fnLpad);
+ZELTO_SCALAR(fnRpad);
+ZELTO_SCALAR(fnChr);
+ZELTO_SCALAR(fnAscii);
+
+// ---- dates and the session (OracleFunctionsDate.cpp)
+ZELTO_SCALAR(fnToCharDate);
+ZELTO_SCALAR(fnToDate);
+ZELTO_SCALAR(fnTruncDate);
+ZELTO_SCALAR(fnRoundDate);
+ZELTO_SCALAR(fnAddMonths);
+ZELTO_SCALAR(fnLastDay);
+ZELTO_SCALAR(fnMonthsBetween);
+ZELTO_SCALAR(fnSysdate);
+ZELTO_SCALAR(fnUser);
+
+// ---- column conversions (OracleFunctionsColumn.cpp)
+ZELTO_SCALAR(fnNumberIn);
+ZELTO_SCALAR(fnDateIn);
+ZELTO_SCALAR(fnTextIn);
+ZELTO_SCALAR(fnCastNumber); // CAST(x AS NUMBER(p, s)), (x, p, s)
+ZELTO_SCALAR(fnCastText);   // CAST(x AS VARCHAR2(n) / CHAR(n)), (x, n, fixed)
+
+#undef ZELTO_SCALAR
+
+} // namespace zelto::db::sqlite::fn

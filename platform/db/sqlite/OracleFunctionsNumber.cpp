@@ -1,0 +1,362 @@
+// The built-in functions on numbers: exact decimal arithmetic, SUM and AVG,
+// rounding and the numeric functions.
+#include "OracleFunctionsImpl.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace zelto::db::sqlite::fn {
+
+Decimal addNumbers(const Decimal& a, const Decimal& b) {
+    if (auto r = Decimal::add(a, b))
+        return *r;
+    // Too many digits between the two leading digits and the last ones: both
+    // are rounded at the same place, keeping the leading digits as the
+    // server keeps its significant ones (never through a double).
+    const int top = std::max(a.exponent() + a.digitCount(), b.exponent() + b.digitCount());
+    const int places = 34 - top;
+    return Decimal::add(a.rounded(places), b.rounded(places)).value_or(Decimal());
+}
+
+Decimal mulNumbers(const Decimal& a, const Decimal& b) {
+    if (auto r = Decimal::mul(a, b))
+        return *r;
+    auto cut = [](const Decimal& d) { return d.rounded(18 - d.exponent() - d.digitCount()); };
+    return Decimal::mul(cut(a), cut(b)).value_or(Decimal());
+}
+
+namespace {
+// ---- arithmetic on exact decimals
+
+enum class Op { Add, Sub, Mul };
+
+// The running value of a chain of one operator: a 64-bit integer while the
+// operands are integers and nothing overflows, then an exact decimal.
+struct Running {
+    enum class Form { Integer, Exact } form = Form::Integer;
+    sqlite3_int64 i = 0;
+    Decimal d;
+};
+
+void step(Running& acc, sqlite3_value* v, const Decimal* value, Op op) {
+    if (acc.form == Running::Form::Integer) {
+        if (!value) {
+            const sqlite3_int64 b = sqlite3_value_int64(v);
+            sqlite3_int64 r;
+            const bool overflow = op == Op::Add   ? __builtin_add_overflow(acc.i, b, &r)
+                                  : op == Op::Sub ? __builtin_sub_overflow(acc.i, b, &r)
+                                                  : __builtin_mul_overflow(acc.i, b, &r);
+            if (!overflow) {
+                acc.i = r;
+                return;
+            }
+        }
+        acc.form = Running::Form::Exact;
+        acc.d = Decimal::fromInt(acc.i);
+    }
+    const Decimal b = value ? *value : Decimal::fromInt(sqlite3_value_int64(v));
+    acc.d = op == Op::Add   ? addNumbers(acc.d, b)
+            : op == Op::Sub ? addNumbers(acc.d, b.negated())
+                            : mulNumbers(acc.d, b);
+}
+
+// a op b op c ...: every operand is converted (a text that is no number is an
+// error even next to a NULL), then NULL if any is NULL.
+void arith(sqlite3_context* ctx, int argc, sqlite3_value** argv, Op op) {
+    Running acc;
+    bool null = false;
+    for (int k = 0; k < argc; ++k) {
+        sqlite3_value* v = argv[k];
+        std::optional<Decimal> value;
+        if (sqlite3_value_type(v) != SQLITE_INTEGER) {
+            bool ok;
+            value = number(ctx, v, ok);
+            if (!ok)
+                return;
+            if (!value) {
+                null = true;
+                continue;
+            }
+        }
+        if (null)
+            continue;
+        if (k == 0) {
+            if (value) {
+                acc.form = Running::Form::Exact;
+                acc.d = *value;
+            } else {
+                acc.i = sqlite3_value_int64(v);
+            }
+            continue;
+        }
+        step(acc, v, value ? &*value : nullptr, op);
+    }
+    if (null)
+        sqlite3_result_null(ctx);
+    else if (acc.form == Running::Form::Integer)
+        sqlite3_result_int64(ctx, acc.i);
+    else
+        resultDecimal(ctx, acc.d);
+}
+
+} // namespace
+
+void fnAdd(sqlite3_context* c, int n, sqlite3_value** v) {
+    arith(c, n, v, Op::Add);
+}
+void fnSub(sqlite3_context* c, int n, sqlite3_value** v) {
+    arith(c, n, v, Op::Sub);
+}
+void fnMul(sqlite3_context* c, int n, sqlite3_value** v) {
+    arith(c, n, v, Op::Mul);
+}
+
+void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Decimal a, b;
+    if (!numberPair(ctx, argv, a, b))
+        return;
+    if (b.isZero()) {
+        error(ctx, 1476, QStringLiteral("divisor is equal to zero"));
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_INTEGER &&
+        sqlite3_value_type(argv[1]) == SQLITE_INTEGER) {
+        const sqlite3_int64 x = sqlite3_value_int64(argv[0]), y = sqlite3_value_int64(argv[1]);
+        if (y != -1 && x % y == 0) {
+            sqlite3_result_int64(ctx, x / y);
+            return;
+        }
+    }
+    const double q = a.toDouble() / b.toDouble();
+    // Round to the 15 significant digits a double holds faithfully, so that
+    // 1/3*3 reads back as 1 the way the server's 38 digits do.
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.15g", q);
+    const auto d = Decimal::parse(buf, buf + std::strlen(buf));
+    if (d)
+        resultDecimal(ctx, *d);
+    else
+        sqlite3_result_double(ctx, q);
+}
+
+void fnNeg(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    bool ok;
+    const auto a = number(ctx, argv[0], ok);
+    if (!ok)
+        return;
+    if (!a)
+        sqlite3_result_null(ctx);
+    else
+        resultDecimal(ctx, a->negated());
+}
+
+// ---- sum and avg over exact decimals
+
+namespace {
+
+struct SumState {
+    Decimal total;
+    qint64 count = 0;
+};
+
+// SQLite's aggregate memory is only 8-byte aligned, so it holds a pointer to
+// the state rather than the state (whose 128-bit mantissa wants 16 bytes).
+SumState* sumState(sqlite3_context* ctx, bool create) {
+    auto** slot =
+        static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState*) : 0));
+    if (!slot)
+        return nullptr;
+    if (!*slot && create)
+        *slot = new SumState();
+    return *slot;
+}
+
+void sumAccumulate(sqlite3_context* ctx, sqlite3_value* arg, bool add) {
+    bool ok;
+    const auto v = number(ctx, arg, ok);
+    if (!ok || !v)
+        return;
+    SumState* s = sumState(ctx, true);
+    if (!s) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    s->count += add ? 1 : -1;
+    s->total = addNumbers(s->total, add ? *v : v->negated());
+}
+
+void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sumAccumulate(ctx, argv[0], true);
+}
+void sumInverse(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    sumAccumulate(ctx, argv[0], false);
+}
+
+void sumResult(sqlite3_context* ctx, const SumState* s) {
+    if (!s || s->count == 0)
+        sqlite3_result_null(ctx);
+    else
+        resultDecimal(ctx, s->total);
+}
+
+void avgResult(sqlite3_context* ctx, const SumState* s) {
+    if (!s || s->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, s->total.toDouble() / double(s->count));
+}
+
+void sumValue(sqlite3_context* ctx) {
+    sumResult(ctx, sumState(ctx, false));
+}
+void avgValue(sqlite3_context* ctx) {
+    avgResult(ctx, sumState(ctx, false));
+}
+
+void sumFinal(sqlite3_context* ctx) {
+    SumState* s = sumState(ctx, false);
+    sumResult(ctx, s);
+    delete s;
+}
+
+void avgFinal(sqlite3_context* ctx) {
+    SumState* s = sumState(ctx, false);
+    avgResult(ctx, s);
+    delete s;
+}
+} // namespace
+
+void registerAggregates(sqlite3* db) {
+    sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sumStep, sumFinal, sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "ora_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   sumStep, avgFinal, avgValue, sumInverse, nullptr);
+}
+
+namespace {
+
+int places(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool& ok) {
+    ok = true;
+    if (argc < 2)
+        return 0;
+    bool numOk;
+    const auto p = number(ctx, argv[1], numOk);
+    if (!numOk) {
+        ok = false;
+        return 0;
+    }
+    return p ? int(p->truncated(0).toDouble()) : 0;
+}
+
+void roundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool ok;
+    const auto n = number(ctx, argv[0], ok);
+    if (!ok)
+        return;
+    const int p = places(ctx, argc, argv, ok);
+    if (!ok)
+        return;
+    resultDecimal(ctx, round ? n->rounded(p) : n->truncated(p));
+}
+
+} // namespace
+
+void fnRound(sqlite3_context* c, int n, sqlite3_value** v) {
+    roundOrTrunc(c, n, v, true);
+}
+void fnTrunc(sqlite3_context* c, int n, sqlite3_value** v) {
+    roundOrTrunc(c, n, v, false);
+}
+
+void fnToNumber(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    bool ok;
+    const auto n = number(ctx, argv[0], ok);
+    if (!ok)
+        return;
+    if (!n)
+        sqlite3_result_null(ctx);
+    else
+        resultDecimal(ctx, *n);
+}
+namespace {
+
+template <typename F> void numeric1(sqlite3_context* ctx, sqlite3_value** argv, F f) {
+    bool ok;
+    const auto n = number(ctx, argv[0], ok);
+    if (!ok)
+        return;
+    if (!n) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    f(*n);
+}
+
+} // namespace
+
+void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    numeric1(ctx, argv,
+             [&](const Decimal& d) { resultDecimal(ctx, d.sign() < 0 ? d.negated() : d); });
+}
+void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    numeric1(ctx, argv, [&](const Decimal& d) { sqlite3_result_int(ctx, d.sign()); });
+}
+void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    numeric1(ctx, argv, [&](const Decimal& d) {
+        Decimal t = d.truncated(0);
+        if (d.sign() < 0 && Decimal::sub(d, t).value_or(Decimal()).sign() != 0)
+            t = *Decimal::sub(t, Decimal::fromInt(1));
+        resultDecimal(ctx, t);
+    });
+}
+void fnCeil(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    numeric1(ctx, argv, [&](const Decimal& d) {
+        Decimal t = d.truncated(0);
+        if (d.sign() > 0 && Decimal::sub(d, t).value_or(Decimal()).sign() != 0)
+            t = *Decimal::add(t, Decimal::fromInt(1));
+        resultDecimal(ctx, t);
+    });
+}
+void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    numeric1(ctx, argv, [&](const Decimal& d) {
+        if (d.sign() < 0)
+            error(ctx, 1428, QStringLiteral("argument is out of range"));
+        else
+            sqlite3_result_double(ctx, std::sqrt(d.toDouble()));
+    });
+}
+
+void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Decimal a, b;
+    if (!numberPair(ctx, argv, a, b))
+        return;
+    if (b.isZero()) { // MOD(m, 0) is m on the server
+        resultDecimal(ctx, a);
+        return;
+    }
+    const double q = std::trunc(a.toDouble() / b.toDouble());
+    const auto prod = Decimal::mul(b, Decimal::fromDouble(q));
+    const auto r = prod ? Decimal::sub(a, *prod) : std::nullopt;
+    if (r)
+        resultDecimal(ctx, *r);
+    else
+        sqlite3_result_double(ctx, std::fmod(a.toDouble(), b.toDouble()));
+}
+
+void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    if (anyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_double(ctx, std::pow(doubleOf(argv[0]), doubleOf(argv[1])));
+}
+
+} // namespace zelto::db::sqlite::fn

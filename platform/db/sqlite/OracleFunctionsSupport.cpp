@@ -1,0 +1,142 @@
+// Shared by the built-in functions: reading arguments the way the server
+// converts them, and setting results.
+#include "OracleFunctionsImpl.h"
+
+#include "../DatabaseError.h"
+#include "OracleFormat.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace zelto::db::sqlite::fn {
+void error(sqlite3_context* ctx, int code, const QString& text) {
+    const QByteArray msg = oraText(code, text).toUtf8();
+    sqlite3_result_error(ctx, msg.constData(), int(msg.size()));
+}
+
+QString textOf(sqlite3_value* v) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(v)),
+                             sqlite3_value_bytes(v));
+}
+
+// A value as a number, the server's implicit conversion of text included.
+// nullopt: NULL (ok stays true) or not a number (ok false, error already set).
+std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok) {
+    ok = true;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return Decimal::fromInt(sqlite3_value_int64(v));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_value_double(v);
+        if (!std::isfinite(d)) {
+            ok = false;
+            error(ctx, 1426, QStringLiteral("numeric overflow"));
+            return std::nullopt;
+        }
+        return Decimal::fromDouble(d);
+    }
+    default: {
+        const QString t = textOf(v);
+        if (t.isEmpty())
+            return std::nullopt;
+        if (auto d = parseNumberLoose(t))
+            return d;
+        ok = false;
+        error(ctx, 1722, QStringLiteral("invalid number"));
+        return std::nullopt;
+    }
+    }
+}
+
+void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
+    const int digits = d.digitCount();
+    if (d.exponent() >= 0 && digits + d.exponent() <= 18) {
+        Decimal::Int m = d.mantissa();
+        for (int i = 0; i < d.exponent(); ++i)
+            m *= 10;
+        sqlite3_result_int64(ctx, sqlite3_int64(m));
+        return;
+    }
+    // The server's NUMBER stops below 10^126.
+    if (!d.isZero() && d.exponent() + digits > 126) {
+        error(ctx, 1426, QStringLiteral("numeric overflow"));
+        return;
+    }
+    // Up to 15 significant digits a double reads back exactly.
+    const double x = d.toDouble();
+    if (digits <= 15) {
+        sqlite3_result_double(ctx, x);
+        return;
+    }
+    const Decimal back = Decimal::fromDouble(x);
+    if (back.mantissa() == d.mantissa() && back.exponent() == d.exponent()) {
+        sqlite3_result_double(ctx, x);
+        return;
+    }
+    // More digits than a double keeps: the exact value travels as its text,
+    // which every built-in reads back as the same number.
+    const QByteArray text = d.toString().toLatin1();
+    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+}
+
+double doubleOf(sqlite3_value* v) {
+    return sqlite3_value_double(v);
+}
+
+void resultText(sqlite3_context* ctx, const QString& s) {
+    if (s.isEmpty()) { // the empty string is NULL
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray b = s.toUtf8();
+    sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+}
+
+// Text form of any value, as the server converts it for text functions.
+std::optional<QString> text(sqlite3_value* v) {
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_value_int64(v));
+    case SQLITE_FLOAT:
+        return oracleNumberText(Decimal::fromDouble(sqlite3_value_double(v)));
+    default: {
+        QString t = textOf(v);
+        if (t.isEmpty())
+            return std::nullopt;
+        return t;
+    }
+    }
+}
+
+bool anyNull(int argc, sqlite3_value** argv) {
+    for (int i = 0; i < argc; ++i)
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
+            return true;
+    return false;
+}
+
+// Reads the two numeric arguments of an operator; false when the result is
+// already settled (a conversion error, or NULL because an argument is NULL).
+bool numberPair(sqlite3_context* ctx, sqlite3_value** argv, Decimal& a, Decimal& b) {
+    bool ok;
+    const auto x = number(ctx, argv[0], ok);
+    if (!ok)
+        return false;
+    const auto y = number(ctx, argv[1], ok);
+    if (!ok)
+        return false;
+    if (!x || !y) {
+        sqlite3_result_null(ctx);
+        return false;
+    }
+    a = *x;
+    b = *y;
+    return true;
+}
+
+} // namespace zelto::db::sqlite::fn

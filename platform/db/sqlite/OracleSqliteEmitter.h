@@ -1,0 +1,12 @@
+#pragma once
+// Private to the translator: writes the SQLite text of a parsed statement.
+#include "OracleDialect.h"
+#include "OracleSyntax.h"
+
+namespace zelto::db::sqlite {
+
+// Throws TranslateError for what the tree asks and the schema cannot give
+// (a missing table, a wrong number of arguments, ...).
+Translation emitSqlite(const syntax::Statement& statement, const SchemaLookup& schema);
+
+} // namespace zelto::db::sqlite

@@ -1,0 +1,212 @@
+#include "WorkbookWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+namespace zelto::xlsx {
+
+namespace {
+
+QString libraryText(lxw_error e) {
+    return QString::fromUtf8(lxw_strerror(e));
+}
+
+// Cut at the format's limit without splitting a character of two UTF-16 units.
+QString cutToCellLimit(const QString& text) {
+    if (text.size() <= kMaxTextLength)
+        return text;
+    qsizetype n = kMaxTextLength;
+    if (text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
+
+// The permissions a file created here would get: what an older file of that
+// name had, else the usual ones under the process's umask.
+mode_t permissionsFor(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+// ---- Sheet ----
+
+Sheet::Sheet(WorkbookWriter* owner, lxw_worksheet* sheet, QString name)
+    : owner_(owner), sheet_(sheet), name_(std::move(name)) {}
+
+void Sheet::place(int row, int col) {
+    if (row >= kMaxRows)
+        throw XlsxError(
+            QStringLiteral("A planilha \"%1\" não comporta mais de 1.048.576 linhas.").arg(name_));
+    if (col >= kMaxColumns)
+        throw XlsxError(
+            QStringLiteral("A planilha \"%1\" não comporta mais de 16.384 colunas.").arg(name_));
+    if (row < 0 || col < 0)
+        throw std::logic_error("negative cell index");
+    // Rows already handed to the file cannot be changed any more.
+    if (row < currentRow_)
+        throw std::logic_error("rows of a sheet are written in ascending order");
+    currentRow_ = row;
+}
+
+void Sheet::writeNumber(int row, int col, double value) {
+    if (!std::isfinite(value)) {
+        // The format has no infinite numbers; the cell keeps the value as text.
+        writeText(row, col, QString::number(value));
+        return;
+    }
+    place(row, col);
+    const lxw_error e =
+        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), value, nullptr);
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+void Sheet::writeText(int row, int col, const QString& text) {
+    place(row, col);
+    const QByteArray utf8 = cutToCellLimit(text).toUtf8();
+    const lxw_error e =
+        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr);
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+void Sheet::writeDateTime(int row, int col, DateTime value) {
+    place(row, col);
+    const double days = value.days();
+    lxw_format* format = days == std::floor(days) ? owner_->dateFormat_ : owner_->dateTimeFormat_;
+    const lxw_error e =
+        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), days, format);
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+void Sheet::setColumnWidth(int col, double width) {
+    if (col < 0 || col >= kMaxColumns)
+        throw std::logic_error("column index out of range");
+    const lxw_error e =
+        worksheet_set_column(sheet_, lxw_col_t(col), lxw_col_t(col), width, nullptr);
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+// ---- WorkbookWriter ----
+
+WorkbookWriter::WorkbookWriter(const QString& path) : path_(path) {
+    const QFileInfo target(path);
+    if (path.trimmed().isEmpty())
+        throw XlsxError(QStringLiteral("Não foi informado o caminho do arquivo."));
+    if (target.isDir())
+        throw XlsxError(QStringLiteral("O caminho \"%1\" é uma pasta, não um arquivo.").arg(path));
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir())
+        throw XlsxError(QStringLiteral("A pasta \"%1\" não existe.").arg(folder));
+
+    // The temporary name starts with a dot so that a file manager does not
+    // offer it while it is being written.
+    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName().left(200) +
+                        QStringLiteral(".XXXXXX.part"));
+    temp.setAutoRemove(false);
+    if (!temp.open())
+        throw XlsxError(QStringLiteral("Não foi possível gravar na pasta \"%1\": %2")
+                            .arg(folder, temp.errorString()));
+    tempPath_ = temp.fileName();
+    temp.close();
+
+    tempDir_ = QFile::encodeName(folder);
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    // The sheets' row data waits on the disk the user chose, not in a /tmp
+    // that may live in memory.
+    options.tmpdir = tempDir_.data();
+    workbook_ = workbook_new_opt(QFile::encodeName(tempPath_).constData(), &options);
+    if (!workbook_) {
+        QFile::remove(tempPath_);
+        throw XlsxError(QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(path));
+    }
+    dateFormat_ = workbook_add_format(workbook_);
+    format_set_num_format(dateFormat_, "dd/mm/yyyy");
+    dateTimeFormat_ = workbook_add_format(workbook_);
+    format_set_num_format(dateTimeFormat_, "dd/mm/yyyy hh:mm:ss");
+}
+
+WorkbookWriter::~WorkbookWriter() {
+    discard();
+}
+
+void WorkbookWriter::discard() {
+    if (workbook_) {
+        lxw_workbook_free(workbook_);
+        workbook_ = nullptr;
+    }
+    sheets_.clear();
+    if (!tempPath_.isEmpty()) {
+        QFile::remove(tempPath_);
+        tempPath_.clear();
+    }
+}
+
+Sheet& WorkbookWriter::addSheet(const QString& name) {
+    if (!workbook_)
+        throw std::logic_error("workbook already closed");
+    const QByteArray utf8 = name.toUtf8();
+    const lxw_error check = workbook_validate_sheet_name(workbook_, utf8.constData());
+    if (check != LXW_NO_ERROR)
+        throw XlsxError(
+            QStringLiteral("Nome de planilha inválido \"%1\": %2").arg(name, libraryText(check)));
+    lxw_worksheet* ws = workbook_add_worksheet(workbook_, utf8.constData());
+    if (!ws)
+        throw XlsxError(
+            QStringLiteral("Não foi possível criar a planilha \"%1\" em \"%2\".").arg(name, path_));
+    sheets_.push_back(std::unique_ptr<Sheet>(new Sheet(this, ws, name)));
+    return *sheets_.back();
+}
+
+void WorkbookWriter::commit() {
+    if (!workbook_)
+        throw std::logic_error("workbook already closed");
+    lxw_workbook* wb = workbook_;
+    workbook_ = nullptr; // workbook_close frees it, whatever it answers
+    const lxw_error e = workbook_close(wb);
+    if (e != LXW_NO_ERROR) {
+        discard();
+        throw XlsxError(
+            QStringLiteral("Não foi possível gravar \"%1\": %2").arg(path_, libraryText(e)));
+    }
+
+    const QByteArray temp = QFile::encodeName(tempPath_);
+    const QByteArray target = QFile::encodeName(path_);
+    // On the disk before it takes the asked name, so a crash right after the
+    // move cannot leave an empty workbook there.
+    const int fd = ::open(temp.constData(), O_RDONLY);
+    int failure = 0;
+    if (fd < 0 || ::fchmod(fd, permissionsFor(path_)) != 0 || ::fsync(fd) != 0)
+        failure = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (failure == 0 && ::rename(temp.constData(), target.constData()) != 0)
+        failure = errno;
+    if (failure != 0) {
+        discard();
+        throw XlsxError(QStringLiteral("Não foi possível gravar \"%1\": %2")
+                            .arg(path_, QString::fromLocal8Bit(std::strerror(failure))));
+    }
+    tempPath_.clear();
+    sheets_.clear();
+}
+
+} // namespace zelto::xlsx

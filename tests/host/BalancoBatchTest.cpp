@@ -1,0 +1,290 @@
+// zelto-balanco as a night job runs it, on the hand-made demo database: the
+// outputs a user reads (PDF text, CSV lines) and every way it refuses to run.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct Result {
+    int exitCode;
+    QString err;
+};
+
+class BalancoBatchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new QTemporaryDir();
+        db = dir->filePath(QStringLiteral("demo.db"));
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), db});
+        p.waitForFinished(120000);
+        ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+    static QProcessEnvironment environment() {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZELTO_DEMO_PASSWORD"), QStringLiteral("senha-demo-de-teste"));
+        env.insert(QStringLiteral("ZELTO_DEMO_ROLE_PASSWORD"),
+                   QStringLiteral("papel-demo-de-teste"));
+        env.remove(QStringLiteral("ZELTO_PASSWORD"));
+        return env;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(out.isValid());
+        env = environment();
+    }
+
+    // The usual night run of company 1 over 2025, with the given changes.
+    QStringList argumentos(const QString& usuario = QStringLiteral("ana"),
+                           const QString& empresa = QStringLiteral("1"),
+                           const QString& almoxarifado = QStringLiteral("1,2")) {
+        return {QStringLiteral("--db"),
+                db,
+                QStringLiteral("--user"),
+                usuario,
+                QStringLiteral("--demo"),
+                QStringLiteral("--empresa"),
+                empresa,
+                QStringLiteral("--empresa-local"),
+                QStringLiteral("0"),
+                QStringLiteral("--periodo"),
+                QStringLiteral("01/01/2025"),
+                QStringLiteral("31/12/2025"),
+                QStringLiteral("--data-base"),
+                QStringLiteral("31/12/2025"),
+                QStringLiteral("--almoxarifado"),
+                almoxarifado};
+    }
+    Result run(const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(BATCH_BINARY), args);
+        p.waitForFinished(120000);
+        return Result{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
+    }
+    QString path(const char* name) { return out.filePath(QString::fromLatin1(name)); }
+    // The files left in the output folder.
+    QStringList leftovers() { return QDir(out.path()).entryList(QDir::Files); }
+
+    static QStringList pdfLines(const QString& pdf) {
+        QProcess p;
+        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        p.waitForFinished(60000);
+        QStringList lines;
+        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+            if (!l.simplified().isEmpty())
+                lines << l.simplified();
+        return lines;
+    }
+    // CSV rows as lists of fields (the lines have no quoted commas but the
+    // texts may be quoted).
+    static std::vector<QStringList> csv(const QString& file) {
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        std::vector<QStringList> rows;
+        for (const QString& line :
+             QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts)) {
+            QStringList fields;
+            QString cur;
+            bool quoted = false;
+            for (qsizetype i = 0; i < line.size(); ++i) {
+                const QChar c = line[i];
+                if (quoted) {
+                    if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"')
+                        cur += c, ++i;
+                    else if (c == u'"')
+                        quoted = false;
+                    else
+                        cur += c;
+                } else if (c == u'"')
+                    quoted = true;
+                else if (c == u',')
+                    fields << cur, cur.clear();
+                else
+                    cur += c;
+            }
+            fields << cur;
+            rows.push_back(fields);
+        }
+        return rows;
+    }
+
+    static QTemporaryDir* dir;
+    static QString db;
+    QTemporaryDir out;
+    QProcessEnvironment env;
+};
+
+QTemporaryDir* BalancoBatchTest::dir = nullptr;
+QString BalancoBatchTest::db;
+
+TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsPdfAndItsLinesAsCsv) {
+    const Result r = run(argumentos() + QStringList{QStringLiteral("--pdf"), path("balanco.pdf"),
+                                                    QStringLiteral("--csv"), path("linhas.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    // Not a terminal: no progress text.
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(leftovers(),
+              (QStringList{QStringLiteral("balanco.pdf"), QStringLiteral("linhas.csv")}));
+
+    const auto rows = csv(path("linhas.csv"));
+    ASSERT_GT(rows.size(), 3u);
+    EXPECT_EQ(rows[0], (QStringList{"CODIGO_GRANDE_GRUPO", "DESCRICAO_GRANDE_GRUPO", "CODIGO_GRUPO",
+                                    "DESCRICAO_GRUPO", "ORIGEM", "CODIGO_SUBGRUPO",
+                                    "DESCRICAO_SUBGRUPO", "DETALHES_1", "DETALHES_2", "SALDO",
+                                    "SALDO_COMPUTADO", "ROWCONTROL_COUNT", "ROWCONTROL_NUM"}));
+    double resultado = 0;
+    QStringList estoques;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        resultado += rows[i][10].toDouble();
+        if (rows[i][4] == QLatin1String("E"))
+            estoques << rows[i][5];
+    }
+    // The two chosen stock locations of company 1 are valued, nothing else.
+    estoques.sort();
+    EXPECT_EQ(estoques, (QStringList{"1", "2"}));
+
+    const QStringList lines = pdfLines(path("balanco.pdf"));
+    const QString all = lines.join(u'\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("Balanço Patrimonial")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Empresa: ( 01) Comércio de Alimentos Boa Safra Ltda")))
+        << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Empresa Local: <Todas>"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("Período: 01/01/2025 a 31/12/2025")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Data Base: 31/12/2025")));
+    EXPECT_TRUE(all.contains(QStringLiteral("Almoxarifado: 1,2")));
+    // The result bar is the sum of the lines' computed balances.
+    QString bar;
+    for (const QString& l : lines)
+        if (l.contains(QStringLiteral("RESULTADO DO BALANÇO")))
+            bar = l;
+    ASSERT_FALSE(bar.isEmpty()) << all.toStdString();
+    QString amount = bar.section(u' ', -1);
+    const bool negative = amount.startsWith(u'(');
+    amount.remove(u'(').remove(u')').remove(u'.').replace(u',', u'.');
+    const double printed = (negative ? -1 : 1) * amount.toDouble();
+    // pdftotext reads the workstation's separators as the report prints them
+    const double printedC = (negative ? -1 : 1) *
+                            bar.section(u' ', -1).remove(u'(').remove(u')').remove(u',').toDouble();
+    EXPECT_TRUE(std::abs(printed - resultado) < 0.005 || std::abs(printedC - resultado) < 0.005)
+        << bar.toStdString() << " vs " << resultado;
+}
+
+TEST_F(BalancoBatchTest, AStockLocationOfAnotherCompanyTypedByHandShowsNoStock) {
+    // CARLOS may see companies 1 and 2; location 3 belongs to company 2 and
+    // location 4 to company 3.
+    for (const char* empresa : {"1", "0"}) {
+        const QString file = path("linhas.csv");
+        const Result r = run(argumentos(QStringLiteral("carlos"), QString::fromLatin1(empresa),
+                                        QStringLiteral("3,4")) +
+                             QStringList{QStringLiteral("--csv"), file});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QStringList estoques;
+        for (const QStringList& row : csv(file))
+            if (row[4] == QLatin1String("E"))
+                estoques << row[5];
+        // Company 1 chosen: neither; all companies: only company 2's location.
+        EXPECT_EQ(estoques, QString::fromLatin1(empresa) == QLatin1String("1")
+                                ? QStringList()
+                                : QStringList{QStringLiteral("3")})
+            << empresa;
+    }
+}
+
+TEST_F(BalancoBatchTest, EachRefusalHasItsMessageAndExitStatusAndLeavesNoFile) {
+    struct Case {
+        const char* name;
+        QStringList args;
+        int exitCode;
+        const char* message;
+    };
+    const QString pdf = path("balanco.pdf");
+    const QStringList saida{QStringLiteral("--pdf"), pdf};
+    auto com = [&](QStringList a, const char* op, const char* valor) {
+        a[a.indexOf(QString::fromLatin1(op)) + 1] = QString::fromUtf8(valor);
+        return a + saida;
+    };
+    const QStringList base = argumentos();
+    QStringList invertido = base;
+    invertido[invertido.indexOf(QStringLiteral("--periodo")) + 1] = QStringLiteral("31/12/2025");
+    invertido[invertido.indexOf(QStringLiteral("--periodo")) + 2] = QStringLiteral("01/01/2025");
+    const Case cases[] = {
+        {"end before start", invertido + saida, 1,
+         "ATENÇÃO: A data final deve ser maior ou igual a data inicial."},
+        {"no stock location", com(base, "--almoxarifado", ""), 1,
+         "Atenção! O Almoxarifado deve ser informado!."},
+        {"a line that is no number", com(base, "--almoxarifado", "1,abc"), 1,
+         "'abc' não é um valor inteiro válido."},
+        {"a company the user may not see", argumentos(QStringLiteral("beatriz")) + saida, 1,
+         "A empresa 1 não existe ou o usuário BEATRIZ não tem acesso a ela."},
+        {"a day outside the calendar", com(base, "--data-base", "31/02/2025"), 2,
+         "data inválida em --data-base: 31/02/2025"},
+        {"no output", base, 2, "informe ao menos uma saída"},
+        {"an unknown option", base + QStringList{QStringLiteral("--senha"), QStringLiteral("x")}, 2,
+         "opção desconhecida: --senha"},
+        {"a folder that does not exist",
+         argumentos() + QStringList{QStringLiteral("--pdf"), path("nao/existe.pdf")}, 1,
+         "Não foi possível gravar"},
+    };
+    for (const Case& c : cases) {
+        const Result r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message)))
+            << c.name << ": " << r.err.toStdString();
+        if (c.exitCode == 2) {
+            EXPECT_TRUE(r.err.contains(QStringLiteral("\nuso: zelto-balanco --db ARQUIVO")))
+                << c.name;
+        }
+        EXPECT_TRUE(leftovers().isEmpty())
+            << c.name << ": " << leftovers().join(u' ').toStdString();
+    }
+}
+
+TEST_F(BalancoBatchTest, NoPasswordOnTheCommandLineAndAWrongOneIsRefused) {
+    QStringList args = argumentos();
+    args.removeAll(QStringLiteral("--demo"));
+    Result r = run(args + QStringList{QStringLiteral("--csv"), path("l.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("Informe a senha (ZELTO_PASSWORD ou --demo)")))
+        << r.err.toStdString();
+    env.insert(QStringLiteral("ZELTO_PASSWORD"), QStringLiteral("nao-e-esta-9876"));
+    r = run(args + QStringList{QStringLiteral("--csv"), path("l.csv")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("ORA-01017"))) << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains(QStringLiteral("nao-e-esta-9876")));
+    EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(BalancoBatchTest, ADatabaseErrorGivesTheServersReadableMessage) {
+    // A copy of the demo that lost a table the statement reads.
+    const QString broken = out.filePath(QStringLiteral("quebrado.db"));
+    ASSERT_TRUE(QFile::copy(db, broken));
+    QProcess py;
+    py.start(QStringLiteral("python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sqlite3,sys; c=sqlite3.connect(sys.argv[1]); "
+                             "c.execute('DROP TABLE zelto_fin__tipo_conta_corrente'); c.commit()"),
+              broken});
+    py.waitForFinished(30000);
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    QStringList args = argumentos();
+    args[args.indexOf(QStringLiteral("--db")) + 1] = broken;
+    const QString pdf = path("balanco.pdf");
+    const Result r = run(args + QStringList{QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_FALSE(r.err.isEmpty());
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_EQ(r.err.count(u'\n'), 1) << r.err.toStdString();
+}
+
+} // namespace
