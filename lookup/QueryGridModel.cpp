@@ -1,6 +1,6 @@
 #include "QueryGridModel.h"
 
-#include "platform/db/Decimal.h"
+#include "platform/core/Decimal.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/Formats.h"
 
@@ -44,7 +44,7 @@ QString QueryGridModel::cellText(const Variant& value, db::FieldType type) {
         return text;
     }
     if (value.type() == VarType::Double || value.type() == VarType::Single)
-        return db::formatShortest(value.toDouble());
+        return formatShortest(value.toDouble());
     return value.toString();
 }
 

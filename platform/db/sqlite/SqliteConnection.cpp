@@ -394,7 +394,7 @@ std::vector<Column> resultColumns(sqlite3_stmt* s, const sqlite::Translation& tr
 class SqliteConnection::QueryCursor : public Cursor {
 public:
     QueryCursor(sqlite3* db, int lockWaitMs, std::weak_ptr<void> alive,
-                std::shared_ptr<Statement> statement, const sqlite::Translation& tr,
+                std::shared_ptr<sqlite::Statement> statement, const sqlite::Translation& tr,
                 const std::vector<Param>& params)
         : db_(db), lockWaitMs_(lockWaitMs), alive_(std::move(alive)),
           statement_(std::move(statement)) {
@@ -439,8 +439,12 @@ private:
         const int rc = sqlite3_step(statement_->get());
         if (rc == SQLITE_ROW)
             return;
-        if (rc != SQLITE_DONE)
-            error_ = serverText(db_, rc, lockWaitMs_);
+        if (rc != SQLITE_DONE) {
+            const int primary = rc & 0xff;
+            error_ = (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+                         ? SqliteConnection::lockBusyText(lockWaitMs_)
+                         : sqlite::oraTextFor(db_, rc);
+        }
         finish();
     }
     // Gives the statement back to the cache, ready for its next run.
@@ -455,7 +459,7 @@ private:
     sqlite3* db_;
     int lockWaitMs_;
     std::weak_ptr<void> alive_;
-    std::shared_ptr<Statement> statement_;
+    std::shared_ptr<sqlite::Statement> statement_;
     std::vector<Column> columns_;
     std::vector<FieldType> types_;
     QString error_;
@@ -464,18 +468,13 @@ private:
 std::unique_ptr<Cursor> SqliteConnection::openQuery(const std::shared_ptr<void>& prepared,
                                                     const std::vector<Param>& params) {
     const auto entry = std::static_pointer_cast<CachedStatement>(prepared);
-    std::shared_ptr<Statement> s = entry->prepared.front();
+    std::shared_ptr<sqlite::Statement> s = entry->prepared.front();
     if (sqlite3_stmt_busy(s->get())) {
         // The cached statement is being read by another cursor: this reader
         // gets a statement of its own.
         const QByteArray utf8 = entry->translation.statements.front().toUtf8();
-        sqlite3_stmt* fresh = nullptr;
-        const int rc = sqlite3_prepare_v2(db_, utf8.constData(), int(utf8.size()), &fresh, nullptr);
-        if (rc != SQLITE_OK) {
-            sqlite3_finalize(fresh);
-            impl_->raise(rc);
-        }
-        s = std::make_shared<Statement>(fresh);
+        s = std::make_shared<sqlite::Statement>(
+            impl_->prepareNative(std::string_view(utf8.constData(), std::size_t(utf8.size()))));
     }
     return std::make_unique<QueryCursor>(db_, impl_->lockWaitMs, impl_->alive, std::move(s),
                                          entry->translation, params);
