@@ -1,5 +1,7 @@
 #include "BalancoBatch.h"
 
+#include "platform/xlsx/QueryRows.h"
+
 #include "balanco/RelatorioBalanco.h"
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
 #include "platform/db/Database.h"
@@ -380,7 +382,14 @@ int executaBalanco(const QStringList& args) {
             } else if (s.tipo == SaidaBalanco::Tipo::Csv) {
                 ok = escreveCsv(relatorio.Qr_Relatorio(), s.arquivo, motivo);
             } else {
-                motivo = QStringLiteral("planilha ainda não disponível");
+                // The same workbook as the report forms' spreadsheet export:
+                // sheet "Relatório", the header, one typed row per line.
+                try {
+                    xlsx::writeReportWorkbook(relatorio.Qr_Relatorio(), s.arquivo);
+                    ok = true;
+                } catch (const xlsx::XlsxError& e) {
+                    motivo = e.text();
+                }
             }
             if (!ok) {
                 erro(QStringLiteral("Não foi possível gravar \"%1\"%2")

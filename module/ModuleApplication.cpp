@@ -2,6 +2,7 @@
 
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
 #include "errors/U_Erro.h"
+#include "lookup/C_PesquisaGlobal5.h"
 #include "lookup/LookupDialogs.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_ZELTO.h"
@@ -99,6 +100,14 @@ bool ModuleApplication::clocksAgree(double serverDays, double localDays) {
 void ModuleApplication::openReport(bool modal) {
     auto* form = new balanco::TF_RBalancoPatrimonialFinanceiro();
     balanco::F_RBalancoPatrimonialFinanceiro = form;
+    // The stock locations are chosen through the module-wide lookup dialog.
+    form->setPesquisa([](const QString& sql, int resultField, int defaultField, int defaultOperator,
+                         const QString& orderField) {
+        if (!lookup::F_PesquisaGlobal5)
+            return Variant();
+        return lookup::F_PesquisaGlobal5->Open(sql, resultField, defaultField, defaultOperator,
+                                               lookup::pgStyle::pgWordSearch, orderField);
+    });
     if (!modal) {
         // Shown and left to the user; it goes away when closed.
         form->setAttribute(Qt::WA_DeleteOnClose);

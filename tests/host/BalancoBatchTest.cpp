@@ -288,3 +288,46 @@ TEST_F(BalancoBatchTest, ADatabaseErrorGivesTheServersReadableMessage) {
 }
 
 } // namespace
+
+TEST_F(BalancoBatchTest, WritesTheLinesAsASpreadsheetReadBackByAnIndependentReader) {
+    const Result r = run(argumentos() + QStringList{QStringLiteral("--xlsx"), path("linhas.xlsx"),
+                                                    QStringLiteral("--csv"), path("linhas.csv")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(leftovers(),
+              (QStringList{QStringLiteral("linhas.csv"), QStringLiteral("linhas.xlsx")}));
+
+    // openpyxl prints the sheet names, then each row as tab-separated cells
+    // with each cell's Python type, so a number written as text would show.
+    QProcess py;
+    py.start(
+        QStringLiteral("/usr/bin/python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import sys, openpyxl\n"
+                        "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                        "print('|'.join(wb.sheetnames))\n"
+                        "for row in wb[wb.sheetnames[0]].iter_rows(values_only=True):\n"
+                        "    print('\\t'.join('%s:%s' % (type(v).__name__, v) for v in row))\n"),
+         path("linhas.xlsx")});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList out =
+        QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GT(out.size(), 2);
+    EXPECT_EQ(out[0], QStringLiteral("Relatório"));
+    EXPECT_TRUE(
+        out[1].startsWith(QStringLiteral("str:CODIGO_GRANDE_GRUPO\tstr:DESCRICAO_GRANDE_GRUPO")))
+        << out[1].toStdString();
+
+    // One spreadsheet row per line of the CSV, with the same computed balance as a number.
+    const auto rows = csv(path("linhas.csv"));
+    ASSERT_EQ(std::size_t(out.size() - 1), rows.size());
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const QStringList cells = out[qsizetype(i) + 1].split(u'\t');
+        ASSERT_EQ(cells.size(), 13) << out[qsizetype(i) + 1].toStdString();
+        ASSERT_TRUE(cells[10].startsWith(QStringLiteral("float:")) ||
+                    cells[10].startsWith(QStringLiteral("int:")))
+            << cells[10].toStdString();
+        EXPECT_NEAR(cells[10].section(u':', 1).toDouble(), rows[i][10].toDouble(), 0.005)
+            << "line " << i;
+    }
+}
