@@ -139,6 +139,10 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
         filho<QLineEdit>(form, "Edt_DataFim")->setText(QStringLiteral("31/12/2025"));
         filho<QLineEdit>(form, "Edt_DataBase")->setText(QStringLiteral("31/12/2025"));
         auto* memo = filho<QPlainTextEdit>(form, "MAlmoxarifado");
+        // A word where a code belongs: the conversion error reaches the user,
+        // even though it quotes the online accounting's mark.
+        memo->setPlainText(QStringLiteral("CTB_ONLINE"));
+        filho<QToolButton>(form, "B_Visualiza")->click();
         memo->setPlainText(QStringLiteral("1"));
         QTest::mouseClick(filho<QToolButton>(form, "Btn_PesquisaAlmoxarifado"), Qt::LeftButton);
         almoxarifados = memo->toPlainText();
@@ -185,11 +189,12 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
     window.findChild<QAction*>(QStringLiteral("actionBalanco"))->trigger();
 
     EXPECT_EQ(usuario->janelasAbertas,
-              (QStringList{"F_RBalancoPatrimonialFinanceiro", "F_PesquisaGlobal5", "F_Preview",
-                           "F_RelatorioExportar"}));
+              (QStringList{"F_RBalancoPatrimonialFinanceiro", "F_Erro", "F_PesquisaGlobal5",
+                           "F_Preview", "F_RelatorioExportar"}));
     EXPECT_EQ(almoxarifados, QStringLiteral("1\n2"));
     EXPECT_EQ(usuario->mensagens,
-              (QStringList{"Exportação concluída! \r\nDeseja visualizar a planilha?",
+              (QStringList{"'CTB_ONLINE' não é um valor inteiro válido.",
+                           "Exportação concluída! \r\nDeseja visualizar a planilha?",
                            "Relatório exportado com sucesso"}));
 
     // The preview's first page: the title, the filters and the first lines.
