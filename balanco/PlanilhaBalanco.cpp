@@ -76,11 +76,16 @@ public:
         xlsx::CellStyle colunaDireita = coluna;
         colunaDireita.alignRight = true;
         texto(kCodigo, QStringLiteral("Código"), colunaDireita);
-        texto(kDescricao, QStringLiteral("Descrição"), coluna);
+        xlsx::CellStyle colunaRecuada = coluna; // apart from the codes' right edge
+        colunaRecuada.indent = 1;
+        texto(kDescricao, QStringLiteral("Descrição"), colunaRecuada);
         texto(kConta, QStringLiteral("Conta"), coluna);
         texto(kSaldo, QStringLiteral("Saldo"), colunaDireita);
         ++linha_;
         sheet_.freezePanes(linha_, 0); // the filters and the column captions stay in view
+        // On paper: the four columns across one page, their captions on every page.
+        sheet_.fitToPageWidth();
+        sheet_.repeatRows(linha_ - 1, linha_ - 1);
     }
 
     void linhas(report::DataPipeline& p) {

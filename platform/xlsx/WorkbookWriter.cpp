@@ -169,6 +169,16 @@ void Sheet::freezePanes(int row, int col) {
     worksheet_freeze_panes(sheet_, lxw_row_t(row), lxw_col_t(col));
 }
 
+void Sheet::fitToPageWidth() {
+    worksheet_fit_to_pages(sheet_, 1, 0); // 0: as many pages down as the rows need
+}
+
+void Sheet::repeatRows(int first, int last) {
+    const lxw_error e = worksheet_repeat_rows(sheet_, lxw_row_t(first), lxw_row_t(last));
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
 void Sheet::writeDateTime(int row, int col, DateTime value) {
     place(row, col);
     const double days = value.days();

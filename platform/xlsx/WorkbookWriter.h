@@ -79,6 +79,10 @@ public:
     void setRowLevel(int row, int level);
     // Rows above `row` and columns left of `col` stay in view while scrolling.
     void freezePanes(int row, int col);
+    // Printed: every column on the width of one page, and the rows first to
+    // last (0-based) repeated at the top of every page.
+    void fitToPageWidth();
+    void repeatRows(int first, int last);
     void setColumnWidth(int col, double width); // in characters of the default font
 
 private:
