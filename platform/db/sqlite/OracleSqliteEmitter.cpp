@@ -5,13 +5,14 @@
 #include "OracleSqliteEmitter.h"
 
 #include "OracleBuiltins.h"
-#include "OracleParser.h"
 #include "platform/core/DateTime.h"
+#include "platform/db/dialect/OracleParser.h"
 
 #include <QHash>
 
 namespace zelto::db::sqlite {
 
+using namespace dialect;
 using namespace syntax;
 
 namespace {

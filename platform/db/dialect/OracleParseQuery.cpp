@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 using namespace syntax;
 
@@ -303,4 +303,4 @@ std::unique_ptr<Window> Parser::window() {
     return w;
 }
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect

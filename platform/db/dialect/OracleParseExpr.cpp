@@ -2,7 +2,7 @@
 // names, function calls and CASE. Chains of one operator become one node.
 #include "OracleParser.h"
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 using namespace syntax;
 
@@ -364,4 +364,4 @@ ExprPtr Parser::call(Name n) {
     return e;
 }
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect

@@ -2,7 +2,7 @@
 // names, DML, anonymous blocks and SET ROLE.
 #include "OracleParser.h"
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 using namespace syntax;
 
@@ -224,4 +224,9 @@ StatementPtr Parser::statement() {
     return st;
 }
 
-} // namespace zelto::db::sqlite
+StatementPtr parseOracle(const QString& statement) {
+    Parser p(tokenize(statement));
+    return p.statement();
+}
+
+} // namespace zelto::db::dialect

@@ -1,15 +1,15 @@
 #pragma once
-// Private to the translator: the tokens, the lexer and the parser that turns
-// a statement into the syntax tree of OracleSyntax.h. The parser follows the
+// The tokens, the lexer and the parser that turns a statement into the
+// syntax tree of OracleSyntax.h, for every engine's emitter. The parser follows the
 // grammar in three files: queries (OracleParseQuery.cpp), expressions
 // (OracleParseExpr.cpp) and statements (OracleParseStatement.cpp).
-#include "OracleDialect.h"
 #include "OracleSyntax.h"
+#include "TranslateError.h"
 
 #include <QString>
 #include <vector>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 // How deep statements may nest (parentheses, subqueries, NOT and unary signs
 // each count a level). Deeper text is refused with ORA-00036 before it can
@@ -33,6 +33,9 @@ QString safePiece(const QString& text, int maxLength = 40);
 QString quotedPiece(const QString& text, QChar quote);
 
 std::vector<Token> tokenize(const QString& statement);
+
+// The Oracle schemas whose objects live in the suite's database.
+bool isSuiteSchema(const QString& name);
 
 // Words that end an expression or a table reference, so they are never aliases.
 bool isReservedWord(const QString& upper);
@@ -140,4 +143,4 @@ private:
     bool secret_ = false;
 };
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect

@@ -3,7 +3,7 @@
 
 #include <QSet>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 void fail(int code, const QString& text) {
     throw TranslateError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text));
@@ -34,6 +34,13 @@ QString safePiece(const QString& text, int kMax) {
 
 QString quotedPiece(const QString& text, QChar quote) {
     return quote + safePiece(text) + quote;
+}
+
+bool isSuiteSchema(const QString& name) {
+    static const QSet<QString> schemas = {QStringLiteral("zelto"),     QStringLiteral("zelto_fin"),
+                                          QStringLiteral("zelto_fis"), QStringLiteral("zelto_ger"),
+                                          QStringLiteral("zelto_mat"), QStringLiteral("zelto_ven")};
+    return schemas.contains(name.toLower());
 }
 
 bool isReservedWord(const QString& upper) {
@@ -202,4 +209,4 @@ std::vector<Token> tokenize(const QString& s) {
     return out;
 }
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect
