@@ -269,11 +269,14 @@ int main(int argc, char** argv) {
             std::printf("PRAGMA %s\n", qPrintable(p));
         }
 
-        // Every active stock location, as if typed one a line on the form.
+        // Every active stock location the form accepts (of the chosen company,
+        // of those the user may see), as if typed one a line on the form.
         const db::ResultSet ativos = sessao.execute(
             QStringLiteral("select codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1 "
+                           "and zelto.permissao_empresa(codigo_empresa) = 1 "
+                           "and (:empresa = 0 or codigo_empresa = :empresa) "
                            "order by codigo_almoxarifado"),
-            {});
+            {db::Param{QStringLiteral("empresa"), db::ParamType::Float, Variant(o.empresa)}});
         for (const auto& linha : ativos.rows)
             o.almoxarifados << QString::number(linha.at(0).toInt64());
         balanco::RelatorioBalanco::gravaAlmoxarifados(o.almoxarifados);

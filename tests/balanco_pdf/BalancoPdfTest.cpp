@@ -41,6 +41,11 @@ protected:
         contaCorrente(8, kEmpresa, std::nullopt, QStringLiteral("ITAU GARANTIDA"),
                       QStringLiteral("9001"));
         saldoDia(8, dia(2025, 1, 12), 250.10, 0);
+        // The chosen stock location: an active one of the company, without stock.
+        inserir("zelto_mat.almoxarifado", {{"codigo_almoxarifado", 1},
+                                           {"nome", "DEPOSITO ALFA"},
+                                           {"codigo_empresa", kEmpresa},
+                                           {"ativo", 1}});
     }
 };
 

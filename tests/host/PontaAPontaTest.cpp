@@ -9,7 +9,8 @@
 #include "host/ModuleLoader.h"
 
 #include "platform/ui/Dialogs.h"
-#include "server/Session.h"
+#include "server/EmbeddedEngine.h"
+#include "server/Login.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
 
 #include <QAction>
@@ -89,6 +90,8 @@ protected:
         ASSERT_TRUE(dir.isValid());
         qputenv("ZELTO_DEMO_PASSWORD", kSenha.toUtf8());
         qputenv("ZELTO_DEMO_ROLE_PASSWORD", kPapel.toUtf8());
+        qunsetenv("ZELTO_PASSWORD");
+        qunsetenv("ZELTO_ROLE_PASSWORD");
         db = dir.filePath(QStringLiteral("demo.db"));
         QProcess zdb;
         zdb.start(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), db});
@@ -100,13 +103,12 @@ protected:
     }
     void TearDown() override { ui::setDialogs(std::move(anterior)); }
 
-    // What the host does at its start: log in, the access role, the session's
-    // settings and company, the hand-over rows for the module.
-    std::unique_ptr<server::Session> entra(const QString& user) {
-        auto session = server::Session::login(db, user, kSenha);
-        session->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(kPapel),
-                         {});
-        session->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
+    // What the host does at its start: its login (passwords from the demo
+    // setting, the access role, the session's settings), the company, the
+    // hand-over rows for the module.
+    std::unique_ptr<db::Connection> entra(const QString& user) {
+        server::registerEmbeddedEngine();
+        auto session = server::logIn(server::LoginRequest{db, user, true, {}});
         session->execute(
             QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
             {db::Param{QStringLiteral("empresa"), db::ParamType::Float, Variant(1.0)}});
