@@ -375,6 +375,8 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
                                                 "for this column"));
         return oraText(1426, QStringLiteral("numeric overflow"));
     }
+    if (state == QLatin1String("22P02") && quotedIn(message).startsWith(QLatin1String("ORA-")))
+        return quotedIn(message); // raised by the statement's own text (raiseWhen)
     if (state == QLatin1String("22P02")) {
         if (message.contains(QLatin1String("timestamp")) ||
             message.contains(QLatin1String("type date")))

@@ -126,6 +126,25 @@ QString asText(const Ex& e) {
     }
 }
 
+// Text in arithmetic is read as a number, as the server does.
+Ex numeric(Ex e) {
+    if (e.kind == ValueKind::Text) {
+        e.sql = cast(e.sql, "numeric");
+        e.kind = ValueKind::Number;
+    }
+    return e;
+}
+
+// Fails the statement with the suite's own message when `condition` holds:
+// the text is no number, and the server's complaint quotes it (see
+// PostgresConnection::oraTextFor). The message depends on the row, so the
+// server never computes it for a branch no row takes.
+QString raiseWhen(const QString& condition, const QString& messageSql, const QString& otherwise) {
+    return QLatin1String("CASE WHEN ") + condition + QLatin1String(" THEN CAST(CAST(") +
+           messageSql + QLatin1String(" AS numeric) AS text) ELSE ") + otherwise +
+           QLatin1String(" END");
+}
+
 // A select item: a text parameter alone has no place to take its type from.
 QString asSelectItem(const Ex& e) {
     return e.untypedParam ? cast(e.sql, "text") : e.sql;
@@ -166,6 +185,97 @@ QString datePart(const QString& fmt) {
     if (f == QLatin1String("MI"))
         return QStringLiteral("minute");
     return QString();
+}
+
+// TO_CHAR(date, format) for a format written in the statement. The server's
+// FM switches padding off (and on again) for every element after it, where
+// PostgreSQL's applies to one element; month and day names are the suite
+// server's Portuguese names, whatever the PostgreSQL server's language.
+QString dateToChar(const QString& x, const QString& fmt) {
+    static const char* const elements[] = {"MONTH", "YYYY", "RRRR", "HH24", "HH12", "YEAR", "MON",
+                                           "DAY",   "YY",   "RR",   "MM",   "DD",   "DY",   "HH",
+                                           "MI",    "SS",   "AM",   "PM",   "D",    "Q"};
+    static const QString months = QStringLiteral(
+        "(ARRAY['JANEIRO','FEVEREIRO','MARÇO','ABRIL','MAIO','JUNHO','JULHO','AGOSTO',"
+        "'SETEMBRO','OUTUBRO','NOVEMBRO','DEZEMBRO'])[CAST(extract(month FROM %1) AS integer)]");
+    static const QString days = QStringLiteral(
+        "(ARRAY['SEGUNDA-FEIRA','TERÇA-FEIRA','QUARTA-FEIRA','QUINTA-FEIRA','SEXTA-FEIRA',"
+        "'SÁBADO','DOMINGO'])[CAST(extract(isodow FROM %1) AS integer)]");
+    QStringList parts;
+    QString run; // a PostgreSQL format for the elements since the last name
+    auto flush = [&]() {
+        if (!run.isEmpty())
+            parts << QLatin1String("to_char(") + x + QLatin1String(", ") + quoteString(run) +
+                         QLatin1Char(')');
+        run.clear();
+    };
+    bool fm = false;
+    qsizetype i = 0;
+    while (i < fmt.size()) {
+        const QChar c = fmt[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = fmt.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                fail(1821, QStringLiteral("date format not recognized"));
+            run += fmt.mid(i, end - i + 1);
+            i = end + 1;
+            continue;
+        }
+        if (fmt.mid(i, 2).compare(QLatin1String("FM"), Qt::CaseInsensitive) == 0) {
+            fm = !fm;
+            i += 2;
+            continue;
+        }
+        QString e;
+        for (const char* el : elements) {
+            if (fmt.mid(i, qsizetype(qstrlen(el)))
+                    .compare(QLatin1String(el), Qt::CaseInsensitive) == 0) {
+                e = QLatin1String(el);
+                break;
+            }
+        }
+        if (e.isEmpty()) {
+            if (c.isLetterOrNumber())
+                fail(1821, QStringLiteral("date format not recognized"));
+            // Punctuation stays as written; a backslash or quote is text to PostgreSQL.
+            run += c == QLatin1Char('\\') ? QStringLiteral("\"\\\\\"") : QString(c);
+            ++i;
+            continue;
+        }
+        const bool lower = c.isLower();
+        i += e.size();
+        QString name;
+        if (e == QLatin1String("MONTH") || e == QLatin1String("MON"))
+            name = months.arg(x);
+        else if (e == QLatin1String("DAY") || e == QLatin1String("DY"))
+            name = days.arg(x);
+        if (name.isEmpty()) {
+            QString pg = e;
+            if (e == QLatin1String("RRRR") || e == QLatin1String("YEAR"))
+                pg = QStringLiteral("YYYY");
+            else if (e == QLatin1String("RR"))
+                pg = QStringLiteral("YY");
+            else if (e == QLatin1String("HH"))
+                pg = QStringLiteral("HH12");
+            else if (e == QLatin1String("PM"))
+                pg = QStringLiteral("AM");
+            if (lower && (e == QLatin1String("AM") || e == QLatin1String("PM")))
+                pg = pg.toLower();
+            run += (fm ? QLatin1String("FM") : QLatin1String("")) + pg;
+            continue;
+        }
+        flush();
+        if (e == QLatin1String("MON") || e == QLatin1String("DY"))
+            name = QLatin1String("left(") + name + QLatin1String(", 3)");
+        else if (e == QLatin1String("MONTH") && !fm)
+            name = QLatin1String("rpad(") + name + QLatin1String(", 9)");
+        parts << (lower ? QLatin1String("lower(") + name + QLatin1Char(')') : name);
+    }
+    flush();
+    if (parts.isEmpty())
+        return QStringLiteral("NULL");
+    return QLatin1String("nullif(concat(") + parts.join(QLatin1String(", ")) +
+           QLatin1String("), '')");
 }
 
 using ParamTypeOf = std::function<std::optional<ParamType>(const QString&)>;
@@ -633,7 +743,8 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
             continue;
         }
         const bool plus = e.ops[i] == QLatin1String("+");
-        const Ex r = expr(*e.args[std::size_t(i + 1)], s);
+        const Ex r = numeric(expr(*e.args[std::size_t(i + 1)], s));
+        acc = numeric(acc);
         ++i;
         const QString days = QLatin1String(" * interval '1 day'");
         if (acc.kind == ValueKind::Date && r.kind == ValueKind::Date && !plus) {
@@ -666,7 +777,7 @@ Ex Emitter::multiplicative(const Expr& e, const Scope* s) {
     QString acc = cast(expr(*e.args[0], s).sql, "numeric");
     for (qsizetype i = 0; i < e.ops.size(); ++i)
         acc = QLatin1Char('(') + acc + QLatin1Char(' ') + e.ops[i] + QLatin1Char(' ') +
-              expr(*e.args[std::size_t(i + 1)], s).sql + QLatin1Char(')');
+              numeric(expr(*e.args[std::size_t(i + 1)], s)).sql + QLatin1Char(')');
     return Ex{acc, ValueKind::Number};
 }
 
@@ -851,6 +962,8 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
                             QLatin1String(")) ELSE ") + text(formatted) + QLatin1String(" END"),
                         ValueKind::Text);
         }
+        if (dateArg && e.args[1]->kind == ExprKind::String)
+            return when(dateToChar(args[0].sql, e.args[1]->text), ValueKind::Text);
         return when(text(QLatin1String("to_char(") + args[0].sql + QLatin1String(", ") +
                          args[1].sql + QLatin1Char(')')),
                     ValueKind::Text);
@@ -997,10 +1110,19 @@ Ex Emitter::castExpr(const Expr& e, const Scope* s) {
             fail(906, QStringLiteral("missing left parenthesis: %1 needs a length").arg(n));
         if (length < 1 || length > 32767)
             fail(910, QStringLiteral("specified length too long for its datatype"));
-        return Ex{QStringLiteral("CAST(%1 AS %2(%3))")
-                      .arg(asText(v), fixed ? QStringLiteral("char") : QStringLiteral("varchar"))
-                      .arg(length),
-                  ValueKind::Text};
+        // A text longer than the type is refused, never cut.
+        const QString textSql = asText(v);
+        const QString maxText = QString::number(length);
+        return Ex{
+            raiseWhen(QLatin1String("length(") + textSql + QLatin1String(") > ") + maxText,
+                      QLatin1String("concat('ORA-12899: value too large for column "
+                                    "(actual: ', length(") +
+                          textSql + QLatin1String("), ', maximum: ") + maxText +
+                          QLatin1String(")')"),
+                      QStringLiteral("CAST(%1 AS %2(%3))")
+                          .arg(textSql, fixed ? QStringLiteral("char") : QStringLiteral("varchar"))
+                          .arg(length)),
+            ValueKind::Text};
     }
     if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"))
         return Ex{cast(asText(v), "text"), ValueKind::Text};

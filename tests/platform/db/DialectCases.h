@@ -14,11 +14,24 @@
 
 namespace zelto::db::test {
 
+// Where the engines differ, on purpose (each case names its difference in onPostgres):
+//  - division_repeating: a quotient that never ends keeps 20 significant digits on
+//    PostgreSQL (NUMERIC division) and 15 on the embedded engine; the suite's server
+//    keeps 38. Both read back as the same amount to the cent; the longer one comes as
+//    its exact text, as any number of more than 15 digits does on both engines.
+// Outside this table: TO_DATE with month names (MON, MONTH) reads PostgreSQL's English
+// names, not the suite server's Portuguese ones; TO_CHAR of a date with a format taken
+// from a column or parameter (not written in the statement) follows PostgreSQL's own
+// format rules (English names, FM for one element only). Result names longer than 63
+// bytes are cut by PostgreSQL.
+
 struct Case {
     const char* name;
     const char* sql;
     std::vector<Param> params;
     QStringList expected; // rows as "a|b"; a single "!ORA-nnnnn" expects that error
+    // What PostgreSQL answers where it differs (see the list above); empty when the same.
+    QStringList onPostgres = {};
 };
 
 inline Param intParam(const char* n, qint64 v) {
@@ -36,18 +49,21 @@ inline void PrintTo(const Case& c, std::ostream* os) {
 }
 
 // Runs one case on a session and checks the rows or the error a user would see.
-inline void expectCase(Connection& session, const Case& c) {
+inline void expectCase(Connection& session, const Case& c, bool postgres = false) {
     const QString sql = QString::fromUtf8(c.sql);
+    const QStringList& expected = postgres && !c.onPostgres.isEmpty() ? c.onPostgres : c.expected;
     if (c.expected.size() == 1 && c.expected[0].startsWith(QLatin1Char('!'))) {
         try {
-            session.execute(sql, c.params);
-            FAIL() << "expected " << c.expected[0].toStdString();
+            const QStringList got = rows(session.execute(sql, c.params));
+            FAIL() << "expected " << c.expected[0].toStdString() << ", rows "
+                   << got.join(QLatin1String(" / ")).toStdString();
         } catch (const DatabaseError& e) {
             EXPECT_TRUE(e.text().startsWith(c.expected[0].mid(1))) << e.text().toStdString();
         }
         return;
     }
-    EXPECT_EQ(rows(session.execute(sql, c.params)), c.expected);
+    const QStringList got = rows(session.execute(sql, c.params));
+    EXPECT_EQ(got, expected) << "rows: " << got.join(QLatin1String(" / ")).toStdString();
 }
 
 inline const Case kDialectCases[] = {
@@ -230,6 +246,88 @@ inline const Case kDialectCases[] = {
      "select count(*) from dual where 'a\\b' like 'a\\b'",
      {},
      {"1"}},
+    // More built-ins as the suite's statements use them.
+    {"cast_text_too_long",
+     "select cast('abc' as varchar2(3)), cast('abcdef' as varchar2(3)) from dual",
+     {},
+     {"!ORA-12899: value too large for column (actual: 6, maximum: 3)"}},
+    {"cast_text_fits", "select cast('abc' as varchar2(3)) || '.' from dual", {}, {"abc."}},
+    {"division_repeating",
+     "select 1/3 from dual",
+     {},
+     {"0.333333333333333"},
+     {"0.33333333333333333333"}},
+    {"to_char_date_names",
+     "select to_char(to_date('05/03/2026','DD/MM/YYYY'), 'DD MON YYYY DY') from dual",
+     {},
+     {"05 MAR 2026 QUI"}},
+    {"months_between_whole_months",
+     "select months_between(to_date('15/03/2026','DD/MM/YYYY'), "
+     "to_date('15/01/2026','DD/MM/YYYY')), months_between(to_date('31/03/2026','DD/MM/YYYY'), "
+     "to_date('28/02/2026','DD/MM/YYYY')) from dual",
+     {},
+     {"2|1"}},
+    {"add_months_last_day",
+     "select add_months(to_date('31/01/2026','DD/MM/YYYY'), 1), "
+     "last_day(to_date('10/02/2024 08:00','DD/MM/YYYY HH24:MI')) from dual",
+     {},
+     {"2026-02-28 00:00:00|2024-02-29 08:00:00"}},
+    {"text_functions",
+     "select instr('banana','an',1,2), lpad('7',3,'0'), rpad('ab',4,'*'), initcap('joão da "
+     "silva'), trim('  x  '), ltrim('xxa','x'), length('ação') from dual",
+     {},
+     {"4|007|ab**|João Da Silva|x|a|4"}},
+    {"number_text_round_trip",
+     "select to_number('12.5') + 1, to_char(1234567.891,'FM999G999G990D00') from dual",
+     {},
+     {"13.5|1,234,567.89"}},
+    {"number_functions",
+     "select chr(65), ascii('A'), abs(-2.5), sign(-3), floor(-1.5), ceil(1.2), power(2,10) from "
+     "dual",
+     {},
+     {"A|65|2.5|-1|-2|2|1024"}},
+    {"nvl2_coalesce",
+     "select nvl2(null, 'a', 'b'), coalesce(null, null, 3) from dual",
+     {},
+     {"b|3"}},
+    {"trunc_round_dates",
+     "select trunc(to_date('15/12/2026 10:00','DD/MM/YYYY HH24:MI'), 'MM'), "
+     "round(to_date('15/12/2026 13:00','DD/MM/YYYY HH24:MI')) from dual",
+     {},
+     {"2026-12-01 00:00:00|2026-12-16 00:00:00"}},
+    {"casts",
+     "select cast(2.345 as number(5,2)), cast(7.5 as integer), "
+     "cast(to_date('01/02/2026','DD/MM/YYYY') as varchar2(20)) from dual",
+     {},
+     {"2.35|8|01/02/2026"}},
+    {"text_in_arithmetic",
+     "select '10' + 5, 2 * to_char(5), 1 - to_char(2) from dual",
+     {},
+     {"15|10|-1"}},
+    {"to_char_date_fill_mode",
+     "select to_char(to_date('05/03/2026 07:08','DD/MM/YYYY HH24:MI'), 'FMDD/MM/YYYY HH24:MI "
+     "\"h\" Month'), to_char(to_date('05/03/2026','DD/MM/YYYY'), 'dy, dd-mon-rr') from dual",
+     {},
+     {"5/3/2026 7:8 h MARÇO|qui, 05-mar-26"}},
+    {"number_in_text_function", "select substr(12345, 2, 3) from dual", {}, {"234"}},
+    {"aggregates",
+     "select count(distinct valor), avg(valor), max(historico), min(data) from lancamento",
+     {},
+     {"3|0|ação de cobrança|2025-12-15 00:00:00"}},
+    {"with_and_minus",
+     "with t as (select id, valor from lancamento where valor > 0) select sum(valor) from t "
+     "union all select id from lancamento minus select 1 from dual order by 1",
+     {},
+     {"0.3", "2", "3", "4"}},
+    {"date_literal_between",
+     "select date '2026-01-31' + 1 from dual where date '2025-12-15' between "
+     "to_date('15/12/2025','DD/MM/YYYY') and to_date('15/12/2025 23:59','DD/MM/YYYY HH24:MI')",
+     {},
+     {"2026-02-01 00:00:00"}},
+    {"simple_case",
+     "select case valor when 0.1 then 'um' else 'outro' end from lancamento where id = 1",
+     {},
+     {"um"}},
     {"missing_expression", "select from dual", {}, {"!ORA-00936"}},
     {"not_properly_ended", "select 1 from dual dual2 extra", {}, {"!ORA-00933"}},
     {"unterminated_string", "select 'abc from dual", {}, {"!ORA-01756"}},

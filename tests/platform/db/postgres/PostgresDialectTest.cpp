@@ -24,7 +24,7 @@ PostgresConnection* PostgresDialectCases::session_ = nullptr;
 
 TEST_P(PostgresDialectCases, GivesTheServersAnswer) {
     ZELTO_REQUIRE_POSTGRES();
-    expectCase(*session_, GetParam());
+    expectCase(*session_, GetParam(), true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Oracle, PostgresDialectCases, ::testing::ValuesIn(kDialectCases),
