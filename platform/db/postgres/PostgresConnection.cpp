@@ -721,7 +721,7 @@ public:
             types_.push_back(PQftype(batch_.get(), i));
     }
     ~ServerCursor() override {
-        if (!done_)
+        if (!done_ && !exhausted_)
             impl_->closeCursor(name_, generation_);
     }
 
@@ -731,8 +731,8 @@ public:
         if (done_)
             return false;
         if (next_ >= PQntuples(batch_.get())) {
-            if (PQntuples(batch_.get()) < kFetchRows) {
-                finish();
+            if (exhausted_) {
+                done_ = true;
                 return false;
             }
             fetchBatch();
@@ -763,18 +763,28 @@ private:
             throw DatabaseError(oraText(1001, QStringLiteral("invalid cursor: an error in the "
                                                              "same session ended it")));
         }
-        const QByteArray sql =
-            "FETCH FORWARD " + QByteArray::number(kFetchRows) + " FROM " + name_.toLatin1();
-        Result r(PQexec(s.conn, sql.constData()));
-        if (!r || PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
+        const QString sql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFetchRows).arg(name_);
+        Result r;
+        try {
+            // In a savepoint: a row that fails ends this cursor, not the
+            // other cursors of the transaction.
+            s.guarded([&] { r = s.run(sql); });
+        } catch (...) {
             done_ = true;
             s.liveCursors.remove(name_);
-            if (s.transactionCursors.contains(name_))
+            s.transactionCursors.removeAll(name_);
+            if (s.liveCursors.isEmpty())
                 s.abortTransaction();
-            s.raise(r.get());
+            throw;
         }
         batch_ = std::move(r);
         next_ = 0;
+        if (PQntuples(batch_.get()) < kFetchRows) {
+            // The last rows are in hand: the server's cursor (and the
+            // transaction holding it) need not wait for the reader.
+            exhausted_ = true;
+            impl_->closeCursor(name_, generation_);
+        }
     }
     void finish() {
         done_ = true;
@@ -788,6 +798,7 @@ private:
     Result batch_;
     int next_ = 0;
     bool done_ = false;
+    bool exhausted_ = false; // the server has no more rows; the last ones are in batch_
     std::vector<Column> columns_;
     std::vector<Oid> types_;
 };
@@ -857,6 +868,29 @@ std::unique_ptr<Cursor> PostgresConnection::openCursor(const QString& statement,
     return std::make_unique<ServerCursor>(impl_, *entry, params);
 }
 
+ResultSet PostgresConnection::runQuery(const std::shared_ptr<void>& prepared,
+                                       const std::vector<Param>& params) {
+    Impl& s = *impl_;
+    const auto& entry = *std::static_pointer_cast<Impl::CacheEntry>(prepared);
+    const postgres::PgTranslation& tr = entry.translation;
+    ResultSet result;
+    s.guarded([&] {
+        const Result r = s.run(tr.statements.front(), tr.params.front(), params);
+        result.columns = resultColumns(r.get(), entry.named);
+        const int rows = PQntuples(r.get());
+        result.rows.reserve(std::size_t(rows));
+        for (int i = 0; i < rows; ++i) {
+            Row row;
+            row.reserve(result.columns.size());
+            for (int c = 0; c < int(result.columns.size()); ++c)
+                row.push_back(cellValue(r.get(), i, c, PQftype(r.get(), c)));
+            settleColumnTypes(result.columns, row);
+            result.rows.push_back(std::move(row));
+        }
+    });
+    return result;
+}
+
 ResultSet PostgresConnection::execute(const QString& statement, const std::vector<Param>& params) {
     Impl& s = *impl_;
     s.ensureConnected();
@@ -877,21 +911,18 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
     }
 
     if (tr.kind == postgres::PgTranslation::Kind::Query) {
-        s.guarded([&] {
-            const Result r = s.run(tr.statements.front(), tr.params.front(), params);
-            result.columns = resultColumns(r.get(), entry->named);
-            const int rows = PQntuples(r.get());
-            result.rows.reserve(std::size_t(rows));
-            for (int i = 0; i < rows; ++i) {
-                Row row;
-                row.reserve(result.columns.size());
-                for (int c = 0; c < int(result.columns.size()); ++c)
-                    row.push_back(cellValue(r.get(), i, c, PQftype(r.get(), c)));
-                settleColumnTypes(result.columns, row);
-                result.rows.push_back(std::move(row));
+        if (!s.inTransaction) {
+            // A read that met a lost connection runs again on a new one: it
+            // changed nothing, so nothing can happen twice.
+            try {
+                return runQuery(entry, params);
+            } catch (const DatabaseError& e) {
+                if (e.oraCode() != 3113)
+                    throw;
             }
-        });
-        return result;
+            s.ensureConnected();
+        }
+        return runQuery(entry, params);
     }
 
     if (tr.statements.isEmpty())

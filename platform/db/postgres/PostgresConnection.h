@@ -16,7 +16,8 @@
 //
 // The server going away (restarted, the network cut) gives ORA-03113 for the
 // statement that met it; the next statement reconnects, or fails with
-// ORA-03114 saying why it cannot.
+// ORA-03114 saying why it cannot. A query outside a transaction that meets a
+// lost connection reconnects at once and runs again (a read changes nothing).
 #include "../Connection.h"
 #include "../DatabaseError.h"
 
@@ -71,6 +72,7 @@ public:
 
 private:
     class Impl;
+    ResultSet runQuery(const std::shared_ptr<void>& prepared, const std::vector<Param>& params);
     class ServerCursor;
     std::shared_ptr<Impl> impl_;
 };

@@ -253,20 +253,21 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     db.detach();
 }
 
-// Stops the server under an open session: the statement says the connection
-// was lost, the next one says why it cannot reconnect, and once the server is
-// back the session goes on by itself.
+// Stops the server under an open session: a write that meets the lost
+// connection says so, a statement while the server is down says why it cannot
+// reconnect, and once the server is back the session goes on by itself.
 TEST(PostgresConnectionLoss, ServerStoppedMidSessionThenBack) {
     ZELTO_REQUIRE_POSTGRES();
     auto& cluster = zelto::test::PostgresCluster::shared();
     auto session = postgresSession();
     const QString count = QStringLiteral("select count(*) from lancamento");
+    const QString write = QStringLiteral("update lancamento set valor = valor where id = 1");
     ASSERT_EQ(rows(session->execute(count, {})), QStringList{"4"});
     std::unique_ptr<Cursor> open =
         session->openCursor(QStringLiteral("select n from numeros order by n"), {});
 
     cluster.stop();
-    const QString lost = errorOf(*session, count);
+    const QString lost = errorOf(*session, write);
     const QString down = errorOf(*session, count);
     cluster.start();
 
@@ -276,6 +277,7 @@ TEST(PostgresConnectionLoss, ServerStoppedMidSessionThenBack) {
                                               "reconnecting failed: ORA-12541")))
         << down.toStdString();
     EXPECT_EQ(rows(session->execute(count, {})), QStringList{"4"});
+    EXPECT_EQ(session->execute(write, {}).rowsAffected, 1);
     // The rows of a cursor of the lost connection cannot come back.
     Row row;
     for (int i = 0; i < 100; ++i)
@@ -286,6 +288,20 @@ TEST(PostgresConnectionLoss, ServerStoppedMidSessionThenBack) {
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(e.text().startsWith(QLatin1String("ORA-03114"))) << e.text().toStdString();
     }
+}
+
+// A server restarted between two statements (overnight, say): the next read
+// reconnects and answers without a message.
+TEST(PostgresConnectionLoss, ReadAfterARestartReconnectsQuietly) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    auto session = postgresSession();
+    const int before = session->serverProcessId();
+    cluster.stop();
+    cluster.start();
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from lancamento"), {})),
+              QStringList{"4"});
+    EXPECT_NE(session->serverProcessId(), before);
 }
 
 } // namespace
