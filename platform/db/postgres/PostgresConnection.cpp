@@ -23,8 +23,10 @@ constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2
               kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043,
               kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kUnknown = 705;
 
-// How many rows one FETCH brings: a grid's first screen and a little more.
+// How many rows the first FETCH brings: a grid's first screen and a little
+// more. Each further FETCH brings twice as many, up to kMaxFetchRows.
 constexpr int kFetchRows = 100;
+constexpr int kMaxFetchRows = 3200;
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -707,7 +709,7 @@ public:
                       entry.translation.params.front(), params);
             });
         } catch (...) {
-            if (s.liveCursors.isEmpty())
+            if (s.transactionCursors.isEmpty())
                 s.abortTransaction();
             throw;
         }
@@ -763,28 +765,35 @@ private:
             throw DatabaseError(oraText(1001, QStringLiteral("invalid cursor: an error in the "
                                                              "same session ended it")));
         }
-        const QString sql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(kFetchRows).arg(name_);
+        const QString sql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batchSize_).arg(name_);
         Result r;
         try {
-            // In a savepoint: a row that fails ends this cursor, not the
-            // other cursors of the transaction.
-            s.guarded([&] { r = s.run(sql); });
+            // A row that fails aborts the transaction: with other cursors in
+            // it, the FETCH runs in a savepoint so that only this one ends.
+            const bool others = s.inTransaction && (s.transactionCursors.size() > 1 ||
+                                                    !s.transactionCursors.contains(name_));
+            if (others)
+                s.guarded([&] { r = s.run(sql); });
+            else
+                r = s.run(sql);
         } catch (...) {
             done_ = true;
             s.liveCursors.remove(name_);
             s.transactionCursors.removeAll(name_);
-            if (s.liveCursors.isEmpty())
+            if (s.inTransaction && s.transactionCursors.isEmpty())
                 s.abortTransaction();
             throw;
         }
         batch_ = std::move(r);
         next_ = 0;
-        if (PQntuples(batch_.get()) < kFetchRows) {
+        if (PQntuples(batch_.get()) < batchSize_) {
             // The last rows are in hand: the server's cursor (and the
             // transaction holding it) need not wait for the reader.
             exhausted_ = true;
             impl_->closeCursor(name_, generation_);
         }
+        // A reader that goes on reads on: fewer, larger batches.
+        batchSize_ = std::min(batchSize_ * 2, kMaxFetchRows);
     }
     void finish() {
         done_ = true;
@@ -798,6 +807,7 @@ private:
     Result batch_;
     int next_ = 0;
     bool done_ = false;
+    int batchSize_ = kFetchRows;
     bool exhausted_ = false; // the server has no more rows; the last ones are in batch_
     std::vector<Column> columns_;
     std::vector<Oid> types_;

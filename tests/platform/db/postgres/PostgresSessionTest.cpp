@@ -253,6 +253,41 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     db.detach();
 }
 
+// A row that fails while it is read ends its own cursor with the server's
+// message; another cursor of the session reads on.
+TEST(PostgresCursor, AFailingRowEndsOnlyItsOwnCursor) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS numeros AS SELECT g AS n, g * 0.01 AS valor "
+                       "FROM generate_series(1, 100000) g"));
+    std::unique_ptr<Cursor> reader =
+        session->openCursor(QStringLiteral("select n from numeros order by n"), {});
+    std::unique_ptr<Cursor> failing =
+        // No ORDER BY: the server computes each row as it sends it, so the
+        // 150th fails after the first batch was read.
+        session->openCursor(QStringLiteral("select 1 / (n - 150) from numeros"), {});
+    Row row;
+    QString error;
+    int good = 0;
+    try {
+        while (failing->fetch(row))
+            ++good;
+    } catch (const DatabaseError& e) {
+        error = e.text();
+    }
+    EXPECT_EQ(error, QStringLiteral("ORA-01476: divisor is equal to zero"));
+    EXPECT_EQ(good, 100); // the first batch
+    int read = 0;
+    qint64 last = 0;
+    while (reader->fetch(row)) {
+        ++read;
+        last = row[0].toInt64();
+    }
+    EXPECT_EQ(read, 100000);
+    EXPECT_EQ(last, 100000);
+}
+
 // Stops the server under an open session: a write that meets the lost
 // connection says so, a statement while the server is down says why it cannot
 // reconnect, and once the server is back the session goes on by itself.
