@@ -1,7 +1,10 @@
 #include "U_RBalancoPatrimonialFinanceiro.h"
 
+#include "U_DetalhesBalanco.h"
+
 #include "session/U_ZELTO.h"
 
+#include "forms/U_Preview.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Icons.h"
@@ -92,6 +95,12 @@ TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QWidget* pare
     buildControls();
     retranslateUi();
     relatorio_.setAntesDeImprimir([this](BalancoCabecalho& c) { ppReportBeforePrint(c); });
+    // A detail line of the preview opens the documents behind it, with the
+    // filters of the run the preview shows.
+    PreviewLinhaDetalhe = [this](int row) {
+        mostraDetalhes(forms::F_Preview ? static_cast<QWidget*>(forms::F_Preview) : this,
+                       Qr_Relatorio(), row, relatorio_.filtros(), ppReport().locale());
+    };
 }
 
 TF_RBalancoPatrimonialFinanceiro::~TF_RBalancoPatrimonialFinanceiro() {
