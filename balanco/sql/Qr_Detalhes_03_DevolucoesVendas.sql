@@ -39,9 +39,13 @@ select d.codigo_grande_grupo
                    ,   zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo(b.id_boletim_ocorrencia_dev, 'D') valor_saldo
                   from zelto_ven.boletim_ocorrencia_dev b
                  where b.data between :data_inicial and :data_final
-                   -- no company filter here, but never a company the user may not see
-                   and (b.codigo_empresa is null
-                        or b.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
+                   -- a chosen company takes only its own reports; all companies take
+                   -- those the user may see and the reports without a company.
+                   -- The local company does not filter the returns.
+                   and ((:codigo_empresa <> 0 and b.codigo_empresa = :codigo_empresa)
+                        or (:codigo_empresa = 0
+                            and (b.codigo_empresa is null
+                                 or b.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))))
                    and exists (select 1
                                  from zelto_ven.boletim_ocorrencia_dev_item bi
                                  join zelto_ven.produto p
