@@ -5,9 +5,12 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextStream>
+
+#include <QDate>
 
 #include <array>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace zelto::balanco {
@@ -43,6 +46,21 @@ std::optional<double> numero(const Variant& v) {
     if (v.isNull() || v.isEmpty())
         return std::nullopt;
     return v.toDouble();
+}
+
+// A date as the CSV writes date-times ("YYYY-MM-DD HH:MM:SS"). The documents'
+// dates are whole days: those are written here without going through a
+// formatted QDateTime, which costs more than reading the row.
+QString dataCsv(const Variant& v) {
+    if (v.isNull() || v.isEmpty())
+        return QString();
+    const double dias = v.toDouble();
+    if (dias != std::floor(dias) || dias < 1 || dias > 2958465)
+        return zdb::csvValue(v, db::FieldType::DateTime);
+    const QDate d = QDate(1899, 12, 30).addDays(qint64(dias));
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d 00:00:00", d.year(), d.month(), d.day());
+    return QString::fromLatin1(texto);
 }
 
 // Opens the section's statement for every line of the run.
@@ -144,12 +162,22 @@ qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino)
     QSaveFile f(destino);
     if (!f.open(QIODevice::WriteOnly))
         throw std::runtime_error(f.errorString().toStdString());
-    QTextStream out(&f);
-    out.setEncoding(QStringConverter::Utf8);
+    // Rows go out in blocks of about a megabyte: half a million documents
+    // cost the reading, not the writing.
+    QByteArray bloco;
+    bloco.reserve(1 << 20);
+    auto grava = [&](bool fim) {
+        if ((fim || bloco.size() >= (1 << 20)) && !bloco.isEmpty()) {
+            if (f.write(bloco) != bloco.size())
+                throw std::runtime_error(f.errorString().toStdString());
+            bloco.clear();
+        }
+    };
     const QStringList colunas = colunasDetalhes();
+    QString linha;
     for (qsizetype c = 0; c < colunas.size(); ++c)
-        out << (c ? "," : "") << zdb::csvField(colunas[c]);
-    out << "\n";
+        linha += (c ? QStringLiteral(",") : QString()) + zdb::csvField(colunas[c]);
+    bloco += linha.toUtf8() + '\n';
     qint64 linhas = 0;
     db::Query q;
     for (int n = 1; n <= kSecoesDetalhes; ++n) {
@@ -158,18 +186,24 @@ qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino)
         for (const QString& nome : colunas)
             campos.push_back(&q.fieldByName(nome));
         for (q.first(); !q.eof(); q.next()) {
-            for (std::size_t c = 0; c < campos.size(); ++c)
-                out << (c ? "," : "")
-                    << zdb::csvValue(campos[c]->value(),
-                                     // the date column: a date-time however the rows settle it
-                                     c == 7 ? db::FieldType::DateTime : campos[c]->dataType());
-            out << "\n";
+            linha.clear();
+            for (std::size_t c = 0; c < campos.size(); ++c) {
+                if (c)
+                    linha += QLatin1Char(',');
+                if (c == 7) // the date column: a date-time however the rows settle it
+                    linha += dataCsv(campos[c]->value());
+                else
+                    linha += zdb::csvValue(campos[c]->value(), campos[c]->dataType());
+            }
+            bloco += linha.toUtf8();
+            bloco += '\n';
+            grava(false);
             ++linhas;
         }
         q.close();
     }
-    out.flush();
-    if (out.status() != QTextStream::Ok || !f.commit())
+    grava(true);
+    if (!f.commit())
         throw std::runtime_error(f.errorString().toStdString());
     return linhas;
 }

@@ -32,14 +32,14 @@ select d.codigo_grande_grupo
            ,   est.codigo_almoxarifado codigo_subgrupo
            ,   null detalhes_1
            ,   to_char(est.codigo_material) documento
-           ,   est.descricao parceiro
+           ,   mt.descricao parceiro
            ,   to_date(:data_final) data
-           ,   sum(est.valor) valor
+           ,   est.valor
+              -- summed per location and material first, named afterwards
           from (select al.codigo_almoxarifado
                    ,   m.codigo_material
-                   ,   m.descricao
-                   ,   round(nvl(zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
-                                 * zelto_mat.custo_medio(m.codigo_material, to_date(:data_final), al.codigo_empresa), 0), 6) valor
+                   ,   sum(round(nvl(zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
+                                     * zelto_mat.custo_medio(m.codigo_material, to_date(:data_final), al.codigo_empresa), 0), 6)) valor
                   from zelto_mat.almoxarifado al
                   join zelto_mat.estoque es
                     on es.codigo_almoxarifado = al.codigo_almoxarifado
@@ -60,11 +60,12 @@ select d.codigo_grande_grupo
                                 where gr.codigo_grupo = m.codigo_grupo
                                   and gr.codigo_familia = m.codigo_familia)
                    and m.aplicacao_direta <> 1
+                 group by al.codigo_almoxarifado
+                     ,    m.codigo_material
                ) est
-         group by est.codigo_almoxarifado
-             ,    est.codigo_material
-             ,    est.descricao
-        having sum(est.valor) <> 0
+          join zelto_mat.material mt
+            on mt.codigo_material = est.codigo_material
+         where est.valor <> 0
        ) d
  where (:linha = 0
         or (    (d.codigo_grupo = :linha_grupo or (d.codigo_grupo is null and :linha_grupo is null))

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -356,6 +357,10 @@ TEST_F(BalancoBatchTest, WritesEveryLinesDocumentsAsCsvAndAsOneSheetPerSection) 
         ASSERT_EQ(docs[i].size(), 9) << docs[i].join(u',').toStdString();
         const QString chave =
             QStringList{docs[i][1], docs[i][2], docs[i][3], docs[i][4]}.join(u'|');
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d 00:00:00$"))
+                        .match(docs[i][7])
+                        .hasMatch())
+            << docs[i][7].toStdString();
         bool ok = false;
         soma[chave] += docs[i][8].toDouble(&ok); // a dot as decimal separator
         EXPECT_TRUE(ok) << docs[i][8].toStdString();
