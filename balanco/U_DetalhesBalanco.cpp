@@ -135,6 +135,7 @@ TF_DetalhesBalanco::TF_DetalhesBalanco(const FiltrosBalanco& filtros, const Linh
     L_Aviso = new QLabel(area);
     L_Aviso->setObjectName(QStringLiteral("L_Aviso"));
     L_Aviso->setWordWrap(true);
+    L_Aviso->setStyleSheet(QStringLiteral("color: #800000; font-weight: bold;"));
     L_Aviso->hide();
     v->addWidget(L_Aviso);
 
@@ -146,6 +147,7 @@ TF_DetalhesBalanco::TF_DetalhesBalanco(const FiltrosBalanco& filtros, const Linh
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setAlternatingRowColors(true);
     Grid->verticalHeader()->hide();
+    Grid->verticalHeader()->setDefaultSectionSize(Grid->fontMetrics().height() + 6);
     Grid->horizontalHeader()->setSectionsClickable(true);
     Grid->horizontalHeader()->setToolTip(QStringLiteral("Clique no título para ordenar"));
     ligaCliqueTitulo(Grid);
@@ -239,8 +241,8 @@ void TF_DetalhesBalanco::ocultaChaves() {
             QString::fromLatin1(titulos[c - kPrimeiraColunaVisivel]));
     QHeaderView* h = Grid->horizontalHeader();
     h->setSectionResizeMode(QHeaderView::Interactive);
-    Grid->setColumnWidth(5, 260);
-    Grid->setColumnWidth(6, 300);
+    Grid->setColumnWidth(5, 200);
+    Grid->setColumnWidth(6, 370);
     Grid->setColumnWidth(7, 90);
     h->setStretchLastSection(true);
 }
