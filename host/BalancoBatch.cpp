@@ -5,21 +5,21 @@
 #include "balanco/DetalhesBalanco.h"
 #include "balanco/RelatorioBalanco.h"
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
+#include "platform/db/ConnectorRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MaskedDateEdit.h"
-#include "server/Passwords.h"
-#include "server/Session.h"
+#include "server/EmbeddedEngine.h"
+#include "server/Login.h"
 #include "server/zdb/CsvWriter.h"
 #include "session/U_ZELTO.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -140,28 +140,6 @@ bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
         return false;
     }
     return true;
-}
-
-std::unique_ptr<server::Session> entra(const ArgumentosBalanco& a) {
-    const auto env = QProcessEnvironment::systemEnvironment();
-    std::optional<server::DemoPasswords> demo;
-    if (a.demo)
-        demo = server::demoPasswords(false);
-    QString senha = env.value(QStringLiteral("ZELTO_PASSWORD"));
-    if (senha.isEmpty() && demo)
-        senha = demo->user;
-    if (senha.isEmpty())
-        throw std::runtime_error("Informe a senha (ZELTO_PASSWORD ou --demo).");
-    auto sessao = server::Session::login(a.db, a.usuario, senha);
-    senha.fill(QLatin1Char('\0'));
-    QString papel = env.value(QStringLiteral("ZELTO_ROLE_PASSWORD"));
-    if (papel.isEmpty() && demo)
-        papel = demo->role;
-    if (!papel.isEmpty() && !papel.contains(QLatin1Char('"')))
-        sessao->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(papel), {});
-    papel.fill(QLatin1Char('\0'));
-    sessao->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
-    return sessao;
 }
 
 // The razao_social of a company list's row with the key; nullopt when the
@@ -294,7 +272,9 @@ int executaBalanco(const QStringList& args) {
         return 2;
     }
     const ArgumentosBalanco& a = *lidos;
-    if (!QFileInfo::exists(a.db)) {
+    server::registerEmbeddedEngine();
+    const std::optional<QString> arquivo = db::embeddedFilePath(a.db);
+    if (arquivo && !QFileInfo::exists(*arquivo)) {
         erro(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(a.db));
         return 1;
     }
@@ -305,9 +285,13 @@ int executaBalanco(const QStringList& args) {
         ~Restaura() { ui::setDialogs(std::move(d)); }
     } restaura{anteriores};
 
-    std::unique_ptr<server::Session> sessao;
+    std::unique_ptr<db::Connection> sessao;
     try {
-        sessao = entra(a);
+        // No prompt: a night run has nobody to answer it.
+        sessao = server::logIn({a.db, a.usuario, a.demo, {}});
+    } catch (const server::LoginError& e) {
+        erro(e.text());
+        return 1;
     } catch (const db::DatabaseError& e) {
         erro(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(e.text()));
         return 1;

@@ -267,6 +267,26 @@ TEST_F(BalancoBatchTest, NoPasswordOnTheCommandLineAndAWrongOneIsRefused) {
     EXPECT_TRUE(leftovers().isEmpty());
 }
 
+TEST_F(BalancoBatchTest, ARolePasswordThatCannotBeUsedIsRefusedAsTheHostRefusesIt) {
+    struct Case {
+        const char* rolePassword;
+        const char* expected;
+    } const cases[] = {
+        // The password stands quoted in SET ROLE, where a double quote cannot.
+        {"papel\"secreto-77", "A senha do perfil de acesso ZELTO_USER contém aspas duplas"},
+        {"papel-errado-77", "ORA-01979"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rolePassword);
+        env.insert(QStringLiteral("ZELTO_ROLE_PASSWORD"), QString::fromUtf8(c.rolePassword));
+        const Result r = run(argumentos() + QStringList{QStringLiteral("--csv"), path("l.csv")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.expected))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("-77"))) << r.err.toStdString();
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
+}
+
 TEST_F(BalancoBatchTest, ADatabaseErrorGivesTheServersReadableMessage) {
     // A copy of the demo that lost a table the statement reads.
     const QString broken = out.filePath(QStringLiteral("quebrado.db"));
