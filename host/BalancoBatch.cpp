@@ -129,6 +129,7 @@ bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
     for (int c = 0; c < q.fieldCount(); ++c)
         out << (c ? "," : "") << zdb::csvField(q.field(c).fieldName());
     out << "\n";
+    db::ForwardOnlyPass passagem(q); // one pass: the rows written are let go
     for (q.first(); !q.eof(); q.next()) {
         for (int c = 0; c < q.fieldCount(); ++c)
             out << (c ? "," : "") << zdb::csvValue(q.field(c).value(), q.field(c).dataType());
