@@ -140,6 +140,7 @@ void RelatorioBalanco::prepara(const FiltrosBalanco& f, const ControlesBalanco& 
     }
 
     query_.close();
+    filtros_ = f;
     query_.setFloat(QStringLiteral("CODIGO_EMPRESA"), f.codigoEmpresa);
     query_.setDateTime(QStringLiteral("DATA_INICIAL"), f.dataInicial);
     query_.setDateTime(QStringLiteral("DATA_FINAL"), f.dataFinal);

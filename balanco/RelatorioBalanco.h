@@ -85,6 +85,8 @@ public:
 
     // The chosen stock locations of the last run, codes joined with ",".
     const QString& almoxarifado() const { return almoxarifado_; }
+    // The filters of the last run (the documents behind its lines use them).
+    const FiltrosBalanco& filtros() const { return filtros_; }
 
     db::Query& Qr_Relatorio() { return query_; }
     // The lines as the report reads them.
@@ -113,6 +115,7 @@ private:
     report::QueryPipeline pipeline_;
     BalancoLayout layout_;
     QString almoxarifado_;
+    FiltrosBalanco filtros_;
 };
 
 } // namespace zelto::balanco

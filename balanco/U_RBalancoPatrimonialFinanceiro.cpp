@@ -1,9 +1,11 @@
 #include "U_RBalancoPatrimonialFinanceiro.h"
 
 #include "PlanilhaBalanco.h"
+#include "U_DetalhesBalanco.h"
 
 #include "session/U_ZELTO.h"
 
+#include "forms/U_Preview.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Icons.h"
@@ -95,6 +97,12 @@ TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QWidget* pare
     retranslateUi();
     B_Exportar->show(); // this report exports
     relatorio_.setAntesDeImprimir([this](BalancoCabecalho& c) { ppReportBeforePrint(c); });
+    // A detail line of the preview opens the documents behind it, with the
+    // filters of the run the preview shows.
+    PreviewLinhaDetalhe = [this](int row) {
+        mostraDetalhes(forms::F_Preview ? static_cast<QWidget*>(forms::F_Preview) : this,
+                       Qr_Relatorio(), row, relatorio_.filtros(), ppReport().locale());
+    };
 }
 
 TF_RBalancoPatrimonialFinanceiro::~TF_RBalancoPatrimonialFinanceiro() {

@@ -185,6 +185,7 @@ void TF_Print_Form5::Preview(QObject*, report::Report* Report) {
     };
     std::unique_ptr<TF_Preview, Release> window(new TF_Preview(this));
     F_Preview = window.get();
+    window->OnLinhaDetalhe = PreviewLinhaDetalhe;
     window->Execute(Report);
 }
 

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <functional>
 
+#include <functional>
+
 class QPrintDialog;
 class QPrinter;
 class QToolButton;
@@ -74,8 +76,10 @@ public:
     virtual void B_ConfiguraClick(QObject* Sender);
 
     // Shows the report in a new preview window and returns when the user has
-    // closed it; the window is released in every case.
+    // closed it; the window is released in every case. The window's detail
+    // lines call PreviewLinhaDetalhe when it is set (see TF_Preview::OnLinhaDetalhe).
     void Preview(QObject* Sender, report::Report* Report);
+    std::function<void(int row)> PreviewLinhaDetalhe;
 
     // The exports (U_RelatorioExportar.cpp). exportar_relatorio opens the
     // export dialog on the query's rows and the report, and returns when the

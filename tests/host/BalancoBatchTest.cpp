@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -404,4 +406,100 @@ TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsASpreadsheetReadBackByAnIndepend
     EXPECT_EQ(ultima[1].value.toString(), QStringLiteral("RESULTADO DO BALANÇO"));
     EXPECT_EQ(ultima[3].type, QStringLiteral("f"));
     EXPECT_NEAR(ultima[3].stored.toDouble(), resultado, 0.005);
+}
+
+TEST_F(BalancoBatchTest, WritesEveryLinesDocumentsAsCsvAndAsOneSheetPerSection) {
+    const Result r =
+        run(argumentos() + QStringList{QStringLiteral("--csv"), path("linhas.csv"),
+                                       QStringLiteral("--detalhes"), path("docs.csv"),
+                                       QStringLiteral("--detalhes-xlsx"), path("docs.xlsx")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("docs.csv"), QStringLiteral("docs.xlsx"),
+                                        QStringLiteral("linhas.csv")}));
+
+    // Every line's documents add up to its SALDO; the key is the line's as
+    // the lines CSV prints it (group, origem, subgroup, account).
+    const auto docs = csv(path("docs.csv"));
+    ASSERT_GT(docs.size(), 50u);
+    EXPECT_EQ(docs[0],
+              (QStringList{"CODIGO_GRANDE_GRUPO", "CODIGO_GRUPO", "ORIGEM", "CODIGO_SUBGRUPO",
+                           "DETALHES_1", "DOCUMENTO", "PARCEIRO", "DATA", "VALOR"}));
+    std::map<QString, double> soma;
+    std::map<QString, int> quantos;
+    for (std::size_t i = 1; i < docs.size(); ++i) {
+        ASSERT_EQ(docs[i].size(), 9) << docs[i].join(u',').toStdString();
+        const QString chave =
+            QStringList{docs[i][1], docs[i][2], docs[i][3], docs[i][4]}.join(u'|');
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d 00:00:00$"))
+                        .match(docs[i][7])
+                        .hasMatch())
+            << docs[i][7].toStdString();
+        bool ok = false;
+        soma[chave] += docs[i][8].toDouble(&ok); // a dot as decimal separator
+        EXPECT_TRUE(ok) << docs[i][8].toStdString();
+        ++quantos[chave];
+    }
+    int comDocumentos = 0;
+    const auto linhas = csv(path("linhas.csv"));
+    for (std::size_t i = 1; i < linhas.size(); ++i) {
+        const QString chave =
+            QStringList{linhas[i][2], linhas[i][4], linhas[i][5], linhas[i][7]}.join(u'|');
+        EXPECT_NEAR(std::round(soma[chave] * 100) / 100, linhas[i][9].toDouble(), 0.005)
+            << chave.toStdString();
+        comDocumentos += quantos[chave] > 0;
+        quantos.erase(chave);
+    }
+    EXPECT_GE(comDocumentos, 15);
+    EXPECT_TRUE(quantos.empty()) << "documents of no line: "
+                                 << quantos.begin()->first.toStdString();
+    // A bank account's documents carry its number; the customers' lines none.
+    EXPECT_TRUE(soma.count(QStringLiteral("1|B|1|45021-7")));
+    EXPECT_TRUE(soma.count(QStringLiteral("102|F|2|")));
+
+    // The workbook: one sheet per section, the same rows, codes, amounts and
+    // dates as numbers and dates (openpyxl prints each cell's Python type).
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, openpyxl\n"
+                             "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                             "print('|'.join(wb.sheetnames))\n"
+                             "for ws in wb:\n"
+                             "    for row in ws.iter_rows(min_row=2, values_only=True):\n"
+                             "        print('\\t'.join('%s:%s' % (type(v).__name__, v) for v in "
+                             "row))\n"),
+              path("docs.xlsx")});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList out =
+        QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out[0], QStringLiteral("Contas|Clientes|Devoluções de Vendas|Estoques|"
+                                     "Adiantamentos Fornecedores|Diversos a Receber|Fornecedores|"
+                                     "Devoluções de Compras|Adiantamentos Clientes|"
+                                     "Créditos Não Identificados|Diversos a Pagar"));
+    ASSERT_EQ(std::size_t(out.size()), docs.size()); // the sheet names, then every document
+    double total = 0, totalCsv = 0;
+    for (qsizetype i = 1; i < out.size(); ++i) {
+        const QStringList cells = out[i].split(u'\t');
+        ASSERT_EQ(cells.size(), 9) << out[i].toStdString();
+        EXPECT_TRUE(cells[0].startsWith(QStringLiteral("int:")) ||
+                    cells[0].startsWith(QStringLiteral("float:")))
+            << cells[0].toStdString();
+        EXPECT_TRUE(cells[7].startsWith(QStringLiteral("datetime:"))) << cells[7].toStdString();
+        ASSERT_TRUE(cells[8].startsWith(QStringLiteral("int:")) ||
+                    cells[8].startsWith(QStringLiteral("float:")))
+            << cells[8].toStdString();
+        total += cells[8].section(u':', 1).toDouble();
+        totalCsv += docs[std::size_t(i)][8].toDouble();
+    }
+    EXPECT_NEAR(total, totalCsv, 0.005);
+
+    // A folder that does not exist: the message, exit 1, nothing left behind.
+    const Result falha =
+        run(argumentos() + QStringList{QStringLiteral("--detalhes"), path("nao/existe.csv")});
+    EXPECT_EQ(falha.exitCode, 1);
+    EXPECT_TRUE(falha.err.contains(QStringLiteral("Não foi possível gravar")))
+        << falha.err.toStdString();
 }
