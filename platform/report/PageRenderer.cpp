@@ -4,6 +4,7 @@
 #include <QPaintDevice>
 #include <QPen>
 #include <QRawFont>
+#include <cmath>
 #include <vector>
 
 namespace zelto::report {
@@ -13,11 +14,10 @@ namespace {
 // Text is drawn as glyph runs placed by the report's own metrics: no shaping
 // per string (the costly part of drawing many short texts), and every device
 // puts each glyph where the layout measured it.
-struct DeviceFont {
-    bool ready = false;
-    QFont font; // fallback for text that needs shaping
-    QRawFont raw;
-};
+
+// Distinct texts kept laid out; a report of a million different amounts
+// starts over now and then rather than growing without bound.
+constexpr qsizetype kMaxLayouts = 20000;
 
 bool isSimple(const QString& text) {
     for (QChar c : text) {
@@ -30,6 +30,50 @@ bool isSimple(const QString& text) {
 
 } // namespace
 
+PageRenderer::DeviceFont& PageRenderer::deviceFont(int i, double k, double dpi) const {
+    if (deviceScale_ != k || deviceDpi_ != dpi || deviceFonts_.size() != size_t(fonts_.count())) {
+        deviceFonts_.assign(size_t(fonts_.count()), DeviceFont());
+        deviceScale_ = k;
+        deviceDpi_ = dpi;
+    }
+    DeviceFont& f = deviceFonts_[size_t(i)];
+    if (!f.ready) {
+        const double pxPerPt = k * 25.4 / 72.0;
+        f.font = fonts_.font(i);
+        // the size that gives `k` device pixels per millimetre
+        f.font.setPointSizeF(fonts_.fontSpec(i).pointSize * k * 25.4 / dpi);
+        f.raw = QRawFont::fromFont(fonts_.font(i));
+        if (f.raw.isValid())
+            f.raw.setPixelSize(fonts_.fontSpec(i).pointSize * pxPerPt);
+        f.ready = true;
+    }
+    return f;
+}
+
+const PageRenderer::Layout& PageRenderer::layout(int font, const QString& text) const {
+    const std::pair<int, QString> key(font, text);
+    if (const auto it = layouts_.constFind(key); it != layouts_.constEnd())
+        return *it;
+    if (layouts_.size() >= kMaxLayouts)
+        layouts_.clear();
+    Layout l;
+    const DeviceFont& f = deviceFonts_[size_t(font)];
+    if (f.raw.isValid() && isSimple(text)) {
+        l.glyphs = f.raw.glyphIndexesForString(text);
+        if (l.glyphs.size() == text.size()) {
+            l.offsetsMm.reserve(size_t(text.size()));
+            double x = 0;
+            for (QChar c : text) {
+                l.offsetsMm.push_back(x);
+                x += fonts_.advanceMm(font, c);
+            }
+        } else {
+            l.glyphs.clear();
+        }
+    }
+    return *layouts_.insert(key, std::move(l));
+}
+
 void PageRenderer::paint(QPainter& painter, const Page& page, double k, QPointF origin) const {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -37,20 +81,7 @@ void PageRenderer::paint(QPainter& painter, const Page& page, double k, QPointF 
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     const double dpi = painter.device() ? painter.device()->logicalDpiY() : 96.0;
     const double pxPerPt = k * 25.4 / 72.0;
-    std::vector<DeviceFont> fonts(size_t(fonts_.count()));
-    auto fontFor = [&](int i) -> DeviceFont& {
-        DeviceFont& f = fonts[size_t(i)];
-        if (!f.ready) {
-            f.font = fonts_.font(i);
-            // the size that gives `k` device pixels per millimetre
-            f.font.setPointSizeF(fonts_.fontSpec(i).pointSize * k * 25.4 / dpi);
-            f.raw = QRawFont::fromFont(fonts_.font(i));
-            if (f.raw.isValid())
-                f.raw.setPixelSize(fonts_.fontSpec(i).pointSize * pxPerPt);
-            f.ready = true;
-        }
-        return f;
-    };
+    auto fontFor = [&](int i) -> DeviceFont& { return deviceFont(i, k, dpi); };
     auto pt = [&](QPointF p) { return QPointF(origin.x() + p.x() * k, origin.y() + p.y() * k); };
     QRgb currentColor = 0;
     bool penSet = false;
@@ -75,7 +106,7 @@ void PageRenderer::paint(QPainter& painter, const Page& page, double k, QPointF 
         }
         setTextPen(runColor);
         QGlyphRun run;
-        run.setRawFont(fonts[size_t(runFont)].raw);
+        run.setRawFont(deviceFonts_[size_t(runFont)].raw);
         run.setGlyphIndexes(runGlyphs);
         run.setPositions(runPositions);
         run.setUnderline(fonts_.fontSpec(runFont).underline);
@@ -92,22 +123,20 @@ void PageRenderer::paint(QPainter& painter, const Page& page, double k, QPointF 
         case DisplayItem::Kind::Text: {
             DeviceFont& f = fontFor(it.font);
             const QPointF at = pt(QPointF(it.rect.left(), it.baseline));
-            if (f.raw.isValid() && isSimple(it.text)) {
-                const QList<quint32> glyphs = f.raw.glyphIndexesForString(it.text);
-                if (glyphs.size() == it.text.size()) {
-                    if (runFont != it.font || runColor != it.color) {
-                        flush();
-                        runFont = it.font;
-                        runColor = it.color;
-                    }
-                    double x = at.x();
-                    for (qsizetype i = 0; i < glyphs.size(); ++i) {
-                        runGlyphs.append(glyphs[i]);
-                        runPositions.append(QPointF(x, at.y()));
-                        x += fonts_.advanceMm(it.font, it.text[i]) * k;
-                    }
-                    break;
+            const Layout& l = layout(it.font, it.text);
+            if (!l.glyphs.isEmpty()) {
+                if (runFont != it.font || runColor != it.color) {
+                    flush();
+                    runFont = it.font;
+                    runColor = it.color;
                 }
+                const double y = wholePixels_ ? std::round(at.y()) : at.y();
+                for (qsizetype i = 0; i < l.glyphs.size(); ++i) {
+                    const double x = at.x() + l.offsetsMm[size_t(i)] * k;
+                    runGlyphs.append(l.glyphs[i]);
+                    runPositions.append(QPointF(wholePixels_ ? std::round(x) : x, y));
+                }
+                break;
             }
             flush();
             setTextPen(it.color);
