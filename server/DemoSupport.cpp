@@ -3,6 +3,8 @@
 
 #include "Schema.h"
 
+#include "platform/db/sqlite/SqliteStatement.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -234,6 +236,24 @@ std::string cityOf(Random& r, std::string* uf) {
 
 } // namespace demo
 
+using demo::exec;
+
+sqlite3* openDatabase(const std::string& path, bool create) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        try {
+            db::sqlite::raiseSqlite(db, rc);
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+    }
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
 std::string DemoSummary::line() const {
     std::string out;
     for (const auto& [name, count] : groups) {
@@ -330,7 +350,7 @@ DemoSummary writeDemoDatabase(const QString& path, const DemoOptions& options,
         exec(db, "PRAGMA analysis_limit = 2000; ANALYZE;");
         exec(db, "PRAGMA journal_mode = DELETE;");
         if (sqlite3_close(db) != SQLITE_OK)
-            throw SqliteError("cannot close the new database");
+            throw std::runtime_error("cannot close the new database");
         db = nullptr;
         const QByteArray target = QFile::encodeName(path);
         int rc = 0;

@@ -1,6 +1,8 @@
 #include "Routines.h"
 
 #include "platform/core/Decimal.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 
 #include <unordered_map>
 
@@ -29,84 +31,65 @@ double endOfDay(double d) {
 
 // A statement prepared once per connection. When it is already running (a
 // routine reached again from inside its own statement), a fresh copy serves.
+// A failure underneath a routine (a lock, an interrupt, a damaged page) comes
+// out as db::DatabaseError in the server's words, with the engine's code.
 class CachedStatement {
 public:
     CachedStatement(sqlite3* db, const char* sql) : db_(db), sql_(sql) {}
-    ~CachedStatement() { sqlite3_finalize(stmt_); }
     CachedStatement(const CachedStatement&) = delete;
     CachedStatement& operator=(const CachedStatement&) = delete;
 
     class Use {
     public:
-        Use(CachedStatement& owner) : owner_(owner) {
-            if (owner.stmt_ && !sqlite3_stmt_busy(owner.stmt_)) {
-                stmt_ = owner.stmt_;
+        Use(CachedStatement& owner) {
+            if (owner.kept_.get() && !sqlite3_stmt_busy(owner.kept_.get())) {
+                stmt_ = &owner.kept_;
                 return;
             }
-            sqlite3_stmt* fresh = nullptr;
-            const unsigned flags = owner.stmt_ ? 0 : SQLITE_PREPARE_PERSISTENT;
-            if (sqlite3_prepare_v3(owner.db_, owner.sql_, -1, flags, &fresh, nullptr) != SQLITE_OK)
-                throw RoutineError(serverText(owner.db_));
-            if (owner.stmt_) {
-                temporary_ = true;
-            } else {
-                owner.stmt_ = fresh;
+            if (!owner.kept_.get()) {
+                owner.kept_ =
+                    db::sqlite::Statement(owner.db_, owner.sql_, SQLITE_PREPARE_PERSISTENT);
+                stmt_ = &owner.kept_;
+                return;
             }
-            stmt_ = fresh;
+            fresh_ = db::sqlite::Statement(owner.db_, owner.sql_);
+            stmt_ = &fresh_;
         }
         ~Use() {
-            if (temporary_) {
-                sqlite3_finalize(stmt_);
-            } else {
-                sqlite3_reset(stmt_);
-                sqlite3_clear_bindings(stmt_);
-            }
+            if (stmt_ == &fresh_)
+                return; // finalized with fresh_
+            stmt_->reset();
+            sqlite3_clear_bindings(stmt_->get());
         }
         Use(const Use&) = delete;
         Use& operator=(const Use&) = delete;
 
         Use& bind(int i, sqlite3_int64 v) {
-            sqlite3_bind_int64(stmt_, i, v);
+            stmt_->bind(i, v);
             return *this;
         }
         Use& bind(int i, double v) {
-            sqlite3_bind_double(stmt_, i, v);
+            stmt_->bind(i, v);
             return *this;
         }
         Use& bind(int i, std::string_view v) {
-            sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+            stmt_->bind(i, v);
             return *this;
         }
-        bool step() {
-            const int rc = sqlite3_step(stmt_);
-            if (rc == SQLITE_ROW)
-                return true;
-            if (rc == SQLITE_DONE)
-                return false;
-            throw RoutineError(serverText(sqlite3_db_handle(stmt_)));
-        }
-        bool isNull(int c) const { return sqlite3_column_type(stmt_, c) == SQLITE_NULL; }
-        double real(int c) const { return sqlite3_column_double(stmt_, c); }
-        sqlite3_int64 int64(int c) const { return sqlite3_column_int64(stmt_, c); }
+        bool step() { return stmt_->step(); }
+        bool isNull(int c) const { return stmt_->isNull(c); }
+        double real(int c) const { return stmt_->real(c); }
+        sqlite3_int64 int64(int c) const { return stmt_->int64(c); }
 
     private:
-        CachedStatement& owner_;
-        sqlite3_stmt* stmt_ = nullptr;
-        bool temporary_ = false;
+        db::sqlite::Statement* stmt_ = nullptr;
+        db::sqlite::Statement fresh_;
     };
-
-    // The server's words for a failure of SQLite underneath a routine.
-    static std::string serverText(sqlite3* db) {
-        const std::string message = sqlite3_errmsg(db);
-        if (message.find("no such table") != std::string::npos)
-            return "ORA-00942: table or view does not exist";
-        return "ORA-00600: internal error code, arguments: [" + message + "]";
-    }
 
 private:
     sqlite3* db_;
     const char* sql_;
-    sqlite3_stmt* stmt_ = nullptr;
+    db::sqlite::Statement kept_;
 };
 
 } // namespace
@@ -471,6 +454,14 @@ using Body = void (*)(sqlite3_context*, sqlite3_value**);
 template <Body body> void guarded(sqlite3_context* ctx, int, sqlite3_value** argv) {
     try {
         body(ctx, argv);
+    } catch (const db::DatabaseError& e) {
+        // The engine's code goes with the text, so that the statement that
+        // called the routine fails as it would have failed itself: a lock
+        // reads as the session's lock message, an interrupt as a cancel.
+        const QByteArray text = e.text().toUtf8();
+        sqlite3_result_error(ctx, text.constData(), int(text.size()));
+        if (e.nativeCode() != 0)
+            sqlite3_result_error_code(ctx, e.nativeCode());
     } catch (const std::exception& e) {
         sqlite3_result_error(ctx, e.what(), -1);
     }
