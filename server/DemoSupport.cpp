@@ -1,6 +1,7 @@
 #include "DemoSupport.h"
 #include "DemoData.h"
 
+#include "Millionths.h"
 #include "Schema.h"
 
 #include "platform/db/sqlite/SqliteStatement.h"
@@ -251,6 +252,7 @@ sqlite3* openDatabase(const std::string& path, bool create) {
         }
     }
     sqlite3_extended_result_codes(db, 1);
+    registerMillionths(db); // the triggers and the bulk derivation call it
     return db;
 }
 
@@ -273,15 +275,15 @@ DELETE FROM zelto_fin__historico_saldo_conta;
 INSERT INTO zelto_fin__historico_saldo_conta (sequencial_conta_corrente, data, saldo_milionesimos)
 SELECT conta, dia, sum(delta) OVER (PARTITION BY conta ORDER BY dia ROWS UNBOUNDED PRECEDING)
   FROM (SELECT sequencial_conta_corrente conta, CAST(data AS INTEGER) dia,
-               sum(CAST(round(coalesce(valor_credito, 0) * 1000000) AS INTEGER)
-                   - CAST(round(coalesce(valor_debito, 0) * 1000000) AS INTEGER)) delta
+               sum(zelto__milionesimos(coalesce(valor_credito, 0))
+                   - zelto__milionesimos(coalesce(valor_debito, 0))) delta
           FROM zelto_fin__saldo_conta GROUP BY 1, 2);
 
 DELETE FROM zelto_mat__historico_estoque;
 INSERT INTO zelto_mat__historico_estoque (codigo_material, codigo_almoxarifado, data, quantidade_milionesimos)
 SELECT m, a, dia, sum(delta) OVER (PARTITION BY m, a ORDER BY dia ROWS UNBOUNDED PRECEDING)
   FROM (SELECT codigo_material m, codigo_almoxarifado a, CAST(data AS INTEGER) dia,
-               sum(CASE tipo WHEN 'E' THEN 1 ELSE -1 END * CAST(round(quantidade * 1000000) AS INTEGER)) delta
+               sum(CASE tipo WHEN 'E' THEN 1 ELSE -1 END * zelto__milionesimos(quantidade)) delta
           FROM zelto_mat__movimento_estoque GROUP BY 1, 2, 3);
 
 INSERT OR IGNORE INTO zelto_mat__estoque (codigo_almoxarifado, codigo_material, quantidade)
@@ -300,8 +302,8 @@ INSERT INTO zelto_mat__historico_custo_medio
        (codigo_material, codigo_empresa, data, quantidade_milionesimos, valor_milionesimos)
 SELECT m, e, dia, sum(q) OVER w, sum(v) OVER w
   FROM (SELECT codigo_material m, codigo_empresa e, CAST(data AS INTEGER) dia,
-               sum(CAST(round(quantidade * 1000000) AS INTEGER)) q,
-               sum(CAST(round(quantidade * custo_unitario * 1000000) AS INTEGER)) v
+               sum(zelto__milionesimos(quantidade)) q,
+               sum(zelto__milionesimos(quantidade, custo_unitario)) v
           FROM zelto_mat__movimento_estoque
          WHERE tipo = 'E' AND custo_unitario IS NOT NULL
          GROUP BY 1, 2, 3)

@@ -1,6 +1,7 @@
 #include "Routines.h"
 
-#include "platform/core/Decimal.h"
+#include "Millionths.h"
+
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteStatement.h"
 
@@ -13,16 +14,6 @@
 namespace zelto::server {
 
 namespace {
-
-// Amounts and quantities are summed as whole millionths, so that amounts that
-// cancel in decimal give exactly 0; both ways go through the suite's decimal.
-constexpr int kMillionths = 6;
-sqlite3_int64 toMillionths(double v) {
-    return Decimal::fromDouble(v).scaled(kMillionths);
-}
-double fromMillionths(sqlite3_int64 m) {
-    return Decimal::fromScaled(m, kMillionths).toDouble();
-}
 
 // The first moment of the day after the one holding d: "up to the end of d's day".
 double endOfDay(double d) {
@@ -623,6 +614,8 @@ const Registration kRoutines[] = {
 
 Routines::Routines(sqlite3* db, SessionState& state)
     : db_(db), state_(state), impl_(std::make_unique<Impl>(db)) {
+    // The triggers this session's writes fire round as the routines below.
+    registerMillionths(db);
     for (const Registration& r : kRoutines) {
         if (sqlite3_create_function_v2(db, r.name, r.arguments, SQLITE_UTF8, this, r.function,
                                        nullptr, nullptr, nullptr) != SQLITE_OK)

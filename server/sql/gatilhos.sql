@@ -1,7 +1,10 @@
 -- Triggers that keep the histories the server routines read.
 --
 -- Each history row holds a running total at the end of one day (the whole
--- part of the date), in millionths, so sums stay exact. A change on a day
+-- part of the date), in millionths, so sums stay exact. A value becomes
+-- millionths through zelto__milionesimos (server/Millionths.h), the rounding
+-- of the routines that read the histories: a connection that writes these
+-- tables must have it registered, as every session has. A change on a day
 -- adds its difference to that day's row and to every later row of the same
 -- key; inserting in date order touches one row.
 
@@ -21,8 +24,8 @@ BEGIN
                        ORDER BY h.data DESC LIMIT 1), 0));
     UPDATE zelto_fin__historico_saldo_conta
        SET saldo_milionesimos = saldo_milionesimos
-           + CAST(round(coalesce(NEW.valor_credito, 0) * 1000000) AS INTEGER)
-           - CAST(round(coalesce(NEW.valor_debito, 0) * 1000000) AS INTEGER)
+           + zelto__milionesimos(coalesce(NEW.valor_credito, 0))
+           - zelto__milionesimos(coalesce(NEW.valor_debito, 0))
      WHERE sequencial_conta_corrente = NEW.sequencial_conta_corrente
        AND data >= CAST(NEW.data AS INTEGER);
 END;
@@ -31,8 +34,8 @@ CREATE TRIGGER zelto_fin__saldo_conta_ad AFTER DELETE ON zelto_fin__saldo_conta
 BEGIN
     UPDATE zelto_fin__historico_saldo_conta
        SET saldo_milionesimos = saldo_milionesimos
-           - CAST(round(coalesce(OLD.valor_credito, 0) * 1000000) AS INTEGER)
-           + CAST(round(coalesce(OLD.valor_debito, 0) * 1000000) AS INTEGER)
+           - zelto__milionesimos(coalesce(OLD.valor_credito, 0))
+           + zelto__milionesimos(coalesce(OLD.valor_debito, 0))
      WHERE sequencial_conta_corrente = OLD.sequencial_conta_corrente
        AND data >= CAST(OLD.data AS INTEGER);
 END;
@@ -41,8 +44,8 @@ CREATE TRIGGER zelto_fin__saldo_conta_au AFTER UPDATE ON zelto_fin__saldo_conta
 BEGIN
     UPDATE zelto_fin__historico_saldo_conta
        SET saldo_milionesimos = saldo_milionesimos
-           - CAST(round(coalesce(OLD.valor_credito, 0) * 1000000) AS INTEGER)
-           + CAST(round(coalesce(OLD.valor_debito, 0) * 1000000) AS INTEGER)
+           - zelto__milionesimos(coalesce(OLD.valor_credito, 0))
+           + zelto__milionesimos(coalesce(OLD.valor_debito, 0))
      WHERE sequencial_conta_corrente = OLD.sequencial_conta_corrente
        AND data >= CAST(OLD.data AS INTEGER);
     INSERT OR IGNORE INTO zelto_fin__historico_saldo_conta
@@ -55,8 +58,8 @@ BEGIN
                        ORDER BY h.data DESC LIMIT 1), 0));
     UPDATE zelto_fin__historico_saldo_conta
        SET saldo_milionesimos = saldo_milionesimos
-           + CAST(round(coalesce(NEW.valor_credito, 0) * 1000000) AS INTEGER)
-           - CAST(round(coalesce(NEW.valor_debito, 0) * 1000000) AS INTEGER)
+           + zelto__milionesimos(coalesce(NEW.valor_credito, 0))
+           - zelto__milionesimos(coalesce(NEW.valor_debito, 0))
      WHERE sequencial_conta_corrente = NEW.sequencial_conta_corrente
        AND data >= CAST(NEW.data AS INTEGER);
 END;
@@ -80,7 +83,7 @@ BEGIN
     UPDATE zelto_mat__historico_estoque
        SET quantidade_milionesimos = quantidade_milionesimos
            + CASE NEW.tipo WHEN 'E' THEN 1 ELSE -1 END
-             * CAST(round(NEW.quantidade * 1000000) AS INTEGER)
+             * zelto__milionesimos(NEW.quantidade)
      WHERE codigo_material = NEW.codigo_material
        AND codigo_almoxarifado = NEW.codigo_almoxarifado
        AND data >= CAST(NEW.data AS INTEGER);
@@ -112,9 +115,9 @@ BEGIN
      WHERE NEW.tipo = 'E' AND NEW.custo_unitario IS NOT NULL;
     UPDATE zelto_mat__historico_custo_medio
        SET quantidade_milionesimos = quantidade_milionesimos
-               + CAST(round(NEW.quantidade * 1000000) AS INTEGER),
+               + zelto__milionesimos(NEW.quantidade),
            valor_milionesimos = valor_milionesimos
-               + CAST(round(NEW.quantidade * NEW.custo_unitario * 1000000) AS INTEGER)
+               + zelto__milionesimos(NEW.quantidade, NEW.custo_unitario)
      WHERE NEW.tipo = 'E' AND NEW.custo_unitario IS NOT NULL
        AND codigo_material = NEW.codigo_material
        AND codigo_empresa = NEW.codigo_empresa
@@ -126,7 +129,7 @@ BEGIN
     UPDATE zelto_mat__historico_estoque
        SET quantidade_milionesimos = quantidade_milionesimos
            - CASE OLD.tipo WHEN 'E' THEN 1 ELSE -1 END
-             * CAST(round(OLD.quantidade * 1000000) AS INTEGER)
+             * zelto__milionesimos(OLD.quantidade)
      WHERE codigo_material = OLD.codigo_material
        AND codigo_almoxarifado = OLD.codigo_almoxarifado
        AND data >= CAST(OLD.data AS INTEGER);
@@ -144,9 +147,9 @@ BEGIN
        AND codigo_material = OLD.codigo_material;
     UPDATE zelto_mat__historico_custo_medio
        SET quantidade_milionesimos = quantidade_milionesimos
-               - CAST(round(OLD.quantidade * 1000000) AS INTEGER),
+               - zelto__milionesimos(OLD.quantidade),
            valor_milionesimos = valor_milionesimos
-               - CAST(round(OLD.quantidade * OLD.custo_unitario * 1000000) AS INTEGER)
+               - zelto__milionesimos(OLD.quantidade, OLD.custo_unitario)
      WHERE OLD.tipo = 'E' AND OLD.custo_unitario IS NOT NULL
        AND codigo_material = OLD.codigo_material
        AND codigo_empresa = OLD.codigo_empresa
@@ -159,7 +162,7 @@ BEGIN
     UPDATE zelto_mat__historico_estoque
        SET quantidade_milionesimos = quantidade_milionesimos
            - CASE OLD.tipo WHEN 'E' THEN 1 ELSE -1 END
-             * CAST(round(OLD.quantidade * 1000000) AS INTEGER)
+             * zelto__milionesimos(OLD.quantidade)
      WHERE codigo_material = OLD.codigo_material
        AND codigo_almoxarifado = OLD.codigo_almoxarifado
        AND data >= CAST(OLD.data AS INTEGER);
@@ -177,9 +180,9 @@ BEGIN
        AND codigo_material = OLD.codigo_material;
     UPDATE zelto_mat__historico_custo_medio
        SET quantidade_milionesimos = quantidade_milionesimos
-               - CAST(round(OLD.quantidade * 1000000) AS INTEGER),
+               - zelto__milionesimos(OLD.quantidade),
            valor_milionesimos = valor_milionesimos
-               - CAST(round(OLD.quantidade * OLD.custo_unitario * 1000000) AS INTEGER)
+               - zelto__milionesimos(OLD.quantidade, OLD.custo_unitario)
      WHERE OLD.tipo = 'E' AND OLD.custo_unitario IS NOT NULL
        AND codigo_material = OLD.codigo_material
        AND codigo_empresa = OLD.codigo_empresa
@@ -197,7 +200,7 @@ BEGIN
     UPDATE zelto_mat__historico_estoque
        SET quantidade_milionesimos = quantidade_milionesimos
            + CASE NEW.tipo WHEN 'E' THEN 1 ELSE -1 END
-             * CAST(round(NEW.quantidade * 1000000) AS INTEGER)
+             * zelto__milionesimos(NEW.quantidade)
      WHERE codigo_material = NEW.codigo_material
        AND codigo_almoxarifado = NEW.codigo_almoxarifado
        AND data >= CAST(NEW.data AS INTEGER);
@@ -229,9 +232,9 @@ BEGIN
      WHERE NEW.tipo = 'E' AND NEW.custo_unitario IS NOT NULL;
     UPDATE zelto_mat__historico_custo_medio
        SET quantidade_milionesimos = quantidade_milionesimos
-               + CAST(round(NEW.quantidade * 1000000) AS INTEGER),
+               + zelto__milionesimos(NEW.quantidade),
            valor_milionesimos = valor_milionesimos
-               + CAST(round(NEW.quantidade * NEW.custo_unitario * 1000000) AS INTEGER)
+               + zelto__milionesimos(NEW.quantidade, NEW.custo_unitario)
      WHERE NEW.tipo = 'E' AND NEW.custo_unitario IS NOT NULL
        AND codigo_material = NEW.codigo_material
        AND codigo_empresa = NEW.codigo_empresa
