@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <stdexcept>
 #include <stdio.h>
 #include <unistd.h>
@@ -55,6 +56,77 @@ void TableWriter::row(std::initializer_list<Value> values) {
     }
     statement_.run();
     ++*counter_;
+}
+
+// The one column list of each table both demos fill; a row gives its values
+// in this order.
+const std::map<std::string, std::string>& demoColumns() {
+    static const std::map<std::string, std::string> columns = {
+        {"zelto_fin__adiantamento_resarcimento",
+         "id_adiantamento_resarcimento, id_adiantamento_fornecedor, sequencial_titulo_receber, "
+         "data"},
+        {"zelto_fin__cliente", "codigo_cliente, razao_social, cidade, uf"},
+        {"zelto_fin__conta_corrente",
+         "sequencial_conta_corrente, codigo_empresa, sequencial_agencia, id_tipo_conta, nome, "
+         "numero_conta, digito, ativa, incide_fluxo"},
+        {"zelto_fin__credito_identificado",
+         "id_credito_identificado, id_credito_indefinido, id_recebimento_titulo"},
+        {"zelto_fin__credito_identificado_devolucao",
+         "id_credito_identificado_devolucao, id_credito_indefinido, sequencial_movimento_bancario"},
+        {"zelto_fin__custo_titulo_pagar",
+         "id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, valor"},
+        {"zelto_fin__historico_ocorrencia", "id_historico_ocorrencia, sequencial_titulo_pagar, "
+                                            "id_ocorrencia_pagar, data, complemento, usuario"},
+        {"zelto_fin__movimento_bancario",
+         "sequencial_movimento_bancario, sequencial_conta_corrente, data, tipo, valor, documento, "
+         "historico"},
+        {"zelto_fin__movimento_cheque_pre",
+         "id_movimento_cheque_pre, sequencial_movimento_bancario, codigo_cliente, numero_cheque, "
+         "data, valor, valor_liquido"},
+        {"zelto_fin__pagamento_tit_com_adiantamento",
+         "id_pagamento_tit_com_adiantamento, sequencial_titulo_pagar, "
+         "sequencial_titulo_adiantamento, id_transacao_titulo_pagar, valor_pago"},
+        {"zelto_fin__parametros", "codigo_empresa, ocorrencia_adiantamento"},
+        {"zelto_fin__relacionamento_titulo_receber",
+         "id_relacionamento, sequencial_titulo_receber, sequencial_nota_saida"},
+        {"zelto_fin__saldo_conta", "sequencial_conta_corrente, data, valor_debito, valor_credito"},
+        {"zelto_mat__almoxarifado", "codigo_almoxarifado, nome, codigo_empresa, ativo"},
+        {"zelto_mat__familia", "codigo_familia, descricao"},
+        {"zelto_mat__fornecedor", "codigo_fornecedor, razao_social, cidade, uf"},
+        {"zelto_mat__grupo", "codigo_familia, codigo_grupo, descricao"},
+        {"zelto_mat__material",
+         "codigo_material, descricao, unidade, codigo_familia, codigo_grupo, aplicacao_direta"},
+        {"zelto_mat__movimento_estoque",
+         "sequencial_movimento_estoque, codigo_empresa, codigo_almoxarifado, codigo_material, "
+         "data, tipo, quantidade, custo_unitario, documento"},
+        {"zelto_mat__nota_devolucao",
+         "sequencial_nota_devolucao, sequencial_nota_saida, codigo_empresa, codigo_fornecedor, "
+         "data_emissao, valor_total"},
+        {"zelto_mat__nota_entrada", "sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, "
+                                    "numero_nota, serie, data_emissao, data_entrada, valor_total"},
+        {"zelto_mat__vencimentos_nota",
+         "id_vencimento_nota, sequencial_nota_entrada, sequencial_titulo_pagar, data_vencimento, "
+         "valor, valor_pago"},
+        {"zelto_ven__adiantamento_viagem", "id_adiantamento_viagem, id_adiantamento_fornecedor, "
+                                           "viajante, destino, data_saida, data_retorno"},
+        {"zelto_ven__boletim_ocorrencia_dev",
+         "id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data, numero_boletim, motivo"},
+        {"zelto_ven__boletim_ocorrencia_dev_baixa",
+         "id_boletim_ocorrencia_dev_baixa, id_boletim_ocorrencia_dev, data, valor"},
+        {"zelto_ven__boletim_ocorrencia_dev_item",
+         "id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev, sequencial_produto, "
+         "quantidade, valor_unitario, valor_total"},
+        {"zelto_ven__produto", "sequencial_produto, codigo_material, descricao, preco_venda"},
+    };
+    return columns;
+}
+
+TableWriter& Writer::rows(const std::string& table, const std::string& groupName) {
+    const auto& columns = demoColumns();
+    const auto it = columns.find(table);
+    if (it == columns.end())
+        throw std::logic_error("no demo column list for " + table);
+    return this->table(table, it->second, groupName);
 }
 
 TableWriter& Writer::table(const std::string& table, const std::string& columns,

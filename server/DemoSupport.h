@@ -107,6 +107,9 @@ public:
     // count under groupName (the table's own name when empty).
     TableWriter& table(const std::string& table, const std::string& columns,
                        const std::string& groupName = std::string());
+    // The insert of a table both demos fill, with its one column list (see
+    // demoColumns in DemoSupport.cpp).
+    TableWriter& rows(const std::string& table, const std::string& groupName = std::string());
     void insert(const std::string& table, const std::string& columns,
                 std::initializer_list<Value> values) {
         this->table(table, columns).row(values);
