@@ -1,7 +1,8 @@
 #include "BalancoBatch.h"
 
-#include "platform/xlsx/QueryRows.h"
+#include "platform/xlsx/WorkbookWriter.h"
 
+#include "balanco/DetalhesBalanco.h"
 #include "balanco/RelatorioBalanco.h"
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
 #include "platform/db/ConnectorRegistry.h"
@@ -128,6 +129,7 @@ bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
     for (int c = 0; c < q.fieldCount(); ++c)
         out << (c ? "," : "") << zdb::csvField(q.field(c).fieldName());
     out << "\n";
+    db::ForwardOnlyPass passagem(q); // one pass: the rows written are let go
     for (q.first(); !q.eof(); q.next()) {
         for (int c = 0; c < q.fieldCount(); ++c)
             out << (c ? "," : "") << zdb::csvValue(q.field(c).value(), q.field(c).dataType());
@@ -159,7 +161,8 @@ QString usoBalanco() {
     return QStringLiteral(
         "uso: zelto-balanco --db ARQUIVO --user NOME [--demo] --empresa N --empresa-local N "
         "--periodo DD/MM/AAAA DD/MM/AAAA --data-base DD/MM/AAAA --almoxarifado 3,5,12 "
-        "[--ocultar-saldo-zero] (--pdf SAIDA.pdf | --xlsx SAIDA.xlsx | --csv SAIDA.csv)...");
+        "[--ocultar-saldo-zero] (--pdf SAIDA.pdf | --xlsx SAIDA.xlsx | --csv SAIDA.csv | "
+        "--detalhes SAIDA.csv | --detalhes-xlsx SAIDA.xlsx)...");
 }
 
 std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QString& falha) {
@@ -231,6 +234,10 @@ std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QS
             ok = saida(SaidaBalanco::Tipo::Xlsx);
         else if (op == QLatin1String("--csv"))
             ok = saida(SaidaBalanco::Tipo::Csv);
+        else if (op == QLatin1String("--detalhes"))
+            ok = saida(SaidaBalanco::Tipo::Detalhes);
+        else if (op == QLatin1String("--detalhes-xlsx"))
+            ok = saida(SaidaBalanco::Tipo::DetalhesXlsx);
         else {
             falha = QStringLiteral("opção desconhecida: %1").arg(op);
             return std::nullopt;
@@ -271,6 +278,16 @@ int executaBalanco(const QStringList& args) {
     if (arquivo && !QFileInfo::exists(*arquivo)) {
         erro(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(a.db));
         return 1;
+    }
+    // An output whose folder is missing is told before anything runs, in
+    // the same words whatever the kind of file.
+    for (const SaidaBalanco& s : a.saidas) {
+        const QString pasta = QFileInfo(s.arquivo).absolutePath();
+        if (!QFileInfo(pasta).isDir()) {
+            erro(QStringLiteral("Não foi possível gravar \"%1\": a pasta \"%2\" não existe.")
+                     .arg(s.arquivo, QDir::toNativeSeparators(pasta)));
+            return 1;
+        }
     }
     std::unique_ptr<ui::Dialogs> anteriores =
         ui::setDialogs(std::make_unique<DialogosNoTerminal>());
@@ -365,11 +382,27 @@ int executaBalanco(const QStringList& args) {
                 }
             } else if (s.tipo == SaidaBalanco::Tipo::Csv) {
                 ok = escreveCsv(relatorio.Qr_Relatorio(), s.arquivo, motivo);
-            } else {
-                // The same workbook as the report forms' spreadsheet export:
-                // sheet "Relatório", the header, one typed row per line.
+            } else if (s.tipo == SaidaBalanco::Tipo::Detalhes ||
+                       s.tipo == SaidaBalanco::Tipo::DetalhesXlsx) {
+                // The documents behind every line, with the run's filters and IN-list.
                 try {
-                    xlsx::writeReportWorkbook(relatorio.Qr_Relatorio(), s.arquivo);
+                    progresso(QStringLiteral("%1: lendo os documentos...").arg(s.arquivo));
+                    const qint64 n = s.tipo == SaidaBalanco::Tipo::Detalhes
+                                         ? balanco::escreveDetalhesCsv(f, s.arquivo)
+                                         : balanco::escreveDetalhesXlsx(f, s.arquivo);
+                    progresso(QStringLiteral("%1: %2 documentos").arg(s.arquivo).arg(n), true);
+                    ok = true;
+                } catch (const xlsx::XlsxError& e) {
+                    motivo = e.text();
+                } catch (const db::DatabaseError&) {
+                    throw;
+                } catch (const std::runtime_error& e) {
+                    motivo = QString::fromUtf8(e.what());
+                }
+            } else {
+                // The same sheet as the report form's spreadsheet export.
+                try {
+                    relatorio.gravaPlanilha(s.arquivo);
                     ok = true;
                 } catch (const xlsx::XlsxError& e) {
                     motivo = e.text();

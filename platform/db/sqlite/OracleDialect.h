@@ -15,6 +15,8 @@
 //  - values written to NUMBER and DATE columns are converted as the server
 //    converts them, or rejected (ORA-01722, ORA-01861)
 //  - parameter names are matched without regard to case
+#include "platform/db/dialect/TranslateError.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -28,6 +30,8 @@ struct SchemaLookup {
     // Declared type of a column of a SQLite table, nullopt when there is no such column.
     std::function<std::optional<QString>(const QString& table, const QString& column)> columnType;
     std::function<bool(const QString& table)> tableExists;
+    // Whether the statement's parameter of this name is bound to a date.
+    std::function<bool(const QString& param)> isDateParam;
 };
 
 enum class ValueKind { Unknown, Number, Text, Date };
@@ -45,22 +49,9 @@ struct Translation {
     QString role, password;            // SetRole
 };
 
-class TranslateError : public std::exception {
-public:
-    explicit TranslateError(QString message)
-        : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const QString& message() const { return message_; }
-    const char* what() const noexcept override { return utf8_.constData(); }
-
-private:
-    QString message_;
-    QByteArray utf8_;
-};
+using dialect::TranslateError;
 
 // Throws TranslateError with an "ORA-nnnnn: ..." text.
 Translation translateOracle(const QString& statement, const SchemaLookup& schema);
-
-// The Oracle schemas whose objects live in the SQLite database.
-bool isSuiteSchema(const QString& name);
 
 } // namespace zelto::db::sqlite

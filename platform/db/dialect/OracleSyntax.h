@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace zelto::db::sqlite::syntax {
+namespace zelto::db::dialect::syntax {
 
 struct Expr;
 struct Query;
@@ -189,4 +189,4 @@ struct Statement {
     QString role, password;
 };
 
-} // namespace zelto::db::sqlite::syntax
+} // namespace zelto::db::dialect::syntax

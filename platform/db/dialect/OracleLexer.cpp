@@ -1,9 +1,11 @@
 // The translator's lexer: statement text to tokens.
 #include "OracleParser.h"
 
+#include "platform/db/DatabaseError.h"
+
 #include <QSet>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 void fail(int code, const QString& text) {
     throw TranslateError(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text));
@@ -24,6 +26,8 @@ QString safePiece(const QString& text, int kMax) {
             out += QLatin1String("\\t");
         else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (breaksTextDirection(u))
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }
@@ -34,6 +38,13 @@ QString safePiece(const QString& text, int kMax) {
 
 QString quotedPiece(const QString& text, QChar quote) {
     return quote + safePiece(text) + quote;
+}
+
+bool isSuiteSchema(const QString& name) {
+    static const QSet<QString> schemas = {QStringLiteral("zelto"),     QStringLiteral("zelto_fin"),
+                                          QStringLiteral("zelto_fis"), QStringLiteral("zelto_ger"),
+                                          QStringLiteral("zelto_mat"), QStringLiteral("zelto_ven")};
+    return schemas.contains(name.toLower());
 }
 
 bool isReservedWord(const QString& upper) {
@@ -202,4 +213,4 @@ std::vector<Token> tokenize(const QString& s) {
     return out;
 }
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect

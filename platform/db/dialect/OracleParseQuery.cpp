@@ -4,7 +4,7 @@
 
 #include <climits>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 using namespace syntax;
 
@@ -225,9 +225,11 @@ TableRefPtr Parser::tablePrimary() {
         expectOp(")");
         return ref;
     }
-    ref->name = qualifiedName();
+    ref->name = tableName();
+    // A function in FROM is a table function: none is the suite's.
     if (isOp("("))
-        unimplemented(QStringLiteral("table function %1").arg(ref->name.joined()));
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(ref->name.joined().toUpper(), QLatin1Char('"'))));
     ref->alias = optionalAlias();
     return ref;
 }
@@ -303,4 +305,4 @@ std::unique_ptr<Window> Parser::window() {
     return w;
 }
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect

@@ -1,15 +1,15 @@
 #pragma once
-// Private to the translator: the tokens, the lexer and the parser that turns
-// a statement into the syntax tree of OracleSyntax.h. The parser follows the
+// The tokens, the lexer and the parser that turns a statement into the
+// syntax tree of OracleSyntax.h, for every engine's emitter. The parser follows the
 // grammar in three files: queries (OracleParseQuery.cpp), expressions
 // (OracleParseExpr.cpp) and statements (OracleParseStatement.cpp).
-#include "OracleDialect.h"
 #include "OracleSyntax.h"
+#include "TranslateError.h"
 
 #include <QString>
 #include <vector>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 // How deep statements may nest (parentheses, subqueries, NOT and unary signs
 // each count a level). Deeper text is refused with ORA-00036 before it can
@@ -34,8 +34,18 @@ QString quotedPiece(const QString& text, QChar quote);
 
 std::vector<Token> tokenize(const QString& statement);
 
+// The Oracle schemas whose objects live in the suite's database.
+bool isSuiteSchema(const QString& name);
+
 // Words that end an expression or a table reference, so they are never aliases.
 bool isReservedWord(const QString& upper);
+
+// A numeric literal as the server reads it, in plain digits: rounded to
+// NUMBER's 38 significant digits, zero below its range, ORA-01426 above it.
+QString numberLiteral(const QString& written);
+
+// The longest text a VARCHAR2 value or a string literal may hold.
+constexpr int kMaxTextLength = 32767;
 
 // The syntax tree of one statement; throws TranslateError.
 syntax::StatementPtr parseOracle(const QString& statement);
@@ -95,6 +105,8 @@ private:
 
     // names
     syntax::Name qualifiedName();
+    // A table a statement names: the engine's own tables are not the suite's.
+    syntax::Name tableName();
     QString optionalAlias();
     QString itemText(std::size_t from, std::size_t to) const;
 
@@ -121,6 +133,8 @@ private:
     syntax::ExprPtr caseExpr();
     syntax::ExprPtr nameExpr();
     syntax::ExprPtr call(syntax::Name n);
+    // Only the closed list of functions (OracleFunctionList.h) may be called.
+    void checkFunction(const syntax::Expr& call) const;
     syntax::TypeName typeName();
     std::vector<syntax::ExprPtr> exprList();
 
@@ -140,4 +154,4 @@ private:
     bool secret_ = false;
 };
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect
