@@ -3,7 +3,7 @@
 //   zdb sql --db FILE|SETTING [--user NAME] [--demo] [--param NAME=TYPE:VALUE]... [STATEMENT]
 //   zdb demo --db FILE [--scale S] [--seed N] [--replace]
 //   zdb check --db FILE [--quick]
-#include "CsvWriter.h"
+#include "platform/db/csv/CsvWriter.h"
 
 #include "DemoCommand.h"
 #include "platform/db/ConnectorRegistry.h"
