@@ -1,7 +1,7 @@
 #include "DetalhesBalanco.h"
 
+#include "platform/db/csv/CsvWriter.h"
 #include "platform/xlsx/WorkbookWriter.h"
-#include "server/zdb/CsvWriter.h"
 
 #include <QFile>
 #include <QSaveFile>

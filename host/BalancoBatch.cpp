@@ -9,12 +9,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/csv/CsvWriter.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
-#include "server/zdb/CsvWriter.h"
 #include "session/U_ZELTO.h"
 
 #include <QDate>

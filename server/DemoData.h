@@ -37,7 +37,8 @@ using DemoProgress = std::function<void(const std::string& step, int percent)>;
 
 // Writes a new demo database to path: built in a temporary file beside it and
 // moved into place only when complete. Refuses an existing file unless
-// options.replace. Throws std::runtime_error (SqliteError) on failure.
+// options.replace. Throws std::runtime_error (db::DatabaseError from the
+// engine) on failure.
 DemoSummary writeDemoDatabase(const QString& path, const DemoOptions& options,
                               const DemoPasswords& passwords, const DemoProgress& progress = {});
 
@@ -45,6 +46,11 @@ DemoSummary writeDemoDatabase(const QString& path, const DemoOptions& options,
 DemoSummary fillHandMadeDemo(sqlite3* db, const DemoPasswords& passwords);
 DemoSummary fillScaledDemo(sqlite3* db, double scale, std::uint64_t seed,
                            const DemoPasswords& passwords, const DemoProgress& progress = {});
+
+// Opens a file for a bulk load or a look at it without the driver, with the
+// functions the triggers call; throws db::DatabaseError. Close it with
+// sqlite3_close_v2.
+sqlite3* openDatabase(const std::string& path, bool create);
 
 // Computes the histories (bank balances, stock quantities, average costs) and
 // the stock rows from the day totals and movements, as the triggers would

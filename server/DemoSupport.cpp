@@ -1,7 +1,10 @@
 #include "DemoSupport.h"
 #include "DemoData.h"
 
+#include "Millionths.h"
 #include "Schema.h"
+
+#include "platform/db/sqlite/SqliteStatement.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <stdexcept>
 #include <stdio.h>
 #include <unistd.h>
@@ -52,6 +56,77 @@ void TableWriter::row(std::initializer_list<Value> values) {
     }
     statement_.run();
     ++*counter_;
+}
+
+// The one column list of each table both demos fill; a row gives its values
+// in this order.
+const std::map<std::string, std::string>& demoColumns() {
+    static const std::map<std::string, std::string> columns = {
+        {"zelto_fin__adiantamento_resarcimento",
+         "id_adiantamento_resarcimento, id_adiantamento_fornecedor, sequencial_titulo_receber, "
+         "data"},
+        {"zelto_fin__cliente", "codigo_cliente, razao_social, cidade, uf"},
+        {"zelto_fin__conta_corrente",
+         "sequencial_conta_corrente, codigo_empresa, sequencial_agencia, id_tipo_conta, nome, "
+         "numero_conta, digito, ativa, incide_fluxo"},
+        {"zelto_fin__credito_identificado",
+         "id_credito_identificado, id_credito_indefinido, id_recebimento_titulo"},
+        {"zelto_fin__credito_identificado_devolucao",
+         "id_credito_identificado_devolucao, id_credito_indefinido, sequencial_movimento_bancario"},
+        {"zelto_fin__custo_titulo_pagar",
+         "id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, valor"},
+        {"zelto_fin__historico_ocorrencia", "id_historico_ocorrencia, sequencial_titulo_pagar, "
+                                            "id_ocorrencia_pagar, data, complemento, usuario"},
+        {"zelto_fin__movimento_bancario",
+         "sequencial_movimento_bancario, sequencial_conta_corrente, data, tipo, valor, documento, "
+         "historico"},
+        {"zelto_fin__movimento_cheque_pre",
+         "id_movimento_cheque_pre, sequencial_movimento_bancario, codigo_cliente, numero_cheque, "
+         "data, valor, valor_liquido"},
+        {"zelto_fin__pagamento_tit_com_adiantamento",
+         "id_pagamento_tit_com_adiantamento, sequencial_titulo_pagar, "
+         "sequencial_titulo_adiantamento, id_transacao_titulo_pagar, valor_pago"},
+        {"zelto_fin__parametros", "codigo_empresa, ocorrencia_adiantamento"},
+        {"zelto_fin__relacionamento_titulo_receber",
+         "id_relacionamento, sequencial_titulo_receber, sequencial_nota_saida"},
+        {"zelto_fin__saldo_conta", "sequencial_conta_corrente, data, valor_debito, valor_credito"},
+        {"zelto_mat__almoxarifado", "codigo_almoxarifado, nome, codigo_empresa, ativo"},
+        {"zelto_mat__familia", "codigo_familia, descricao"},
+        {"zelto_mat__fornecedor", "codigo_fornecedor, razao_social, cidade, uf"},
+        {"zelto_mat__grupo", "codigo_familia, codigo_grupo, descricao"},
+        {"zelto_mat__material",
+         "codigo_material, descricao, unidade, codigo_familia, codigo_grupo, aplicacao_direta"},
+        {"zelto_mat__movimento_estoque",
+         "sequencial_movimento_estoque, codigo_empresa, codigo_almoxarifado, codigo_material, "
+         "data, tipo, quantidade, custo_unitario, documento"},
+        {"zelto_mat__nota_devolucao",
+         "sequencial_nota_devolucao, sequencial_nota_saida, codigo_empresa, codigo_fornecedor, "
+         "data_emissao, valor_total"},
+        {"zelto_mat__nota_entrada", "sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, "
+                                    "numero_nota, serie, data_emissao, data_entrada, valor_total"},
+        {"zelto_mat__vencimentos_nota",
+         "id_vencimento_nota, sequencial_nota_entrada, sequencial_titulo_pagar, data_vencimento, "
+         "valor, valor_pago"},
+        {"zelto_ven__adiantamento_viagem", "id_adiantamento_viagem, id_adiantamento_fornecedor, "
+                                           "viajante, destino, data_saida, data_retorno"},
+        {"zelto_ven__boletim_ocorrencia_dev",
+         "id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data, numero_boletim, motivo"},
+        {"zelto_ven__boletim_ocorrencia_dev_baixa",
+         "id_boletim_ocorrencia_dev_baixa, id_boletim_ocorrencia_dev, data, valor"},
+        {"zelto_ven__boletim_ocorrencia_dev_item",
+         "id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev, sequencial_produto, "
+         "quantidade, valor_unitario, valor_total"},
+        {"zelto_ven__produto", "sequencial_produto, codigo_material, descricao, preco_venda"},
+    };
+    return columns;
+}
+
+TableWriter& Writer::rows(const std::string& table, const std::string& groupName) {
+    const auto& columns = demoColumns();
+    const auto it = columns.find(table);
+    if (it == columns.end())
+        throw std::logic_error("no demo column list for " + table);
+    return this->table(table, it->second, groupName);
 }
 
 TableWriter& Writer::table(const std::string& table, const std::string& columns,
@@ -234,6 +309,25 @@ std::string cityOf(Random& r, std::string* uf) {
 
 } // namespace demo
 
+using demo::exec;
+
+sqlite3* openDatabase(const std::string& path, bool create) {
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        try {
+            db::sqlite::raiseSqlite(db, rc);
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+    }
+    sqlite3_extended_result_codes(db, 1);
+    registerMillionths(db); // the triggers and the bulk derivation call it
+    return db;
+}
+
 std::string DemoSummary::line() const {
     std::string out;
     for (const auto& [name, count] : groups) {
@@ -253,15 +347,15 @@ DELETE FROM zelto_fin__historico_saldo_conta;
 INSERT INTO zelto_fin__historico_saldo_conta (sequencial_conta_corrente, data, saldo_milionesimos)
 SELECT conta, dia, sum(delta) OVER (PARTITION BY conta ORDER BY dia ROWS UNBOUNDED PRECEDING)
   FROM (SELECT sequencial_conta_corrente conta, CAST(data AS INTEGER) dia,
-               sum(CAST(round(coalesce(valor_credito, 0) * 1000000) AS INTEGER)
-                   - CAST(round(coalesce(valor_debito, 0) * 1000000) AS INTEGER)) delta
+               sum(zelto__milionesimos(coalesce(valor_credito, 0))
+                   - zelto__milionesimos(coalesce(valor_debito, 0))) delta
           FROM zelto_fin__saldo_conta GROUP BY 1, 2);
 
 DELETE FROM zelto_mat__historico_estoque;
 INSERT INTO zelto_mat__historico_estoque (codigo_material, codigo_almoxarifado, data, quantidade_milionesimos)
 SELECT m, a, dia, sum(delta) OVER (PARTITION BY m, a ORDER BY dia ROWS UNBOUNDED PRECEDING)
   FROM (SELECT codigo_material m, codigo_almoxarifado a, CAST(data AS INTEGER) dia,
-               sum(CASE tipo WHEN 'E' THEN 1 ELSE -1 END * CAST(round(quantidade * 1000000) AS INTEGER)) delta
+               sum(CASE tipo WHEN 'E' THEN 1 ELSE -1 END * zelto__milionesimos(quantidade)) delta
           FROM zelto_mat__movimento_estoque GROUP BY 1, 2, 3);
 
 INSERT OR IGNORE INTO zelto_mat__estoque (codigo_almoxarifado, codigo_material, quantidade)
@@ -280,8 +374,8 @@ INSERT INTO zelto_mat__historico_custo_medio
        (codigo_material, codigo_empresa, data, quantidade_milionesimos, valor_milionesimos)
 SELECT m, e, dia, sum(q) OVER w, sum(v) OVER w
   FROM (SELECT codigo_material m, codigo_empresa e, CAST(data AS INTEGER) dia,
-               sum(CAST(round(quantidade * 1000000) AS INTEGER)) q,
-               sum(CAST(round(quantidade * custo_unitario * 1000000) AS INTEGER)) v
+               sum(zelto__milionesimos(quantidade)) q,
+               sum(zelto__milionesimos(quantidade, custo_unitario)) v
           FROM zelto_mat__movimento_estoque
          WHERE tipo = 'E' AND custo_unitario IS NOT NULL
          GROUP BY 1, 2, 3)
@@ -330,7 +424,7 @@ DemoSummary writeDemoDatabase(const QString& path, const DemoOptions& options,
         exec(db, "PRAGMA analysis_limit = 2000; ANALYZE;");
         exec(db, "PRAGMA journal_mode = DELETE;");
         if (sqlite3_close(db) != SQLITE_OK)
-            throw SqliteError("cannot close the new database");
+            throw std::runtime_error("cannot close the new database");
         db = nullptr;
         const QByteArray target = QFile::encodeName(path);
         int rc = 0;

@@ -2,7 +2,8 @@
 // What both demo generators share: a deterministic random source, the suite's
 // dates, row inserts, users and the tables every demo fills the same way.
 #include "Passwords.h"
-#include "SqliteUtil.h"
+
+#include "platform/db/sqlite/SqliteStatement.h"
 
 #include <QDate>
 
@@ -15,6 +16,10 @@
 #include <vector>
 
 namespace zelto::server::demo {
+
+using db::sqlite::exec;
+using db::sqlite::inTransaction;
+using db::sqlite::Statement;
 
 __extension__ typedef unsigned __int128 Unsigned128;
 
@@ -102,6 +107,9 @@ public:
     // count under groupName (the table's own name when empty).
     TableWriter& table(const std::string& table, const std::string& columns,
                        const std::string& groupName = std::string());
+    // The insert of a table both demos fill, with its one column list (see
+    // demoColumns in DemoSupport.cpp).
+    TableWriter& rows(const std::string& table, const std::string& groupName = std::string());
     void insert(const std::string& table, const std::string& columns,
                 std::initializer_list<Value> values) {
         this->table(table, columns).row(values);

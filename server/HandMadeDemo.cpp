@@ -100,7 +100,7 @@ private:
             w_.table("zelto_fis__empresa",
                      "codigo_empresa, razao_social, nome_fantasia, cnpj, cidade, uf", "empresas")
                 .row({e.codigo, e.razao, e.fantasia, e.cnpj, e.cidade, e.uf});
-            w_.table("zelto_fin__parametros", "codigo_empresa, ocorrencia_adiantamento", "empresas")
+            w_.rows("zelto_fin__parametros", "empresas")
                 .row({e.codigo, codes::kOcorrenciaAdiantamento});
         }
         // The logos are bitmaps: bytes, not text.
@@ -157,11 +157,7 @@ private:
             {12, 4, 8, 1, "BB MOVIMENTO", "91544", "X", "S"},
         };
         for (const Conta& c : contas)
-            w_.table("zelto_fin__conta_corrente",
-                     "sequencial_conta_corrente, codigo_empresa, sequencial_agencia, "
-                     "id_tipo_conta, nome,"
-                     " numero_conta, digito, ativa, incide_fluxo",
-                     "contas")
+            w_.rows("zelto_fin__conta_corrente", "contas")
                 .row({c.id, c.empresa, c.agencia, c.tipo, c.nome, c.numero, c.digito, c.ativa, 1});
         // Opening balances on the first business day.
         const double abertura[] = {0,     85000, 42000, 150000, 0, 12500, 61000,
@@ -200,8 +196,7 @@ private:
         for (int i = 0; i < 13; ++i) {
             std::string uf;
             const std::string cidade = cityOf(r_, &uf);
-            w_.table("zelto_fin__cliente", "codigo_cliente, razao_social, cidade, uf", "clientes")
-                .row({i + 1, clientes[i], cidade, uf});
+            w_.rows("zelto_fin__cliente", "clientes").row({i + 1, clientes[i], cidade, uf});
         }
         const char* const fornecedores[] = {
             "Cooperativa Agrícola Campos Gerais",
@@ -216,8 +211,7 @@ private:
         for (int i = 0; i < 8; ++i) {
             std::string uf;
             const std::string cidade = cityOf(r_, &uf);
-            w_.table("zelto_mat__fornecedor", "codigo_fornecedor, razao_social, cidade, uf",
-                     "fornecedores")
+            w_.rows("zelto_mat__fornecedor", "fornecedores")
                 .row({i + 1, fornecedores[i], cidade, uf});
         }
     }
@@ -237,15 +231,13 @@ private:
             {6, "DEPÓSITO ANTIGO", 3, 0},
         };
         for (const Almoxarifado& a : almoxarifados)
-            w_.table("zelto_mat__almoxarifado", "codigo_almoxarifado, nome, codigo_empresa, ativo",
-                     "estoque")
+            w_.rows("zelto_mat__almoxarifado", "estoque")
                 .row({a.codigo, a.nome, a.empresa, a.ativo});
         const char* const familias[] = {"ALIMENTOS", "BEBIDAS", "MADEIRAS", "FERRAGENS"};
         for (int f = 0; f < 4; ++f) {
-            w_.table("zelto_mat__familia", "codigo_familia, descricao", "estoque")
-                .row({f + 1, familias[f]});
+            w_.rows("zelto_mat__familia", "estoque").row({f + 1, familias[f]});
             for (int g = 1; g <= 2; ++g)
-                w_.table("zelto_mat__grupo", "codigo_familia, codigo_grupo, descricao", "estoque")
+                w_.rows("zelto_mat__grupo", "estoque")
                     .row({f + 1, g,
                           std::string(familias[f]) +
                               (g == 1 ? " - LINHA PRINCIPAL" : " - DIVERSOS")});
@@ -274,13 +266,9 @@ private:
             {13, "LIXA MADEIRA 120", "FL", 4, 3, 0, 1.20, {4}},  // group missing in its family
         };
         for (const Material& m : materiais) {
-            w_.table("zelto_mat__material",
-                     "codigo_material, descricao, unidade, codigo_familia, codigo_grupo, "
-                     "aplicacao_direta",
-                     "estoque")
+            w_.rows("zelto_mat__material", "estoque")
                 .row({m.codigo, m.descricao, m.unidade, m.familia, m.grupo, m.direta});
-            w_.table("zelto_ven__produto",
-                     "sequencial_produto, codigo_material, descricao, preco_venda", "estoque")
+            w_.rows("zelto_ven__produto", "estoque")
                 .row({m.codigo, m.codigo, m.descricao, std::round(m.custo * 160) / 100});
             for (int a : m.almoxarifados) {
                 const int empresa = a <= 2 ? 1 : (a == 3 ? 2 : 3);
@@ -299,19 +287,14 @@ private:
             }
         }
         // A second product of the same table: the balance sheet counts it twice, as the suite does.
-        w_.table("zelto_ven__produto",
-                 "sequencial_produto, codigo_material, descricao, preco_venda", "estoque")
+        w_.rows("zelto_ven__produto", "estoque")
             .row({14, 11, "MESA DE JANTAR IPÊ - MOSTRUÁRIO", 1690.00});
     }
 
     void movimentoEstoque(int empresa, int almoxarifado, int material, double data, char tipo,
                           long long quantidade, Value custo) {
         ++movimentosEstoque_;
-        w_.table("zelto_mat__movimento_estoque",
-                 "sequencial_movimento_estoque, codigo_empresa, codigo_almoxarifado, "
-                 "codigo_material, data, tipo,"
-                 " quantidade, custo_unitario, documento",
-                 "estoque")
+        w_.rows("zelto_mat__movimento_estoque", "estoque")
             .row({movimentosEstoque_, empresa, almoxarifado, material, data, std::string(1, tipo),
                   quantidade, custo,
                   (tipo == 'E' ? "NF " : "REQ ") + std::to_string(1000 + movimentosEstoque_)});
@@ -320,10 +303,7 @@ private:
     long long movimento(long long conta, double data, bool credito, double valor,
                         const std::string& historico) {
         const long long id = ++movimentos_;
-        w_.table("zelto_fin__movimento_bancario",
-                 "sequencial_movimento_bancario, sequencial_conta_corrente, data, tipo, valor, "
-                 "documento, historico",
-                 "movimentos bancarios")
+        w_.rows("zelto_fin__movimento_bancario", "movimentos bancarios")
             .row({id, conta, data, credito ? "C" : "D", valor, std::to_string(5000 + id),
                   historico});
         auto& dia = dias_[{conta, static_cast<long long>(data)}];
@@ -399,9 +379,7 @@ private:
     }
 
     void custo(long long titulo, int empenho, double valor) {
-        w_.table("zelto_fin__custo_titulo_pagar",
-                 "id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, valor",
-                 "titulos a pagar")
+        w_.rows("zelto_fin__custo_titulo_pagar", "titulos a pagar")
             .row({++custos_, titulo, empenho, valor});
     }
 
@@ -488,26 +466,17 @@ private:
         };
         long long item = 0, baixa = 0;
         for (const Boletim& b : boletins) {
-            w_.table("zelto_ven__boletim_ocorrencia_dev",
-                     "id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data, "
-                     "numero_boletim, motivo",
-                     "devolucoes")
+            w_.rows("zelto_ven__boletim_ocorrencia_dev", "devolucoes")
                 .row({b.id, b.empresa, b.cliente, b.data, "BO-2025-" + std::to_string(b.id),
                       b.motivo});
             for (const auto& [produto, quantidade] : b.itens) {
                 const double unitario = std::round(precoDe(produto) * 100) / 100;
-                w_.table("zelto_ven__boletim_ocorrencia_dev_item",
-                         "id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev, "
-                         "sequencial_produto, quantidade,"
-                         " valor_unitario, valor_total",
-                         "devolucoes")
+                w_.rows("zelto_ven__boletim_ocorrencia_dev_item", "devolucoes")
                     .row({++item, b.id, produto, quantidade, unitario,
                           static_cast<double>(std::llround(unitario * 100) * quantidade) / 100.0});
             }
             if (b.devolvido > 0)
-                w_.table("zelto_ven__boletim_ocorrencia_dev_baixa",
-                         "id_boletim_ocorrencia_dev_baixa, id_boletim_ocorrencia_dev, data, valor",
-                         "devolucoes")
+                w_.rows("zelto_ven__boletim_ocorrencia_dev_baixa", "devolucoes")
                     .row({++baixa, b.id, b.data + 10, b.devolvido});
         }
     }
@@ -521,11 +490,7 @@ private:
 
     long long notaEntrada(int empresa, long long fornecedor, double emissao, double valor) {
         const long long id = ++notas_;
-        w_.table("zelto_mat__nota_entrada",
-                 "sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, numero_nota, serie, "
-                 "data_emissao,"
-                 " data_entrada, valor_total",
-                 "adiantamentos")
+        w_.rows("zelto_mat__nota_entrada", "adiantamentos")
             .row({id, empresa, fornecedor, std::to_string(88000 + id), "1", emissao, emissao + 2,
                   valor});
         return id;
@@ -552,21 +517,14 @@ private:
         const long long tr =
             tituloReceber(1, "O", Value(), 1LL, Value(), Value(), d(5, 2), 2500.00);
         receber(tr, d(5, 20), 2500.00, 1, true);
-        w_.table("zelto_fin__adiantamento_resarcimento",
-                 "id_adiantamento_resarcimento, id_adiantamento_fornecedor, "
-                 "sequencial_titulo_receber, data",
-                 "adiantamentos")
+        w_.rows("zelto_fin__adiantamento_resarcimento", "adiantamentos")
             .row({1, adiantamentos_, tr, d(5, 2)});
         (void)a1;
         // 2. Settled by two invoices of the supplier, one still to come.
         const long long a2 = adiantamento(3, 4, d(8, 4), 15000.00);
         for (int i = 0; i < 2; ++i) {
             const long long ne = notaEntrada(3, 4, d(9 + i, 12), 5200.00);
-            w_.table("zelto_mat__vencimentos_nota",
-                     "id_vencimento_nota, sequencial_nota_entrada, sequencial_titulo_pagar, "
-                     "data_vencimento, valor,"
-                     " valor_pago",
-                     "adiantamentos")
+            w_.rows("zelto_mat__vencimentos_nota", "adiantamentos")
                 .row({ne, ne, a2, d(9 + i, 12) + 30, 5200.00, 5200.00});
         }
         // 3. Used to pay another title of the same supplier.
@@ -581,18 +539,11 @@ private:
         Statement quita(w_.db(), "UPDATE zelto_fin__titulo_pagar SET data_baixa = ?1 WHERE "
                                  "sequencial_titulo_pagar = ?2");
         quita.bind(1, d(7, 29)).bind(2, outro).run();
-        w_.table("zelto_fin__pagamento_tit_com_adiantamento",
-                 "id_pagamento_tit_com_adiantamento, sequencial_titulo_pagar, "
-                 "sequencial_titulo_adiantamento,"
-                 " id_transacao_titulo_pagar, valor_pago",
-                 "adiantamentos")
+        w_.rows("zelto_fin__pagamento_tit_com_adiantamento", "adiantamentos")
             .row({1, outro, a3, t, 4000.00});
         // 4. Settled by an occurrence that records the document date.
         const long long a4 = adiantamento(1, 1, d(4, 22), 3500.00);
-        w_.table("zelto_fin__historico_ocorrencia",
-                 "id_historico_ocorrencia, sequencial_titulo_pagar, id_ocorrencia_pagar, data, "
-                 "complemento, usuario",
-                 "adiantamentos")
+        w_.rows("zelto_fin__historico_ocorrencia", "adiantamentos")
             .row({1, a4, codes::kOcorrenciaAdiantamento, d(6, 2), "02/06/2025.", "ANA"});
         // 5. Settled by the title's own invoice, smaller than the advance.
         const long long nota = notaEntrada(3, 5, d(10, 6), 2750.80);
@@ -601,10 +552,7 @@ private:
         adiantamento(2, 7, d(12, 12), 7300.00);
         // A trip paid as an advance: a travel advance, not a supplier's.
         adiantamento(1, 7, d(11, 10), 1800.00);
-        w_.table("zelto_ven__adiantamento_viagem",
-                 "id_adiantamento_viagem, id_adiantamento_fornecedor, viajante, destino, "
-                 "data_saida, data_retorno",
-                 "adiantamentos")
+        w_.rows("zelto_ven__adiantamento_viagem", "adiantamentos")
             .row({1, adiantamentos_, "Carlos Eduardo Lima", "São Paulo", d(11, 17), d(11, 21)});
     }
 
@@ -620,15 +568,9 @@ private:
         // Goods sent back to a supplier: the credit is a receivable linked to the return note.
         const long long devolucao =
             tituloReceber(1, "D", Value(), Value(), 2LL, 1103LL, d(11, 12), 2380.40);
-        w_.table("zelto_mat__nota_devolucao",
-                 "sequencial_nota_devolucao, sequencial_nota_saida, codigo_empresa, "
-                 "codigo_fornecedor, data_emissao,"
-                 " valor_total",
-                 "titulos a receber")
+        w_.rows("zelto_mat__nota_devolucao", "titulos a receber")
             .row({1, 770001, 1, 2, d(11, 12), 2380.40});
-        w_.table("zelto_fin__relacionamento_titulo_receber",
-                 "id_relacionamento, sequencial_titulo_receber, sequencial_nota_saida",
-                 "titulos a receber")
+        w_.rows("zelto_fin__relacionamento_titulo_receber", "titulos a receber")
             .row({1, devolucao, 770001});
     }
 
@@ -648,11 +590,7 @@ private:
         // Customer advances: one waiting for its order, one partly used by a cheque.
         credito(1, 1, d(11, 25), "A", 5000.00, 4LL, Value(), Value());
         const long long adiantado = credito(2, 6, d(12, 2), "A", 3200.00, 12LL, Value(), Value());
-        w_.table("zelto_fin__movimento_cheque_pre",
-                 "id_movimento_cheque_pre, sequencial_movimento_bancario, codigo_cliente, "
-                 "numero_cheque, data, valor,"
-                 " valor_liquido",
-                 "creditos")
+        w_.rows("zelto_fin__movimento_cheque_pre", "creditos")
             .row({1, adiantado, 12, "001245", d(12, 10), 1200.00, 1200.00});
         // Credits to identify: one fully identified by a receipt, one in part by a cheque, one
         // untouched.
@@ -670,36 +608,23 @@ private:
         Statement quita(w_.db(), "UPDATE zelto_fin__titulo_receber SET data_baixa = ?1 WHERE "
                                  "sequencial_titulo_receber = ?2");
         quita.bind(1, d(10, 20)).bind(2, titulo).run();
-        w_.table("zelto_fin__credito_identificado",
-                 "id_credito_identificado, id_credito_indefinido, id_recebimento_titulo",
-                 "creditos")
-            .row({1, 3, rec});
+        w_.rows("zelto_fin__credito_identificado", "creditos").row({1, 3, rec});
         const long long parcial = credito(4, 1, d(11, 30), "I", 1875.50, Value(), Value(), Value());
-        w_.table("zelto_fin__movimento_cheque_pre",
-                 "id_movimento_cheque_pre, sequencial_movimento_bancario, codigo_cliente, "
-                 "numero_cheque, data, valor,"
-                 " valor_liquido",
-                 "creditos")
+        w_.rows("zelto_fin__movimento_cheque_pre", "creditos")
             .row({2, parcial, 6, "000387", d(12, 15), 875.50, 875.50});
         credito(5, 6, d(12, 19), "I", 640.00, Value(), Value(), Value());
         // Deposited by mistake: one returned in December, one still to return.
         const long long devolvido = credito(6, 2, d(9, 3), "V", 990.00, Value(), Value(), d(9, 12));
         (void)devolvido;
         const long long volta = movimento(2, d(9, 12), false, 990.00, "DEVOLUCAO DE CREDITO");
-        w_.table("zelto_fin__credito_identificado_devolucao",
-                 "id_credito_identificado_devolucao, id_credito_indefinido, "
-                 "sequencial_movimento_bancario",
-                 "creditos")
-            .row({1, 6, volta});
+        w_.rows("zelto_fin__credito_identificado_devolucao", "creditos").row({1, 6, volta});
         credito(7, 12, d(12, 22), "V", 410.00, Value(), Value(), Value());
     }
 
     // The day totals of every account, from its movements.
     void saldosConta() {
         for (const auto& [key, totais] : dias_)
-            w_.table("zelto_fin__saldo_conta",
-                     "sequencial_conta_corrente, data, valor_debito, valor_credito",
-                     "movimentos bancarios")
+            w_.rows("zelto_fin__saldo_conta", "movimentos bancarios")
                 .row({key.first, static_cast<double>(key.second),
                       static_cast<double>(totais.first) / 100.0,
                       static_cast<double>(totais.second) / 100.0});

@@ -1,6 +1,7 @@
 #include "Integrity.h"
 
-#include "SqliteUtil.h"
+#include "platform/db/DatabaseError.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -73,6 +74,8 @@ IntegrityReport checkIntegrity(sqlite3* db, IntegrityDepth depth, int maxProblem
         rc = SQLITE_OK;
     }
     const std::string message = sqlite3_errmsg(db);
+    const int code = sqlite3_extended_errcode(db);
+    const QString text = db::sqlite::oraTextFor(db, rc);
     sqlite3_finalize(s);
     switch (rc & 0xff) {
     case SQLITE_OK:
@@ -80,7 +83,7 @@ IntegrityReport checkIntegrity(sqlite3* db, IntegrityDepth depth, int maxProblem
         break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
-        throw SqliteError(message);
+        throw db::DatabaseError(text, code);
     default:
         // The file could not even be walked: that is the finding.
         report.problems.push_back(message);

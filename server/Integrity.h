@@ -30,8 +30,8 @@ struct IntegrityReport {
 };
 
 // Checks the database open on db. A file too damaged to be read at all is a
-// finding too; throws SqliteError only when the check cannot run (another
-// session holds the file locked past the wait).
+// finding too; throws db::DatabaseError (the engine's code kept) only when
+// the check cannot run (another session holds the file locked past the wait).
 IntegrityReport checkIntegrity(sqlite3* db, IntegrityDepth depth, int maxProblems = 10);
 
 } // namespace zelto::server

@@ -85,10 +85,7 @@ private:
     long long movimento(long long conta, double data, bool credito, double valor,
                         const std::string& historico) {
         const long long id = ++movimentos_;
-        w_.table("zelto_fin__movimento_bancario",
-                 "sequencial_movimento_bancario, sequencial_conta_corrente, data, tipo, valor, "
-                 "documento, historico",
-                 "movimentos bancarios")
+        w_.rows("zelto_fin__movimento_bancario", "movimentos bancarios")
             .row({id, conta, data, credito ? "C" : "D", valor, std::to_string(100000 + id),
                   historico});
         const size_t cell = static_cast<size_t>(conta - 1) * static_cast<size_t>(days_) +
@@ -109,8 +106,7 @@ private:
             w_.table("zelto_fis__empresa",
                      "codigo_empresa, razao_social, nome_fantasia, cidade, uf", "empresas")
                 .row({e, nome, std::string(ramos[(e - 1) % 6]), cidade, uf});
-            w_.table("zelto_fin__parametros", "codigo_empresa, ocorrencia_adiantamento", "empresas")
-                .row({e, codes::kOcorrenciaAdiantamento});
+            w_.rows("zelto_fin__parametros", "empresas").row({e, codes::kOcorrenciaAdiantamento});
         }
     }
 
@@ -128,11 +124,7 @@ private:
             const Value tipo =
                 c % 25 == 0 ? Value() : Value(static_cast<long long>((c - 1) % 6 + 1));
             const bool ativa = c % 30 != 0;
-            w_.table("zelto_fin__conta_corrente",
-                     "sequencial_conta_corrente, codigo_empresa, sequencial_agencia, "
-                     "id_tipo_conta, nome,"
-                     " numero_conta, digito, ativa, incide_fluxo",
-                     "contas")
+            w_.rows("zelto_fin__conta_corrente", "contas")
                 .row({c, empresa, 1 + (c - 1) % c_.agencias, tipo, "CONTA " + std::to_string(c),
                       std::to_string(10000 + c * 7), std::to_string(c % 10), ativa ? "S" : "N",
                       c % 20 == 0 ? 0 : 1});
@@ -147,7 +139,7 @@ private:
         for (long long i = 1; i <= c_.clientes; ++i) {
             std::string uf;
             const std::string cidade = cityOf(r_, &uf);
-            w_.table("zelto_fin__cliente", "codigo_cliente, razao_social, cidade, uf", "clientes")
+            w_.rows("zelto_fin__cliente", "clientes")
                 .row({i, r_.chance(0.3) ? personName(r_) : firmName(r_, "Comercial"), cidade, uf});
         }
     }
@@ -156,8 +148,7 @@ private:
         for (long long i = 1; i <= c_.fornecedores; ++i) {
             std::string uf;
             const std::string cidade = cityOf(r_, &uf);
-            w_.table("zelto_mat__fornecedor", "codigo_fornecedor, razao_social, cidade, uf",
-                     "fornecedores")
+            w_.rows("zelto_mat__fornecedor", "fornecedores")
                 .row({i, firmName(r_, "Fornecedora"), cidade, uf});
         }
     }
@@ -268,10 +259,7 @@ private:
                              " data_identificacao",
                              "creditos")
                         .row({credito, mov, Value(), "I", parte, data});
-                    w_.table(
-                          "zelto_fin__credito_identificado",
-                          "id_credito_identificado, id_credito_indefinido, id_recebimento_titulo",
-                          "creditos")
+                    w_.rows("zelto_fin__credito_identificado", "creditos")
                         .row({credito, credito, receb});
                 } else {
                     recebimento(id, data, parte);
@@ -279,15 +267,9 @@ private:
             }
             if (devolucao) {
                 const long long nota = 500000 + id;
-                w_.table("zelto_mat__nota_devolucao",
-                         "sequencial_nota_devolucao, sequencial_nota_saida, codigo_empresa, "
-                         "codigo_fornecedor,"
-                         " data_emissao, valor_total",
-                         "titulos a receber")
+                w_.rows("zelto_mat__nota_devolucao", "titulos a receber")
                     .row({id, nota, empresa, 1 + r_.below(c_.fornecedores), emissao, valor});
-                w_.table("zelto_fin__relacionamento_titulo_receber",
-                         "id_relacionamento, sequencial_titulo_receber, sequencial_nota_saida",
-                         "titulos a receber")
+                w_.rows("zelto_fin__relacionamento_titulo_receber", "titulos a receber")
                     .row({id, id, nota});
             }
         }
@@ -299,10 +281,7 @@ private:
         long long baixa = 0;
         for (long long b = 1; b <= c_.boletins; ++b) {
             const double data = day();
-            w_.table("zelto_ven__boletim_ocorrencia_dev",
-                     "id_boletim_ocorrencia_dev, codigo_empresa, codigo_cliente, data, "
-                     "numero_boletim, motivo",
-                     "devolucoes")
+            w_.rows("zelto_ven__boletim_ocorrencia_dev", "devolucoes")
                 .row({b, empresa(), 1 + r_.below(c_.clientes), data, "BO-" + std::to_string(b),
                       r_.chance(0.5) ? "PRODUTO AVARIADO" : "DESACORDO COM O PEDIDO"});
             long long total = 0;
@@ -311,20 +290,14 @@ private:
                 const long long quantidade = r_.between(1, 10);
                 const long long unitario = r_.between(500, 50000);
                 total += quantidade * unitario;
-                w_.table("zelto_ven__boletim_ocorrencia_dev_item",
-                         "id_boletim_ocorrencia_dev_item, id_boletim_ocorrencia_dev, "
-                         "sequencial_produto,"
-                         " quantidade, valor_unitario, valor_total",
-                         "devolucoes")
+                w_.rows("zelto_ven__boletim_ocorrencia_dev_item", "devolucoes")
                     .row({++item, b, 1 + r_.below(c_.produtos), quantidade, unitario / 100.0,
                           static_cast<double>(quantidade * unitario) / 100.0});
             }
             const double how = static_cast<double>(r_.below(100));
             if (how < 65) {
                 const long long pago = how < 40 ? total : total * r_.between(10, 90) / 100;
-                w_.table("zelto_ven__boletim_ocorrencia_dev_baixa",
-                         "id_boletim_ocorrencia_dev_baixa, id_boletim_ocorrencia_dev, data, valor",
-                         "devolucoes")
+                w_.rows("zelto_ven__boletim_ocorrencia_dev_baixa", "devolucoes")
                     .row({++baixa, b,
                           std::min(last_, data + static_cast<double>(r_.between(1, 60))),
                           static_cast<double>(pago) / 100.0});
@@ -336,17 +309,15 @@ private:
         step("estoque", 32);
         for (long long a = 1; a <= c_.almoxarifados; ++a) {
             const long long empresa = (a - 1) % c_.empresas + 1;
-            w_.table("zelto_mat__almoxarifado", "codigo_almoxarifado, nome, codigo_empresa, ativo",
-                     "estoque")
+            w_.rows("zelto_mat__almoxarifado", "estoque")
                 .row({a,
                       "ALMOXARIFADO " + std::to_string(a) + " - EMPRESA " + std::to_string(empresa),
                       empresa, a % 10 == 0 ? 0 : 1});
         }
         for (long long f = 1; f <= c_.familias; ++f) {
-            w_.table("zelto_mat__familia", "codigo_familia, descricao", "estoque")
-                .row({f, "FAMILIA " + std::to_string(f)});
+            w_.rows("zelto_mat__familia", "estoque").row({f, "FAMILIA " + std::to_string(f)});
             for (int g = 1; g <= 5; ++g)
-                w_.table("zelto_mat__grupo", "codigo_familia, codigo_grupo, descricao", "estoque")
+                w_.rows("zelto_mat__grupo", "estoque")
                     .row({f, g, "GRUPO " + std::to_string(f) + "." + std::to_string(g)});
         }
         std::vector<long long> custoBase(static_cast<size_t>(c_.materiais + 1));
@@ -357,17 +328,13 @@ private:
             const long long grupo = r_.chance(0.01) ? 9 : 1 + r_.below(5);
             const double roll = static_cast<double>(r_.below(100));
             const Value direta = roll < 5 ? Value(1) : (roll < 6 ? Value() : Value(0));
-            w_.table("zelto_mat__material",
-                     "codigo_material, descricao, unidade, codigo_familia, codigo_grupo, "
-                     "aplicacao_direta",
-                     "estoque")
+            w_.rows("zelto_mat__material", "estoque")
                 .row({m, "MATERIAL " + std::to_string(m), unidades[m % 5],
                       1 + r_.below(c_.familias), grupo, direta});
         }
         for (long long p = 1; p <= c_.produtos; ++p) {
             const long long material = p <= c_.materiais ? p : 1 + r_.below(c_.materiais);
-            w_.table("zelto_ven__produto",
-                     "sequencial_produto, codigo_material, descricao, preco_venda", "estoque")
+            w_.rows("zelto_ven__produto", "estoque")
                 .row({p, material, "PRODUTO " + std::to_string(p),
                       static_cast<double>(custoBase[static_cast<size_t>(material)] * 16 / 10) /
                           100.0});
@@ -402,11 +369,7 @@ private:
                         entrada
                             ? Value(static_cast<double>(base * r_.between(90, 110) / 100) / 100.0)
                             : Value();
-                    w_.table("zelto_mat__movimento_estoque",
-                             "sequencial_movimento_estoque, codigo_empresa, codigo_almoxarifado, "
-                             "codigo_material,"
-                             " data, tipo, quantidade, custo_unitario, documento",
-                             "movimentos de estoque")
+                    w_.rows("zelto_mat__movimento_estoque", "movimentos de estoque")
                         .row({++movimento, empresa, a, m, data, entrada ? "E" : "S", quantidade,
                               custo, (entrada ? "NF " : "REQ ") + std::to_string(movimento)});
                     data = std::min(last_, data + static_cast<double>(r_.between(1, 300)));
@@ -441,8 +404,7 @@ private:
     }
 
     void custo(long long titulo, long long empenho, double valor) {
-        w_.table("zelto_fin__custo_titulo_pagar",
-                 "id_custo_titulo_pagar, sequencial_titulo_pagar, codigo_empenho, valor", "rateios")
+        w_.rows("zelto_fin__custo_titulo_pagar", "rateios")
             .row({++custos_, titulo, empenho, valor});
     }
 
@@ -491,11 +453,7 @@ private:
 
     long long notaEntrada(int empresa, long long fornecedor, double emissao, double valor) {
         const long long id = ++notas_;
-        w_.table("zelto_mat__nota_entrada",
-                 "sequencial_nota_entrada, codigo_empresa, codigo_fornecedor, numero_nota, serie, "
-                 "data_emissao,"
-                 " data_entrada, valor_total",
-                 "adiantamentos")
+        w_.rows("zelto_mat__nota_entrada", "adiantamentos")
             .row({id, empresa, fornecedor, std::to_string(700000 + id), "1", emissao,
                   std::min(last_, emissao + static_cast<double>(r_.between(0, 5))), valor});
         return id;
@@ -529,10 +487,7 @@ private:
                      "adiantamentos")
                 .row({af, tp, fornecedor, empresa, pago, valor});
             if (r_.chance(0.04))
-                w_.table("zelto_ven__adiantamento_viagem",
-                         "id_adiantamento_viagem, id_adiantamento_fornecedor, viajante, destino, "
-                         "data_saida, data_retorno",
-                         "adiantamentos")
+                w_.rows("zelto_ven__adiantamento_viagem", "adiantamentos")
                     .row({af, af, personName(r_), cityOf(r_, nullptr), pago, pago + 4});
             const long long parte = centavos * r_.between(30, 100) / 100;
             const double depois = std::min(last_, pago + static_cast<double>(r_.between(10, 200)));
@@ -545,10 +500,7 @@ private:
                                   recebido ? Value(depois) : Value());
                 if (recebido)
                     recebimento(tr, depois, static_cast<double>(parte) / 100.0);
-                w_.table("zelto_fin__adiantamento_resarcimento",
-                         "id_adiantamento_resarcimento, id_adiantamento_fornecedor, "
-                         "sequencial_titulo_receber, data",
-                         "adiantamentos")
+                w_.rows("zelto_fin__adiantamento_resarcimento", "adiantamentos")
                     .row({af, af, tr, depois});
                 break;
             }
@@ -557,11 +509,7 @@ private:
                 for (int n = 0; n < notas; ++n) {
                     const long long ne = notaEntrada(empresa, fornecedor, depois,
                                                      static_cast<double>(parte) / 100.0);
-                    w_.table("zelto_mat__vencimentos_nota",
-                             "id_vencimento_nota, sequencial_nota_entrada, "
-                             "sequencial_titulo_pagar, data_vencimento,"
-                             " valor, valor_pago",
-                             "adiantamentos")
+                    w_.rows("zelto_mat__vencimentos_nota", "adiantamentos")
                         .row({ne, ne, tp, depois + 30, static_cast<double>(parte) / 100.0,
                               static_cast<double>(parte / notas) / 100.0});
                 }
@@ -572,21 +520,13 @@ private:
                     tituloPagar(empresa, "N", "A", fornecedor, Value(), depois, depois,
                                 static_cast<double>(parte) / 100.0, codes::kReal, 0.0);
                 const long long t = transacao(tpa, depois, static_cast<double>(parte) / 100.0);
-                w_.table("zelto_fin__pagamento_tit_com_adiantamento",
-                         "id_pagamento_tit_com_adiantamento, sequencial_titulo_pagar, "
-                         "sequencial_titulo_adiantamento,"
-                         " id_transacao_titulo_pagar, valor_pago",
-                         "adiantamentos")
+                w_.rows("zelto_fin__pagamento_tit_com_adiantamento", "adiantamentos")
                     .row({++pagamentos_, tpa, tp, t, static_cast<double>(parte) / 100.0});
                 custo(tpa, codes::kEmpenhoFornecedores, static_cast<double>(parte) / 100.0);
                 break;
             }
             case 3: // settled by an occurrence carrying the document date
-                w_.table("zelto_fin__historico_ocorrencia",
-                         "id_historico_ocorrencia, sequencial_titulo_pagar, id_ocorrencia_pagar, "
-                         "data, complemento,"
-                         " usuario",
-                         "adiantamentos")
+                w_.rows("zelto_fin__historico_ocorrencia", "adiantamentos")
                     .row({++ocorrencias_, tp, codes::kOcorrenciaAdiantamento, depois,
                           ddmmyyyy(depois) + (r_.chance(0.3) ? "." : ""), "BENCH"});
                 break;
@@ -629,21 +569,14 @@ private:
             const double how = static_cast<double>(r_.below(100));
             const double depois = std::min(last_, data + static_cast<double>(r_.between(0, 60)));
             if (how < 25) { // part identified by a post-dated cheque
-                w_.table("zelto_fin__movimento_cheque_pre",
-                         "id_movimento_cheque_pre, sequencial_movimento_bancario, codigo_cliente, "
-                         "numero_cheque, data,"
-                         " valor, valor_liquido",
-                         "creditos")
+                w_.rows("zelto_fin__movimento_cheque_pre", "creditos")
                     .row({++cheques, mov, 1 + r_.below(c_.clientes),
                           std::to_string(900000 + cheques), depois, valor,
                           std::round(valor * r_.between(20, 100)) / 100.0});
             } else if (how < 35) { // paid back to whoever sent it
                 const long long volta =
                     movimento(contaDa(empresa), depois, false, valor, "DEVOLUCAO DE CREDITO");
-                w_.table("zelto_fin__credito_identificado_devolucao",
-                         "id_credito_identificado_devolucao, id_credito_indefinido, "
-                         "sequencial_movimento_bancario",
-                         "creditos")
+                w_.rows("zelto_fin__credito_identificado_devolucao", "creditos")
                     .row({++devolucoes, id, volta});
             }
         }
@@ -666,9 +599,7 @@ private:
 
     void saldosConta() {
         step("saldos diarios", 88);
-        auto& saldo = w_.table("zelto_fin__saldo_conta",
-                               "sequencial_conta_corrente, data, valor_debito, valor_credito",
-                               "saldos diarios");
+        auto& saldo = w_.rows("zelto_fin__saldo_conta", "saldos diarios");
         for (long long c = 1; c <= c_.contas; ++c)
             for (int d = 0; d < days_; ++d) {
                 const size_t cell = static_cast<size_t>(c - 1) * static_cast<size_t>(days_) +

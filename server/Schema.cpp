@@ -1,13 +1,18 @@
 #include "Schema.h"
 
 #include "SchemaSql.h"
-#include "SqliteUtil.h"
 
+#include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 
 #include <string>
 
 namespace zelto::server {
+
+using db::sqlite::exec;
+using db::sqlite::inTransaction;
+using db::sqlite::Statement;
 
 void createSchemaPart(sqlite3* db, SchemaPart part) {
     switch (part) {
@@ -47,7 +52,9 @@ void createSchema(sqlite3* db) {
     {
         Statement tables(db, "SELECT count(*) FROM sqlite_schema WHERE type = 'table'");
         if (tables.step() && tables.int64(0) > 0)
-            throw SqliteError("the database already holds tables");
+            throw db::DatabaseError(db::oraText(
+                955, QStringLiteral("name is already used by an existing object: the database "
+                                    "already holds tables")));
     }
     inTransaction(db, [db] {
         createSchemaPart(db, SchemaPart::Tables);

@@ -20,11 +20,11 @@ inline constexpr const char* kApplicationRole = "ZELTO_USER";
 enum class SchemaPart { Tables, Indexes, Triggers };
 
 // Runs one script of the schema (bulk loads create the indexes and triggers
-// after the rows). Throws SqliteError on failure.
+// after the rows). Throws db::DatabaseError on failure.
 void createSchemaPart(sqlite3* db, SchemaPart part);
 
 // The whole schema and the starting rows, in one transaction, on an empty
-// database. Throws SqliteError when the database already holds tables.
+// database. Throws db::DatabaseError (ORA-00955) when the database already holds tables.
 void createSchema(sqlite3* db);
 void createSchema(db::SqliteConnection& connection);
 

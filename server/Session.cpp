@@ -2,9 +2,9 @@
 
 #include "Integrity.h"
 #include "Passwords.h"
-#include "SqliteUtil.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -14,6 +14,10 @@
 namespace zelto::server {
 
 namespace {
+
+using db::sqlite::exec;
+using db::sqlite::hasTable;
+using db::sqlite::Statement;
 
 // The tables each session keeps for itself: a TEMP copy shadows the shared
 // table of the same name for every statement of this connection.
@@ -46,25 +50,26 @@ QString damagedText(const QString& path, const std::string& problem) {
 }
 
 // The server's text for a failure of the session's own statements (opening,
-// login, role check): a lock held too long by another session is "resource
-// busy", a damaged file says so; anything else is an internal fault.
-QString failureText(const db::SqliteConnection& connection, const SqliteError& e) {
-    switch (sqlite3_errcode(connection.handle()) & 0xff) {
+// login, role check): a lock held too long by another session is the
+// session's "resource busy", a damaged file says what to do about it;
+// anything else keeps the engine's own text.
+QString failureText(const db::SqliteConnection& connection, const db::DatabaseError& e) {
+    switch (e.nativeCode() & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return db::SqliteConnection::lockBusyText(connection.lockWait());
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return damagedText(QString::fromUtf8(sqlite3_db_filename(connection.handle(), "main")),
-                           e.what());
+                           sqlite3_errstr(e.nativeCode()));
     default:
-        return db::oraText(600, QString::fromStdString(e.what()));
+        return e.text();
     }
 }
 
 // True when the failure only says that the table is not there.
-bool missingTable(const SqliteError& e) {
-    return std::string_view(e.what()).find("no such table") != std::string_view::npos;
+bool missingTable(const db::DatabaseError& e) {
+    return e.oraCode() == 942;
 }
 
 void tuneConnection(sqlite3* db) {
@@ -120,8 +125,8 @@ Session::Session(const QString& path, const QString& user, OpenMode mode, int lo
         }
         if (mode != OpenMode::ReadOnly && suiteDatabase)
             makeSessionTables(db);
-    } catch (const SqliteError& e) {
-        throw db::DatabaseError(failureText(*connection_, e));
+    } catch (const db::DatabaseError& e) {
+        throw db::DatabaseError(failureText(*connection_, e), e.nativeCode());
     }
     routines_ = std::make_unique<Routines>(db, state_);
 }
@@ -145,11 +150,11 @@ std::unique_ptr<Session> Session::login(const QString& path, const QString& user
             hash = s.text(0);
             active = s.int64(1) == 1;
         }
-    } catch (const SqliteError& e) {
+    } catch (const db::DatabaseError& e) {
         // A database without users lets nobody in; a lock or a damaged file is
         // said as such, never as a wrong password.
         if (!missingTable(e))
-            throw db::DatabaseError(failureText(*session->connection_, e));
+            throw db::DatabaseError(failureText(*session->connection_, e), e.nativeCode());
         found = false;
     }
     // An unknown user costs a hash check too, so the answer's timing tells nothing.
@@ -195,9 +200,9 @@ void Session::checkRole(const QString& role, const QString& password) {
             if (!s.isNull(0))
                 hash = s.text(0);
         }
-    } catch (const SqliteError& e) {
+    } catch (const db::DatabaseError& e) {
         if (!missingTable(e))
-            throw db::DatabaseError(failureText(*connection_, e));
+            throw db::DatabaseError(failureText(*connection_, e), e.nativeCode());
         granted = false;
     }
     if (!granted)

@@ -3,18 +3,18 @@
 //   zdb sql --db FILE|SETTING [--user NAME] [--demo] [--param NAME=TYPE:VALUE]... [STATEMENT]
 //   zdb demo --db FILE [--scale S] [--seed N] [--replace]
 //   zdb check --db FILE [--quick]
-#include "CsvWriter.h"
+#include "platform/db/csv/CsvWriter.h"
 
 #include "DemoCommand.h"
 #include "platform/db/ConnectorRegistry.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Integrity.h"
 #include "server/Login.h"
 #include "server/Schema.h"
 #include "server/Session.h"
-#include "server/SqliteUtil.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -232,21 +232,17 @@ int runCheck(const Options& o) {
                              .arg(n >= size_t(kFindings) ? QStringLiteral("at least ") : QString())
                              .arg(n - 1));
         }
-        sqlite3_int64 pages = 0;
-        sqlite3_stmt* s = nullptr;
-        if (sqlite3_prepare_v2(connection.handle(), "PRAGMA page_count", -1, &s, nullptr) ==
-                SQLITE_OK &&
-            sqlite3_step(s) == SQLITE_ROW)
-            pages = sqlite3_column_int64(s, 0);
-        sqlite3_finalize(s);
+        db::sqlite::Statement pageCount(connection.handle(), "PRAGMA page_count");
+        const sqlite3_int64 pages = pageCount.step() ? pageCount.int64(0) : 0;
         out << o.db << ": sound (" << (o.quick ? "quick check" : "integrity check") << " of "
             << pages << " pages)\n";
         return 0;
-    } catch (const server::SqliteError&) {
-        err << db::SqliteConnection::lockBusyText(30000) << '\n';
-        return kNotChecked;
     } catch (const db::DatabaseError& e) {
-        err << e.text() << '\n';
+        const int primary = e.nativeCode() & 0xff;
+        err << (primary == SQLITE_BUSY || primary == SQLITE_LOCKED
+                    ? db::SqliteConnection::lockBusyText(30000)
+                    : e.text())
+            << '\n';
         return kNotChecked;
     }
 }

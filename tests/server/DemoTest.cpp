@@ -3,8 +3,8 @@
 #include "ServerFixture.h"
 
 #include "balanco/LinhasBalanco.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 #include "server/DemoData.h"
-#include "server/SqliteUtil.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +14,9 @@
 
 namespace zelto::server::testing {
 namespace {
+
+using db::sqlite::exec;
+using db::sqlite::Statement;
 
 // Passwords of this test's demo, made up here; the product has none built in.
 DemoPasswords testPasswords() {

@@ -428,6 +428,77 @@ TEST_F(RoutinesTest, PermissaoEmpresaAnswersForTheSessionsOwnUser) {
     EXPECT_EQ(number(QStringLiteral("select zelto.permissao_empresa(null) from dual")), 0.0);
 }
 
+// ---------------------------------------------------------------------------
+// One rounding for stored amounts
+// ---------------------------------------------------------------------------
+
+// The histories the triggers keep and the sums the routines take round a
+// value to millionths alike, as Decimal rounds: half away from zero on the
+// value's decimal form, where the binary double would round 0.5000005 down.
+TEST_F(RoutinesTest, TriggersAndRoutinesRoundToMillionthsAlike) {
+    struct Case {
+        const char* value;
+        double expected;
+    } const cases[] = {
+        {"0.5000005", 0.500001},
+        {"-0.5000005", -0.500001},
+        {"0.0000005", 0.000001},
+        {"-0.0000005", -0.000001},
+        {"0.0000004", 0.0},
+        {"1.0000015", 1.000002},
+        {"0.1234565", 0.123457},
+        {"-0.1234565", -0.123457},
+        {"2.4999995", 2.5},
+        {"1234567.1234565", 1234567.123457},
+        {"9999999.9999995", 10000000.0},
+        {"1000000000.25", 1000000000.25},
+    };
+    int key = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        ++key;
+        const bool negative = c.value[0] == '-';
+        const char* magnitude = negative ? c.value + 1 : c.value;
+        // Kept by triggers: a bank day's credit, a stock entry or exit.
+        native(QStringLiteral("INSERT INTO zelto_fin__saldo_conta VALUES (%1, 45726, 0, %2);"
+                              "INSERT INTO zelto_mat__movimento_estoque VALUES"
+                              " (%1, 1, 3, %1, 45726, '%3', %4, NULL, NULL);"
+                              "INSERT INTO zelto_mat__movimento_estoque VALUES"
+                              " (%1 + 1000, 1, 3, %1, 45728, 'E', 1, NULL, NULL);")
+                   .arg(key)
+                   .arg(QLatin1String(c.value))
+                   .arg(QLatin1Char(negative ? 'S' : 'E'))
+                   .arg(QLatin1String(magnitude))
+                   .toUtf8()
+                   .constData());
+        // Summed by a routine: a receivable title's open value.
+        native(QStringLiteral("INSERT INTO zelto_fin__titulo_receber (sequencial_titulo_receber,"
+                              " origem, data_emissao, valor) VALUES (%1, 'F', 45726, %2)")
+                   .arg(key)
+                   .arg(QLatin1String(c.value))
+                   .toUtf8()
+                   .constData());
+        EXPECT_EQ(call2("zelto_fin.saldo_anterior", key, day(1)), c.expected);
+        EXPECT_EQ(number(QStringLiteral("select zelto_mat.estoque_atual_almoxarifado(:m, 3, "
+                                        "to_date(:d)) q from dual"),
+                         {numberParam("m", key), dateParam("d", day(1))}),
+                  c.expected);
+        EXPECT_EQ(call2("zelto_fin.pkg_titulo_receber.valor_aberto", key, day(1)), c.expected);
+    }
+}
+
+TEST_F(RoutinesTest, TheValueOfAStockEntryIsTheExactProductInMillionths) {
+    // 0.001 at 1.2345 is 0.0012345: 1235 millionths, an average cost of 1.235.
+    native("INSERT INTO zelto_mat__movimento_estoque VALUES (1, 1, 3, 7, 45726, 'E', 0.001, "
+           "1.2345, NULL);");
+    EXPECT_EQ(number(QStringLiteral("select valor_milionesimos from zelto_mat.historico_custo_medio"
+                                    " where codigo_material = 7")),
+              1235.0);
+    EXPECT_EQ(number(QStringLiteral("select zelto_mat.custo_medio(7, to_date(:d), 1) c from dual"),
+                     {dateParam("d", day(1))}),
+              1.235);
+}
+
 } // namespace
 } // namespace zelto::server::testing
 

@@ -1,9 +1,11 @@
 #include "ServerFixture.h"
 
-#include "server/SqliteUtil.h"
+#include "platform/db/sqlite/SqliteStatement.h"
 
 namespace zelto::server::testing {
 namespace {
+
+using db::sqlite::Statement;
 
 class SchemaTest : public ServerFixture {};
 
@@ -74,7 +76,7 @@ TEST_F(SchemaTest, TheConfigurationHasOneRowAndTheApplicationRoleExists) {
 }
 
 TEST_F(SchemaTest, CreatingOnADatabaseThatHoldsTablesIsRefused) {
-    EXPECT_THROW(createSchema(session().connection()), SqliteError);
+    EXPECT_THROW(createSchema(session().connection()), db::DatabaseError);
     EXPECT_EQ(number(QStringLiteral("select count(*) from zelto.config_zelto")), 1.0);
 }
 

@@ -9,6 +9,8 @@
 #include <QFile>
 
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <random>
 #include <thread>
 
@@ -136,6 +138,72 @@ TEST_F(SessionOpeningTest, ACopyCutShortOrNotADatabaseIsRefusedAtOnce) {
     EXPECT_TRUE(notADatabase.startsWith(QLatin1String("ORA-01578: database file is damaged: the "
                                                       "file is not a database file")))
         << notADatabase.toStdString();
+}
+
+// What a routine meets underneath (a lock, a cancel, a damaged page) reaches
+// the user as what it is, never as an internal error of the server.
+TEST_F(SessionOpeningTest, ALockACancelOrADamagedPageInsideARoutineSayWhatTheyAre) {
+    native("INSERT INTO zelto_fin__saldo_conta (sequencial_conta_corrente, data, valor_credito)"
+           " VALUES (7, 45000, 10), (7, 45001, 5)");
+    const QString saldo = QStringLiteral("select zelto_fin.saldo_anterior(7, 45010) from dual");
+    const QString grava =
+        QStringLiteral("BEGIN ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
+    struct Case {
+        const char* name;
+        std::function<QString(Session&)> run; // the error of the routine's statement
+        const char* expected;
+    } const cases[] = {
+        {"another program writing",
+         [&](Session& s) {
+             s.execute(QStringLiteral("BEGIN ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL."
+                                      "adiciona_inconsistencia(1, null, 1, 'NF', '12', 'x'); END;"),
+                       {});
+             OtherConnection writer(path());
+             writer.exec("BEGIN IMMEDIATE");
+             // Reading is still allowed: the lock is met where the routine writes.
+             EXPECT_EQ(errorOf(s, saldo), QString());
+             const QString error = errorOf(s, grava);
+             writer.exec("ROLLBACK");
+             return error;
+         },
+         "ORA-00054: resource busy: the database is locked by another session (waited 0.1 s); "
+         "try again later"},
+        {"the user cancels",
+         [&](Session& s) {
+             // Cancelled once the routine's own statement is under way.
+             sqlite3_progress_handler(
+                 s.connection().handle(), 1,
+                 [](void* db) {
+                     for (sqlite3_stmt* st = sqlite3_next_stmt(static_cast<sqlite3*>(db), nullptr);
+                          st; st = sqlite3_next_stmt(static_cast<sqlite3*>(db), st))
+                         if (sqlite3_stmt_busy(st) &&
+                             std::strstr(sqlite3_sql(st), "historico_saldo_conta"))
+                             return 1;
+                     return 0;
+                 },
+                 s.connection().handle());
+             const QString error = errorOf(s, saldo);
+             sqlite3_progress_handler(s.connection().handle(), 0, nullptr, nullptr);
+             return error;
+         },
+         "ORA-01013: user requested cancel of current operation"},
+        {"a damaged page",
+         [&](Session&) {
+             OtherConnection other(path());
+             const int root = other.rootPage("zelto_fin__historico_saldo_conta");
+             EXPECT_GT(root, 1);
+             damagePage(path(), root);
+             Session reopened(path(), QStringLiteral("teste"));
+             return errorOf(reopened, saldo);
+         },
+         "ORA-01578: database file is damaged: database disk image is malformed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session s(path(), QStringLiteral("teste"), Session::OpenMode::ReadWrite, 100);
+        EXPECT_EQ(errorOf(s, saldo), QString()) << "the routine answers before";
+        EXPECT_EQ(c.run(s), QString::fromUtf8(c.expected));
+    }
 }
 
 // The state a crash in the middle of a write leaves: the file with part of

@@ -1,14 +1,16 @@
 // Sessions: their own user, company, clock, role and working rows.
 #include "ServerFixture.h"
 
+#include "platform/db/sqlite/SqliteStatement.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Passwords.h"
-#include "server/SqliteUtil.h"
 
 #include <QDateTime>
 
 namespace zelto::server::testing {
 namespace {
+
+using db::sqlite::Statement;
 
 class SessionTest : public ServerFixture {
 protected:

@@ -258,4 +258,17 @@ std::string Statement::text(int column) const {
     return p ? std::string(p, std::size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
 }
 
+void exec(sqlite3* db, std::string_view script) {
+    const std::string text(script);
+    const int rc = sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        raiseSqlite(db, rc);
+}
+
+bool hasTable(sqlite3* db, std::string_view table) {
+    Statement s(db, "SELECT 1 FROM main.sqlite_schema WHERE type = 'table' AND name = ?1");
+    s.bind(1, table);
+    return s.step();
+}
+
 } // namespace zelto::db::sqlite

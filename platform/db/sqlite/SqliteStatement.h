@@ -8,6 +8,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace zelto::db::sqlite {
 
@@ -53,5 +54,30 @@ private:
     sqlite3* db_ = nullptr;
     sqlite3_stmt* stmt_ = nullptr;
 };
+
+// Runs a script of plain SQLite text (one or more statements); throws DatabaseError.
+void exec(sqlite3* db, std::string_view script);
+
+// True when the main database has a table of that name.
+bool hasTable(sqlite3* db, std::string_view table);
+
+// Runs work inside one transaction: committed when it returns, rolled back
+// when it throws (the exception goes on).
+template <typename Work> auto inTransaction(sqlite3* db, Work&& work) -> decltype(work()) {
+    exec(db, "BEGIN");
+    try {
+        if constexpr (std::is_void_v<decltype(work())>) {
+            work();
+            exec(db, "COMMIT");
+        } else {
+            auto result = work();
+            exec(db, "COMMIT");
+            return result;
+        }
+    } catch (...) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
 
 } // namespace zelto::db::sqlite
