@@ -269,7 +269,9 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
     }
     case ParamType::DateTime: {
         const auto bindDate = [&](double days) {
-            if (!sqlite::dateWithinCalendar(days))
+            // An empty date edit sends the suite's "not given" date, far before
+            // the year 1; statements test it with "<= 0", so it must reach them.
+            if (days != DateTime::kEmptyEdit && !sqlite::dateWithinCalendar(days))
                 bindError(1841,
                           QStringLiteral("(full) year must be between 1 and 9999, and not be 0"),
                           p.name);
