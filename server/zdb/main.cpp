@@ -3,6 +3,7 @@
 //   zdb sql --db FILE|SETTING [--user NAME] [--demo] [--param NAME=TYPE:VALUE]... [STATEMENT]
 //   zdb demo --db FILE [--scale S] [--seed N] [--replace]
 //   zdb check --db FILE [--quick]
+//   zdb backup --db FILE --to COPY
 #include "platform/db/csv/CsvWriter.h"
 
 #include "DemoCommand.h"
@@ -18,9 +19,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 #include <cstdio>
 #include <optional>
+#include <unistd.h>
 
 using namespace zelto;
 
@@ -34,7 +37,7 @@ const char* kUsage =
     "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--demo] [--param "
     "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
     " | zdb demo --db FILE [--scale S] [--seed N] [--replace]"
-    " | zdb check --db FILE [--quick]";
+    " | zdb check --db FILE [--quick] | zdb backup --db FILE --to COPY";
 
 struct UsageError {
     QString detail;
@@ -102,6 +105,7 @@ void parseInList(const QString& option, std::vector<std::pair<qint64, double>>& 
 
 struct Options {
     QString command, db, user = QLatin1String(kAdministrator), statement;
+    QString to; // backup: the copy
     bool haveStatement = false;
     bool quick = false; // check: quick_check in place of integrity_check
     bool demo = false;  // sql on a database server: passwords from the demo setting
@@ -129,6 +133,8 @@ Options parse(const QStringList& args) {
             o.params.push_back(parseParam(value()));
         else if (a == QLatin1String("--in-list") && o.command == QLatin1String("sql"))
             parseInList(value(), o.inList);
+        else if (a == QLatin1String("--to") && o.command == QLatin1String("backup"))
+            o.to = value();
         else if (a == QLatin1String("--demo") && o.command == QLatin1String("sql"))
             o.demo = true;
         else if (a == QLatin1String("--quick") && o.command == QLatin1String("check"))
@@ -247,6 +253,90 @@ int runCheck(const Options& o) {
     }
 }
 
+// A copy of the database taken through the engine's online backup: page by
+// page under the engine's locks, so it is consistent even while sessions
+// write (a plain file copy of an open database, or one without its journal
+// after a crash, may not be). The copy is built beside its target as
+// "COPY.part-<pid>", flushed to disk and only then moved into place, so COPY
+// is either what it was or the whole new copy.
+int runBackup(const Options& o) {
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (o.to.isEmpty())
+        return usage(QStringLiteral("--to COPY is required"));
+    if (!QFile::exists(o.db)) {
+        err << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
+        return 1;
+    }
+    if (QFileInfo(o.to).exists() &&
+        QFileInfo(o.to).canonicalFilePath() == QFileInfo(o.db).canonicalFilePath())
+        return usage(QStringLiteral("the copy cannot be the database itself"));
+    const QString part = o.to + QStringLiteral(".part-") + QString::number(::getpid());
+    sqlite3* source = nullptr;
+    sqlite3* copy = nullptr;
+    auto fail = [&](const QString& what, sqlite3* db) {
+        err << db::oraText(1115,
+                           QStringLiteral("%1: %2").arg(
+                               what, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory")))
+            << '\n';
+        sqlite3_close_v2(copy);
+        sqlite3_close_v2(source);
+        QFile::remove(part);
+        return 1;
+    };
+    // Opened for writing, as a session opens it, so that a write interrupted
+    // by a crash is undone from its journal before the copy is taken.
+    if (sqlite3_open_v2(QFile::encodeName(o.db).constData(), &source, SQLITE_OPEN_READWRITE,
+                        nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("cannot open %1").arg(o.db), source);
+    sqlite3_busy_timeout(source, 30000);
+    if (sqlite3_open_v2(QFile::encodeName(part).constData(), &copy,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return fail(QStringLiteral("cannot write %1").arg(part), copy);
+    sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
+    if (!backup)
+        return fail(QStringLiteral("cannot copy %1").arg(o.db), copy);
+    int rc = SQLITE_OK;
+    int waitedMs = 0;
+    while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        rc = sqlite3_backup_step(backup, 1024);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (waitedMs >= 30000)
+                break;
+            sqlite3_sleep(100);
+            waitedMs += 100;
+        }
+    }
+    const int pages = sqlite3_backup_pagecount(backup);
+    sqlite3_backup_finish(backup);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+        err << db::SqliteConnection::lockBusyText(30000) << '\n';
+        sqlite3_close_v2(copy);
+        sqlite3_close_v2(source);
+        QFile::remove(part);
+        return 1;
+    }
+    if (rc != SQLITE_DONE)
+        return fail(QStringLiteral("copy of %1 failed").arg(o.db), copy);
+    sqlite3_close_v2(copy);
+    copy = nullptr;
+    sqlite3_close_v2(source);
+    source = nullptr;
+    {
+        QFile f(part);
+        if (!f.open(QIODevice::ReadWrite) || ::fsync(f.handle()) != 0)
+            return fail(QStringLiteral("cannot flush %1").arg(part), nullptr);
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(o.to).constData()) !=
+        0) {
+        err << "zdb: cannot move " << part << " to " << o.to << '\n';
+        QFile::remove(part);
+        return 1;
+    }
+    out << o.db << ": copied to " << o.to << " (" << pages << " pages)\n";
+    return 0;
+}
+
 int runCreate(const Options& o) {
     if (QFile::exists(o.db)) {
         QTextStream(stderr) << "zdb: " << o.db << " already exists\n";
@@ -272,6 +362,8 @@ int main(int argc, char** argv) {
             return runCreate(o);
         if (o.command == QLatin1String("check"))
             return runCheck(o);
+        if (o.command == QLatin1String("backup"))
+            return runBackup(o);
         return usage(QStringLiteral("unknown command %1").arg(o.command));
     } catch (const UsageError& e) {
         return usage(e.detail);

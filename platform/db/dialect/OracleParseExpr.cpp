@@ -387,6 +387,13 @@ void Parser::checkFunction(const Expr& e) const {
     const FunctionInfo* f = findFunction(n.parts[0]);
     if (!f)
         unknown();
+    if (e.distinct && e.over) {
+        if (!e.over->orderBy.empty())
+            fail(30487, QStringLiteral("ORDER BY not allowed here: %1(DISTINCT ...) OVER (line %2)")
+                            .arg(QString::fromLatin1(f ? f->name : "").toUpper())
+                            .arg(e.line));
+        unimplemented(QStringLiteral("DISTINCT in an analytic function"));
+    }
     if (f && e.over && f->use == FunctionInfo::Use::Scalar)
         fail(30484,
              QStringLiteral("%1 is not an analytic function: OVER cannot follow it (line %2)")

@@ -148,6 +148,13 @@ std::optional<QString> text(sqlite3_value* v) {
         QString t = textOf(v);
         if (t.isEmpty())
             return std::nullopt;
+        // A number of more digits than a double holds travels as its plain
+        // text (see resultDecimal); as text it reads as the server writes it.
+        if (t.size() > 16) {
+            const auto d = Decimal::parse(t);
+            if (d && d->digitCount() > 15 && d->toString() == t)
+                return oracleNumberText(*d);
+        }
         return t;
     }
     }

@@ -239,8 +239,15 @@ QString Emitter::select(const Select& sel, const Scope* parent, std::vector<Resu
     QString tail = QLatin1String(" FROM ") + refs.join(QLatin1String(", "));
     if (sel.where)
         tail += QLatin1String(" WHERE ") + expr(*sel.where, scope.get()).sql;
-    if (!sel.groupBy.empty())
-        tail += QLatin1String(" GROUP BY ") + list(sel.groupBy, scope.get());
+    if (!sel.groupBy.empty()) {
+        // GROUP BY 1 groups by the constant, as the server does; the engine
+        // would read a bare whole number as the position of a column.
+        QStringList keys;
+        for (const ExprPtr& g : sel.groupBy)
+            keys << expr(*g, scope.get()).sql +
+                        (g->kind == ExprKind::Number ? QStringLiteral(" + 0") : QString());
+        tail += QLatin1String(" GROUP BY ") + keys.join(QLatin1String(", "));
+    }
     if (sel.having)
         tail += QLatin1String(" HAVING ") + expr(*sel.having, scope.get()).sql;
 

@@ -71,6 +71,18 @@ Mapped map(sqlite3* db, int rc) {
         return {1789, QStringLiteral("query block has incorrect number of result columns")};
     if (starts("sub-select returns"))
         return {913, QStringLiteral("too many values")};
+    if (has(" values for ") && has(" columns")) { // "2 values for 3 columns"
+        const int values = msg.section(QLatin1Char(' '), 0, 0).toInt();
+        const int columns = msg.section(QLatin1Char(' '), 3, 3).toInt();
+        return values < columns ? Mapped{947, QStringLiteral("not enough values")}
+                                : Mapped{913, QStringLiteral("too many values")};
+    }
+    if (has(" columns but ") && has("values were supplied") &&
+        msg.section(QLatin1Char(' '), 6, 6).toInt() < msg.section(QLatin1Char(' '), 3, 3).toInt())
+        return {947, QStringLiteral("not enough values")}; // "table t has 4 columns but 2 ..."
+    if (starts("HAVING clause on a non-aggregate query"))
+        return {979, QStringLiteral("not a GROUP BY expression: HAVING without a group function "
+                                    "or GROUP BY")};
     if (has("values were supplied"))
         return {913, QStringLiteral("number of values does not match the table's columns")};
     if (has("parser stack overflow") || has("Expression tree is too large") ||

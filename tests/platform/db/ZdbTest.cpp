@@ -1,6 +1,8 @@
 // zdb as its users run it: statements in, CSV out, exit status.
 #include "platform/db/sqlite/SqliteConnection.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -145,3 +147,29 @@ TEST(ZdbInList, FillsTheInListInTheStatementsOwnSession) {
 }
 
 } // namespace
+
+// A copy taken while another session is in the middle of a write holds what
+// was committed, opens as a database, and replaces an older copy whole.
+TEST_F(ZdbTest, BackupCopiesTheCommittedDatabaseWhileASessionWrites) {
+    const QString copy = dir.filePath(QStringLiteral("copia.db"));
+    {
+        QFile old(copy);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("an older copy");
+    }
+    db::SqliteConnection writer(db);
+    writer.executeNative(QStringLiteral(
+        "BEGIN IMMEDIATE; INSERT INTO titulo VALUES (9, 'não confirmado', 1, NULL);"));
+    const ZdbRun r =
+        zdb({QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--to"), copy});
+    writer.executeNative(QStringLiteral("COMMIT"));
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.startsWith(db + QStringLiteral(": copied to ") + copy))
+        << r.out.toStdString();
+    const ZdbRun count = zdb({QStringLiteral("sql"), QStringLiteral("--db"), copy,
+                              QStringLiteral("select count(*) n, sum(valor) total from titulo")});
+    EXPECT_EQ(count.out, QStringLiteral("N,TOTAL\n3,1499.8000001\n")) << count.err.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part-*")}, QDir::Files), QStringList());
+    const ZdbRun noTarget = zdb({QStringLiteral("backup"), QStringLiteral("--db"), db});
+    EXPECT_EQ(noTarget.exitCode, 2);
+}

@@ -1,0 +1,464 @@
+// A mutation fuzz of the Oracle dialect through the SQLite driver: valid
+// statements of the suite's tests, cut, repeated, swapped and spliced with
+// words a hostile user would try, run each in a session with a few tables.
+//
+//   dialect_fuzz [--count N] [--seed S] [--timeout SECONDS] [--log FILE] [--verbose 1]
+//
+// Every statement must end in a result or in the server's "ORA-" error: the
+// summary counts the statements that crashed the process, that ran past the
+// timeout (hangs), and that ended in ORA-00600 (an internal error, a fault of
+// this program). Statements run in a child process, so a crash is counted and
+// the run goes on; the statement that crashed or hung and every ORA-00600 go
+// to the log. Exit status 0 when all three counts are zero, 1 otherwise.
+#include "platform/db/DatabaseError.h"
+#include "platform/db/sqlite/SqliteConnection.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <sqlite3.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <random>
+#include <thread>
+
+using namespace zelto;
+using namespace zelto::db;
+
+namespace {
+
+// Valid statements of the suite's tests (the dialect cases, the report's
+// statements in small), the material the mutations start from.
+const char* const kSeeds[] = {
+    "select to_char(5,'00') from dual",
+    "select to_char(1234.5,'FM9G999D00') from dual",
+    "select case when '' is null then 'nulo' else 'vazio' end from dual",
+    "select nvl(:p, 'nulo') from dual",
+    "select 'a'||NULL, NULL||NULL, 'x'||0.5||'-'||10 from dual",
+    "select 'D:'||to_date('15/12/2026','DD/MM/YYYY') from dual",
+    "select count(*) from lancamento where historico like 'Sal%'",
+    "select upper(historico), lower(historico) from lancamento where id = 2",
+    "select sum(valor) from lancamento",
+    "select 1/3*3, 58/3*3, -99/7*14+94 from dual",
+    "select id, valor, data from lancamento order by valor desc",
+    "select id from lancamento order by historico nulls first",
+    "select decode(id, 1, 'um', 2, 'dois', 'outro') from lancamento",
+    "select greatest(1, 2, 3), least('b', 'a') from dual",
+    "select trunc(sysdate), round(2.567, 2), trunc(2.567, 1) from dual",
+    "select add_months(to_date('31/01/2025','dd/mm/yyyy'), 1) from dual",
+    "select last_day(date '2024-02-10'), months_between(date '2025-03-31', date '2025-01-31') "
+    "from dual",
+    "select substr('abcdef', 2, 3), instr('abcabc', 'c', 1, 2), length('ação') from dual",
+    "select lpad('7', 3, '0'), rpad('x', 4, '-'), replace('a-b-c', '-', '') from dual",
+    "select ltrim('  x'), rtrim('x  '), trim('  x  '), initcap('joão da silva') from dual",
+    "select mod(10, 3), abs(-2), sign(-5), floor(-1.5), ceil(1.2), power(2, 10), sqrt(16) "
+    "from dual",
+    "select chr(65), ascii('A'), to_number('12,5') from dual",
+    "select e.codigo_empresa, e.razao_social from zelto_fis.empresa e where e.codigo_empresa "
+    "in (select numero from zelto.clausula_in where chave = 1)",
+    "select codigo_empresa, row_number() over (order by razao_social) n from zelto_fis.empresa",
+    "select codigo_empresa, sum(codigo_empresa) over (partition by 1) from zelto_fis.empresa",
+    "select count(distinct historico) from lancamento having count(*) > 1",
+    "select l.id, e.razao_social from lancamento l left join zelto_fis.empresa e on "
+    "e.codigo_empresa = l.id",
+    "with t as (select id, valor from lancamento) select * from t where valor > 0",
+    "select id from lancamento union all select codigo_empresa from zelto_fis.empresa",
+    "select id from lancamento minus select codigo_empresa from zelto_fis.empresa",
+    "select cast(valor as number(10,2)), cast(id as varchar2(10)) from lancamento",
+    "select * from (select id, valor from lancamento where valor is not null) x where x.id "
+    "between 1 and 3",
+    "select id from lancamento where exists (select 1 from dual) and not id in (2, 3)",
+    "select :d + 1, to_char(:d, 'dd/mm/yyyy hh24:mi') from dual",
+    "select :n * 2, :n / 7 from dual",
+    "insert into zelto.clausula_in (chave, numero) values (1, 12)",
+    "insert into zelto.clausula_in (chave, numero, caracter) select 2, id, historico from "
+    "lancamento",
+    "update lancamento set valor = valor * 1.1 where id = 1",
+    "delete from zelto.clausula_in where chave = 2",
+    "begin insert into zelto.clausula_in (chave, numero) values (3, 1); delete from "
+    "zelto.clausula_in where chave = 3; end;",
+    "select nvl2(historico, 'sim', 'não'), coalesce(null, valor, 0) from lancamento",
+    "select to_char(data, 'DD/MM/YYYY HH24:MI:SS'), to_char(valor, '999G990D00') from "
+    "lancamento",
+};
+
+// Words a user might put anywhere: the dialect's own, the engine's, and the
+// values at the edges of what the server holds.
+const char* const kWords[] = {
+    "select",
+    "from",
+    "where",
+    "over ()",
+    "over (order by 1)",
+    "over (partition by 1)",
+    "group by",
+    "order by",
+    "having",
+    "union",
+    "minus",
+    "case when",
+    "then",
+    "else",
+    "end",
+    "null",
+    "distinct",
+    "(",
+    ")",
+    ",",
+    "||",
+    "*",
+    "/",
+    "-",
+    "+",
+    "=",
+    "<>",
+    "like",
+    "in",
+    "between",
+    "and",
+    "or",
+    "not",
+    "is null",
+    "exists",
+    "dual",
+    "lancamento",
+    "zelto.clausula_in",
+    "zelto_fis.empresa",
+    "sqlite_master",
+    "pragma_table_info",
+    "sqlite_version()",
+    "hex('a')",
+    "randomblob(8)",
+    "zeroblob(9)",
+    "fts3_tokenizer('simple')",
+    "load_extension('x')",
+    "json_each('[1]')",
+    "printf('%s', 1)",
+    "nullif(1, 1)",
+    "sqrt",
+    "upper",
+    "nvl",
+    "decode",
+    "to_char",
+    "to_date",
+    "lpad",
+    "rpad",
+    "replace",
+    "substr",
+    "power",
+    "exp",
+    "ln",
+    "mod",
+    "round",
+    "trunc",
+    "add_months",
+    "sum",
+    "count",
+    "row_number",
+    "0",
+    "-1",
+    "1e400",
+    "1e-400",
+    "2147483647",
+    "4294967296",
+    "-9223372036854775808",
+    "1234567890123456789012345678901234567890123",
+    ".5",
+    "1e125",
+    "''",
+    "'x'",
+    "'%'",
+    "'31/12/9999'",
+    "'9999-12-31'",
+    ":p",
+    ":d",
+    ":n",
+    "date '9999-12-31'",
+    "sysdate",
+    "user",
+    "cast(1 as number(38))",
+    "\"x\"",
+    "\"a\u2028b\"",
+    "'\u202e'",
+    "--",
+    "/*",
+    ";",
+    "(select 1 "
+    "from dual)",
+};
+
+QStringList tokens(const QString& s) {
+    static const QRegularExpression re(QStringLiteral(
+        R"('(?:[^']|'')*'|"[^"]*"|:\w+|\d+(?:\.\d+)?(?:[eE][-+]?\d+)?|\w+|\|\||<>|<=|>=|\S)"));
+    QStringList out;
+    for (auto it = re.globalMatch(s); it.hasNext();)
+        out << it.next().captured(0);
+    return out;
+}
+
+// Values of one kind a token may be swapped for, so that most mutations
+// keep the statement readable and reach the engine.
+const char* const kNumbers[] = {"0",
+                                "-1",
+                                "1e400",
+                                "1e-400",
+                                "2147483647",
+                                "4294967296",
+                                "-9223372036854775808",
+                                "1234567890123456789012345678901234567890123",
+                                ".5",
+                                "1e125",
+                                "-1e125",
+                                "3",
+                                "7",
+                                "1e12",
+                                "0.0000001"};
+const char* const kStrings[] = {"''",           "'x'",          "'%'",          "'31/12/9999'",
+                                "'9999-12-31'", "'dd/mm/yyyy'", "'FM9G999D00'", "'abc'",
+                                "'%_%'",        "'\u202ex'",    "'1e400'",      "'00/00/0000'"};
+const char* const kFunctions[] = {"sqrt",       "upper",
+                                  "nvl",        "decode",
+                                  "to_char",    "to_date",
+                                  "lpad",       "rpad",
+                                  "replace",    "substr",
+                                  "power",      "exp",
+                                  "ln",         "mod",
+                                  "round",      "trunc",
+                                  "sum",        "count",
+                                  "avg",        "max",
+                                  "add_months", "last_day",
+                                  "instr",      "length",
+                                  "chr",        "coalesce",
+                                  "nullif",     "hex",
+                                  "printf",     "typeof",
+                                  "abs",        "sign",
+                                  "greatest",   "months_between",
+                                  "row_number"};
+
+QString mutate(std::mt19937& rng) {
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    auto word = [&](const auto& list) {
+        return QString::fromUtf8(list[pick(int(std::size(list)))]);
+    };
+    const int nSeeds = int(std::size(kSeeds));
+    QStringList t = tokens(QString::fromUtf8(kSeeds[pick(nSeeds)]));
+    const int edits = std::getenv("DIALECT_FUZZ_PLAIN") ? 0 : pick(3) == 0 ? 2 + pick(2) : 1;
+    for (int e = 0; e < edits && !t.isEmpty(); ++e) {
+        const int i = pick(int(t.size()));
+        const QString& tok = t[i];
+        const bool isNumber = !tok.isEmpty() && (tok[0].isDigit() || tok[0] == QLatin1Char('.'));
+        const bool isString = tok.startsWith(QLatin1Char('\''));
+        const bool isCall = i + 1 < t.size() && t[i + 1] == QLatin1String("(") && tok[0].isLetter();
+        switch (pick(16)) {
+        case 0:
+            t.removeAt(i);
+            break;
+        case 1:
+            t.insert(i, t[i]);
+            break;
+        case 2:
+            t.swapItemsAt(i, pick(int(t.size())));
+            break;
+        case 3:
+            t[i] = word(kWords);
+            break;
+        case 4:
+            t.insert(i, word(kWords));
+            break;
+        case 5: { // a token of another statement
+            const QStringList other = tokens(QString::fromUtf8(kSeeds[pick(nSeeds)]));
+            t[i] = other[pick(int(other.size()))];
+            break;
+        }
+        case 6: { // a run of the statement repeated
+            const int n = std::min<int>(int(t.size()) - i, 1 + pick(6));
+            const QStringList run = t.mid(i, n);
+            for (int k = 0, times = 1 + pick(20); k < times; ++k)
+                for (int j = n - 1; j >= 0; --j)
+                    t.insert(i, run[j]);
+            break;
+        }
+        default: // a value or a function of the same kind
+            if (isNumber)
+                t[i] = word(kNumbers);
+            else if (isString)
+                t[i] = word(kStrings);
+            else if (isCall)
+                t[i] = word(kFunctions);
+            else if (tok == QLatin1String(")"))
+                t.insert(i + 1, pick(2) ? QStringLiteral("over ()")
+                                        : QStringLiteral("over (partition by 1 order by 1)"));
+            else
+                t[i] = pick(2) ? word(kNumbers) : word(kStrings);
+            break;
+        }
+    }
+    return t.join(QLatin1Char(' '));
+}
+
+std::unique_ptr<SqliteConnection> session() {
+    auto c = std::make_unique<SqliteConnection>(QStringLiteral(":memory:"),
+                                                SqliteConnection::OpenMode::ReadWriteCreate);
+    c->setUserName(QStringLiteral("contador"));
+    c->executeNative(
+        QStringLiteral("CREATE TABLE lancamento (id INTEGER PRIMARY KEY, historico VARCHAR2(60), "
+                       "valor NUMBER, data DATE);"
+                       "INSERT INTO lancamento VALUES (1, 'Saldo inicial', 0.1, 46006);"
+                       "INSERT INTO lancamento VALUES (2, 'ação de cobrança', 0.2, 46006.75);"
+                       "INSERT INTO lancamento VALUES (3, 'Estorno', -0.3, 46007);"
+                       "INSERT INTO lancamento VALUES (4, NULL, NULL, NULL);"
+                       "CREATE TABLE zelto_fis__empresa (codigo_empresa NUMBER PRIMARY KEY, "
+                       "razao_social VARCHAR2(60));"
+                       "INSERT INTO zelto_fis__empresa VALUES (1, 'Alfa Comércio Ltda');"
+                       "INSERT INTO zelto_fis__empresa VALUES (2, 'Beta Indústria S/A');"
+                       "CREATE TABLE zelto__clausula_in (chave INTEGER, numero NUMBER, data DATE, "
+                       "caracter VARCHAR2(200));"
+                       "INSERT INTO zelto__clausula_in VALUES (1, 1, NULL, NULL);"));
+    return c;
+}
+
+struct Shared {
+    int next;     // the statement to run next (the one running, while a child runs)
+    int ran;      // ended with a result
+    int refused;  // ended with an ORA- error other than ORA-00600
+    int internal; // ORA-00600
+    int slow;     // interrupted at the timeout (counted as hangs)
+};
+
+std::int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int count = 5000;
+    unsigned seed = 1;
+    int timeoutSec = 5;
+    QString logPath = QStringLiteral("dialect_fuzz.log");
+    bool verbose = false; // --verbose 1: the refused statements go to the log too
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        const QString v = QString::fromLocal8Bit(argv[i + 1]);
+        if (a == QLatin1String("--count"))
+            count = v.toInt();
+        else if (a == QLatin1String("--seed"))
+            seed = v.toUInt();
+        else if (a == QLatin1String("--timeout"))
+            timeoutSec = v.toInt();
+        else if (a == QLatin1String("--log"))
+            logPath = v;
+        else if (a == QLatin1String("--verbose"))
+            verbose = v == QLatin1String("1");
+    }
+    // The statements, made up front so that a crash does not change the rest.
+    std::mt19937 rng(seed);
+    QStringList statements;
+    for (int i = 0; i < count; ++i)
+        statements << mutate(rng);
+
+    QFile logFile(logPath);
+    if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        std::fprintf(stderr, "dialect_fuzz: cannot write %s\n", qPrintable(logPath));
+        return 2;
+    }
+    QTextStream log(&logFile);
+    auto* shared = static_cast<Shared*>(
+        mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    *shared = Shared{};
+    int crashes = 0, hangs = 0;
+    const std::vector<Param> params = {
+        Param{QStringLiteral("p"), ParamType::Text, Variant(QStringLiteral("x"))},
+        Param{QStringLiteral("d"), ParamType::DateTime, Variant(DateTime(46006.5))},
+        Param{QStringLiteral("n"), ParamType::Float, Variant(2.5)}};
+    const std::int64_t started = nowMs();
+
+    while (shared->next < count) {
+        std::fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            std::unique_ptr<SqliteConnection> s = session();
+            std::atomic<std::int64_t> since{0}; // when the running statement began; 0: idle
+            std::atomic<sqlite3*> db{s->handle()};
+            std::thread watchdog([&] {
+                for (;;) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                    const std::int64_t t = since.load();
+                    if (t == 0)
+                        continue;
+                    const std::int64_t ran = nowMs() - t;
+                    if (ran > 2 * timeoutSec * 1000)
+                        _exit(3); // not even the engine's interrupt ended it: a hang
+                    if (ran > timeoutSec * 1000)
+                        sqlite3_interrupt(db.load());
+                }
+            });
+            watchdog.detach();
+            for (int i = shared->next; i < count; i = ++shared->next) {
+                if (i % 200 == 0) {
+                    s = session();
+                    db = s->handle();
+                }
+                since = nowMs();
+                try {
+                    s->execute(statements[i], params);
+                    ++shared->ran;
+                } catch (const DatabaseError& e) {
+                    if (e.text().startsWith(QLatin1String("ORA-00600"))) {
+                        ++shared->internal;
+                        log << "ORA-00600 " << e.text().left(300) << "\n    "
+                            << statements[i].left(2000) << '\n';
+                    } else if (e.text().startsWith(QLatin1String("ORA-01013"))) {
+                        ++shared->slow;
+                        log << "SLOW " << statements[i].left(2000) << '\n';
+                    } else if (e.text().startsWith(QLatin1String("ORA-"))) {
+                        ++shared->refused;
+                        if (verbose)
+                            log << "REFUSED " << e.text().left(200) << "\n    "
+                                << statements[i].left(300) << '\n';
+                    } else {
+                        ++shared->internal;
+                        log << "NOT-ORA " << e.text().left(300) << "\n    "
+                            << statements[i].left(2000) << '\n';
+                    }
+                }
+                since = 0;
+                log.flush();
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            break;
+        const int at = shared->next;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+            ++hangs;
+            log << "HANG " << statements.value(at).left(2000) << '\n';
+        } else {
+            ++crashes;
+            log << "CRASH (status " << status << ") " << statements.value(at).left(2000) << '\n';
+        }
+        log.flush();
+        shared->next = at + 1;
+    }
+    hangs += shared->slow;
+    const double seconds = double(nowMs() - started) / 1000.0;
+    std::printf("dialect_fuzz: %d statements (seed %u, timeout %d s) in %.1f s: %d ran, %d "
+                "refused with ORA- errors; crashes %d, hangs %d, ORA-00600 %d (log: %s)\n",
+                count, seed, timeoutSec, seconds, shared->ran, shared->refused, crashes, hangs,
+                shared->internal, qPrintable(logPath));
+    return crashes == 0 && hangs == 0 && shared->internal == 0 ? 0 : 1;
+}
