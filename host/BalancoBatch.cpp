@@ -1,6 +1,6 @@
 #include "BalancoBatch.h"
 
-#include "platform/xlsx/QueryRows.h"
+#include "platform/xlsx/WorkbookWriter.h"
 
 #include "balanco/DetalhesBalanco.h"
 #include "balanco/RelatorioBalanco.h"
@@ -279,6 +279,16 @@ int executaBalanco(const QStringList& args) {
         erro(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(a.db));
         return 1;
     }
+    // An output whose folder is missing is told before anything runs, in
+    // the same words whatever the kind of file.
+    for (const SaidaBalanco& s : a.saidas) {
+        const QString pasta = QFileInfo(s.arquivo).absolutePath();
+        if (!QFileInfo(pasta).isDir()) {
+            erro(QStringLiteral("Não foi possível gravar \"%1\": a pasta \"%2\" não existe.")
+                     .arg(s.arquivo, QDir::toNativeSeparators(pasta)));
+            return 1;
+        }
+    }
     std::unique_ptr<ui::Dialogs> anteriores =
         ui::setDialogs(std::make_unique<DialogosNoTerminal>());
     struct Restaura {
@@ -390,10 +400,9 @@ int executaBalanco(const QStringList& args) {
                     motivo = QString::fromUtf8(e.what());
                 }
             } else {
-                // The same workbook as the report forms' spreadsheet export:
-                // sheet "Relatório", the header, one typed row per line.
+                // The same sheet as the report form's spreadsheet export.
                 try {
-                    xlsx::writeReportWorkbook(relatorio.Qr_Relatorio(), s.arquivo);
+                    relatorio.gravaPlanilha(s.arquivo);
                     ok = true;
                 } catch (const xlsx::XlsxError& e) {
                     motivo = e.text();

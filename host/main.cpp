@@ -34,48 +34,81 @@ int fail(const QString& text) {
     return 1;
 }
 
+// The host's command line; also read for --help, before the application is made.
+struct Opcoes {
+    QCommandLineParser cli;
+    const QCommandLineOption dbOpt{QStringLiteral("db"),
+                                   QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."),
+                                   QStringLiteral("file")};
+    const QCommandLineOption userOpt{QStringLiteral("user"),
+                                     QStringLiteral("Database user (default: ZELTO_USER_NAME)."),
+                                     QStringLiteral("name")};
+    const QCommandLineOption langOpt{QStringLiteral("language"),
+                                     QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                                     QStringLiteral("n"), QStringLiteral("1")};
+    const QCommandLineOption companyOpt{QStringLiteral("company"),
+                                        QStringLiteral("Company made current."),
+                                        QStringLiteral("code"), QStringLiteral("1")};
+    const QCommandLineOption moduleOpt{QStringLiteral("module"),
+                                       QStringLiteral("Path of the module library."),
+                                       QStringLiteral("file")};
+    const QCommandLineOption demoOpt{
+        QStringLiteral("demo"),
+        QStringLiteral("Take the passwords from the demo database's setting.")};
+    const QCommandLineOption shotOpt{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save the main window as a PNG once shown, then quit."),
+        QStringLiteral("file")};
+    const QCommandLineOption reportOpt{
+        QStringLiteral("open-report"),
+        QStringLiteral("Open the balance sheet at once (non-modal).")};
+    const QCommandLineOption batchOpt{
+        QStringLiteral("batch"),
+        QStringLiteral("Never prompt or show boxes; errors go to standard error.")};
+
+    Opcoes() {
+        cli.setApplicationDescription(QStringLiteral(
+            "Zelto: the suite's desktop with the financial balance sheet module.\n"
+            "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
+        cli.addHelpOption();
+        cli.addOptions({dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt,
+                        batchOpt});
+    }
+};
+
+// --help needs no display: it is answered before the application object,
+// whose window-system connection would fail without one.
+void respondeAjuda(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all") {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
+            Opcoes o;
+            o.cli.process(core); // prints the help and ends the program
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    respondeAjuda(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelto"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelto"));
 
-    QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral(
-        "Zelto: the suite's desktop with the financial balance sheet module.\n"
-        "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
-    cli.addHelpOption();
-    const QCommandLineOption dbOpt(QStringLiteral("db"),
-                                   QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."),
-                                   QStringLiteral("file"));
-    const QCommandLineOption userOpt(QStringLiteral("user"),
-                                     QStringLiteral("Database user (default: ZELTO_USER_NAME)."),
-                                     QStringLiteral("name"));
-    const QCommandLineOption langOpt(QStringLiteral("language"),
-                                     QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
-                                     QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption companyOpt(QStringLiteral("company"),
-                                        QStringLiteral("Company made current."),
-                                        QStringLiteral("code"), QStringLiteral("1"));
-    const QCommandLineOption moduleOpt(QStringLiteral("module"),
-                                       QStringLiteral("Path of the module library."),
-                                       QStringLiteral("file"));
-    const QCommandLineOption demoOpt(
-        QStringLiteral("demo"),
-        QStringLiteral("Take the passwords from the demo database's setting."));
-    const QCommandLineOption shotOpt(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save the main window as a PNG once shown, then quit."),
-        QStringLiteral("file"));
-    const QCommandLineOption reportOpt(
-        QStringLiteral("open-report"),
-        QStringLiteral("Open the balance sheet at once (non-modal)."));
-    const QCommandLineOption batchOpt(
-        QStringLiteral("batch"),
-        QStringLiteral("Never prompt or show boxes; errors go to standard error."));
-    cli.addOptions(
-        {dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt, batchOpt});
+    Opcoes opcoes;
+    QCommandLineParser& cli = opcoes.cli;
+    const QCommandLineOption& dbOpt = opcoes.dbOpt;
+    const QCommandLineOption& userOpt = opcoes.userOpt;
+    const QCommandLineOption& langOpt = opcoes.langOpt;
+    const QCommandLineOption& companyOpt = opcoes.companyOpt;
+    const QCommandLineOption& moduleOpt = opcoes.moduleOpt;
+    const QCommandLineOption& demoOpt = opcoes.demoOpt;
+    const QCommandLineOption& shotOpt = opcoes.shotOpt;
+    const QCommandLineOption& reportOpt = opcoes.reportOpt;
+    const QCommandLineOption& batchOpt = opcoes.batchOpt;
     cli.process(app);
     batch = cli.isSet(batchOpt);
 

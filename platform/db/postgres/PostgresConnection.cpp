@@ -1,0 +1,969 @@
+#include "PostgresConnection.h"
+
+#include "../sqlite/OracleFormat.h"
+#include "../sqlite/SqliteConnection.h"
+#include "PostgresEmitter.h"
+#include "platform/core/Decimal.h"
+
+#include <libpq-fe.h>
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <cmath>
+#include <cstdlib>
+#include <mutex>
+
+namespace zelto::db {
+
+namespace {
+
+// Type oids of the server's built-in types (pg_type.h).
+constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23,
+              kText = 25, kOid = 26, kFloat4 = 700, kFloat8 = 701, kBpchar = 1042, kVarchar = 1043,
+              kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184, kNumeric = 1700, kUnknown = 705;
+
+// How many rows the first FETCH brings: a grid's first screen and a little
+// more. Each further FETCH brings twice as many, up to kMaxFetchRows.
+constexpr int kFetchRows = 100;
+constexpr int kMaxFetchRows = 3200;
+
+struct ResultDeleter {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+QString field(const PGresult* r, int code) {
+    const char* v = PQresultErrorField(r, code);
+    return v ? QString::fromUtf8(v) : QString();
+}
+
+// The first "quoted" piece of a server message.
+QString quotedIn(const QString& message) {
+    const qsizetype a = message.indexOf(QLatin1Char('"'));
+    const qsizetype b = a < 0 ? -1 : message.indexOf(QLatin1Char('"'), a + 1);
+    return b < 0 ? QString() : message.mid(a + 1, b - a - 1);
+}
+
+QString lockBusyText(int waitedMs) {
+    return SqliteConnection::lockBusyText(waitedMs);
+}
+
+// SQLSTATE in the server's own 30-bit encoding: six bits per character.
+int sqlStateCode(const QString& state) {
+    if (state.size() != 5)
+        return 0;
+    int code = 0;
+    for (int i = 0; i < 5; ++i)
+        code |= ((state[i].toLatin1() - '0') & 0x3F) << (6 * i);
+    return code;
+}
+
+QString connectionLostText() {
+    return oraText(3113, QStringLiteral("end-of-file on communication channel: the connection to "
+                                        "the database server was lost; the statement did not "
+                                        "complete"));
+}
+
+// A value of the server's numeric text as the cell the suite reads: a whole
+// number that fits as an integer, up to 15 significant digits as a double
+// (whose shortest form is the same decimal), otherwise the exact text.
+Variant numericCell(const char* text, int length) {
+    const std::optional<Decimal> d = Decimal::parse(text, text + length);
+    if (!d)
+        return Variant(QString::fromLatin1(text, length)); // NaN
+    const int digits = d->digitCount();
+    if (d->exponent() >= 0 && digits + d->exponent() <= 18) {
+        Decimal::Int m = d->mantissa();
+        for (int i = 0; i < d->exponent(); ++i)
+            m *= 10;
+        return Variant::fromInt64(qint64(m));
+    }
+    const double x = d->toDouble();
+    if (digits <= 15 || Decimal::fromDouble(x) == *d)
+        return Variant(x);
+    return Variant(d->toString());
+}
+
+// "YYYY-MM-DD[ HH:MI:SS[.ffffff]][+zz]" (timestamptz comes in the session's zone).
+Variant dateCell(const char* text, int length) {
+    const QString s = QString::fromLatin1(text, length);
+    static const QRegularExpression re(QStringLiteral(
+        "^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?)?(?:[+-]\\d{2}.*)?$"));
+    const QRegularExpressionMatch m = re.match(s);
+    if (!m.hasMatch())
+        return Variant(s); // infinity, BC dates
+    DateTime dt =
+        DateTime::fromYmdHms(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
+                             m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!m.captured(7).isEmpty())
+        dt = DateTime(dt.days() + m.captured(7).toDouble() / 86400.0);
+    return Variant(dt);
+}
+
+FieldType fieldTypeOf(Oid type) {
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+    case kBool:
+        return FieldType::Integer;
+    case kNumeric:
+    case kFloat4:
+    case kFloat8:
+        return FieldType::Float;
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return FieldType::DateTime;
+    case kText:
+    case kVarchar:
+    case kBpchar:
+    case kChar:
+    case kName:
+    case kUnknown:
+        return FieldType::Text;
+    case kBytea:
+        return FieldType::Blob;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+Variant cellValue(const PGresult* r, int row, int col, Oid type) {
+    if (PQgetisnull(r, row, col))
+        return Variant::null();
+    const char* text = PQgetvalue(r, row, col);
+    const int length = PQgetlength(r, row, col);
+    switch (type) {
+    case kInt2:
+    case kInt4:
+    case kInt8:
+    case kOid:
+        return Variant::fromInt64(std::strtoll(text, nullptr, 10));
+    case kBool:
+        return Variant::fromInt64(text[0] == 't' ? 1 : 0);
+    case kNumeric:
+        return numericCell(text, length);
+    case kFloat4:
+    case kFloat8:
+        return Variant(std::strtod(text, nullptr));
+    case kDate:
+    case kTimestamp:
+    case kTimestampTz:
+        return dateCell(text, length);
+    case kBytea: {
+        std::size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        QByteArray out(reinterpret_cast<const char*>(bytes), qsizetype(size));
+        PQfreemem(bytes);
+        return Variant::fromAnsiString(out);
+    }
+    default:
+        return Variant(QString::fromUtf8(text, length));
+    }
+}
+
+const Param* findParam(const std::vector<Param>& params, const QString& name) {
+    for (const Param& p : params)
+        if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+[[noreturn]] void bindError(int code, const QString& text, const QString& name) {
+    throw DatabaseError(oraText(code, QStringLiteral("%1 (parameter :%2)").arg(text, name)));
+}
+
+struct Bound {
+    Oid type = 0;
+    std::optional<QByteArray> text; // nullopt: NULL
+};
+
+// A parameter as the server's text of its declared type, converted as the
+// embedded engine converts it.
+Bound bindValue(const Param& p) {
+    const Variant& v = p.value;
+    Bound b;
+    switch (p.type) {
+    case ParamType::Integer:
+        b.type = kInt8;
+        break;
+    case ParamType::Float:
+        b.type = kNumeric;
+        break;
+    case ParamType::DateTime:
+        b.type = kTimestamp;
+        break;
+    case ParamType::Text:
+        b.type = 0; // the server gives it the type its place asks for
+        break;
+    }
+    if (v.isNull() || v.isEmpty())
+        return b;
+    switch (p.type) {
+    case ParamType::Integer: {
+        if (v.isIntegral() || v.type() == VarType::Boolean) {
+            b.text = QByteArray::number(v.toInt64());
+            return b;
+        }
+        if (v.isNumeric()) {
+            const double d = v.toDouble();
+            if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.2e18) {
+                b.text = QByteArray::number(qint64(d));
+                return b;
+            }
+        } else if (v.isText()) {
+            bool ok = false;
+            const qint64 i = v.toString().trimmed().toLongLong(&ok);
+            if (ok) {
+                b.text = QByteArray::number(i);
+                return b;
+            }
+        }
+        bindError(1722, QStringLiteral("invalid number"), p.name);
+    }
+    case ParamType::Float: {
+        if (v.isNumeric() || v.type() == VarType::Date) {
+            if (!std::isfinite(v.toDouble()))
+                bindError(1722, QStringLiteral("invalid number"), p.name);
+            b.text = Decimal::fromDouble(v.toDouble()).toString().toLatin1();
+            return b;
+        }
+        if (v.isText()) {
+            if (auto d = sqlite::parseNumberLoose(v.toString())) {
+                b.text = d->toString().toLatin1();
+                return b;
+            }
+        }
+        bindError(1722, QStringLiteral("invalid number"), p.name);
+    }
+    case ParamType::DateTime: {
+        std::optional<DateTime> d;
+        if (v.type() == VarType::Date || v.isNumeric()) {
+            if (std::isfinite(v.toDouble()))
+                d = DateTime(v.toDouble());
+        } else if (v.isText()) {
+            d = sqlite::parseDateLoose(v.toString());
+        }
+        if (!d)
+            bindError(1861, QStringLiteral("literal does not match format string"), p.name);
+        b.text = d->toIsoString().toLatin1();
+        return b;
+    }
+    case ParamType::Text: {
+        QString text;
+        if (v.type() == VarType::Double || v.type() == VarType::Single)
+            text = sqlite::oracleNumberText(Decimal::fromDouble(v.toDouble()));
+        else if (v.type() == VarType::Date)
+            text = sqlite::defaultDateText(v.toDateTime());
+        else
+            text = v.toString();
+        if (text.contains(QChar(0)))
+            bindError(911, QStringLiteral("invalid character"), p.name);
+        if (!text.isEmpty()) // the empty string is NULL
+            b.text = text.toUtf8();
+        return b;
+    }
+    }
+    return b;
+}
+
+struct Bindings {
+    std::vector<Oid> types;
+    std::vector<QByteArray> storage;
+    std::vector<const char*> values;
+};
+
+Bindings bindAll(const QStringList& names, const std::vector<Param>& params) {
+    Bindings out;
+    std::vector<bool> isNull;
+    for (const QString& name : names) {
+        const Param* p = findParam(params, name);
+        if (!p)
+            throw DatabaseError(
+                oraText(1008, QStringLiteral("not all variables bound (:%1)").arg(name.toUpper())));
+        Bound b = bindValue(*p);
+        out.types.push_back(b.type);
+        out.storage.push_back(b.text.value_or(QByteArray()));
+        isNull.push_back(!b.text);
+    }
+    for (std::size_t i = 0; i < out.storage.size(); ++i)
+        out.values.push_back(isNull[i] ? nullptr : out.storage[i].constData());
+    return out;
+}
+
+std::vector<Column> resultColumns(const PGresult* r, const QSet<QString>& named) {
+    std::vector<Column> columns;
+    const int n = PQnfields(r);
+    for (int i = 0; i < n; ++i) {
+        QString name = QString::fromUtf8(PQfname(r, i));
+        // A table's columns of a "*" come back in the server's lower case;
+        // the names the statement gave its items stay as written.
+        if (!named.contains(name) && name == name.toLower())
+            name = name.toUpper();
+        columns.push_back(Column{name, fieldTypeOf(PQftype(r, i))});
+    }
+    return columns;
+}
+
+} // namespace
+
+QString PostgresConnection::oraTextFor(const QString& state, const QString& message,
+                                       const QString& constraint, const QString& schema,
+                                       const QString& table, const QString& column) {
+    auto qualified = [](const QString& a, const QString& b) {
+        return (a.isEmpty() ? b : a + QLatin1Char('.') + b).toUpper();
+    };
+    const QString cls = state.left(2);
+    if (state == QLatin1String("22012"))
+        return oraText(1476, QStringLiteral("divisor is equal to zero"));
+    if (state == QLatin1String("23505"))
+        return oraText(
+            1,
+            QStringLiteral("unique constraint (%1) violated").arg(qualified(schema, constraint)));
+    if (state == QLatin1String("23502"))
+        return oraText(1400, QStringLiteral("cannot insert NULL into (%1)")
+                                 .arg(qualified(qualified(schema, table), column)));
+    if (state == QLatin1String("23503")) {
+        if (message.startsWith(QLatin1String("update or delete")))
+            return oraText(2292, QStringLiteral("integrity constraint (%1) violated - child "
+                                                "record found")
+                                     .arg(qualified(schema, constraint)));
+        return oraText(2291, QStringLiteral("integrity constraint (%1) violated - parent key "
+                                            "not found")
+                                 .arg(qualified(schema, constraint)));
+    }
+    if (state == QLatin1String("23514"))
+        return oraText(
+            2290,
+            QStringLiteral("check constraint (%1) violated").arg(qualified(schema, constraint)));
+    if (state == QLatin1String("42P01"))
+        return oraText(
+            942,
+            QStringLiteral("table or view does not exist: %1").arg(quotedIn(message).toUpper()));
+    if (state == QLatin1String("42703")) {
+        QString name = quotedIn(message);
+        if (name.isEmpty()) // column t.c does not exist
+            name = message.section(QLatin1Char(' '), 1, 1);
+        return oraText(904, QStringLiteral("\"%1\": invalid identifier").arg(name.toUpper()));
+    }
+    if (state == QLatin1String("42883")) {
+        if (message.startsWith(QLatin1String("function "))) {
+            const QString fn = message.mid(9).section(QLatin1Char('('), 0, 0);
+            return oraText(
+                904,
+                QStringLiteral("\"%1\": invalid identifier").arg(postgres::oracleRoutineName(fn)));
+        }
+        return oraText(932, QStringLiteral("inconsistent datatypes: %1").arg(message));
+    }
+    if (state == QLatin1String("3F000")) {
+        if (quotedIn(message) == QLatin1String("oracle"))
+            return oraText(904, QStringLiteral("the database lacks the orafce extension that "
+                                               "the suite's built-in functions need "
+                                               "(CREATE EXTENSION orafce)"));
+        return oraText(942, QStringLiteral("table or view does not exist: %1").arg(message));
+    }
+    if (state == QLatin1String("55P03"))
+        return lockBusyText(PostgresConnection::kDefaultLockWaitMs);
+    if (state == QLatin1String("40P01"))
+        return oraText(60, QStringLiteral("deadlock detected while waiting for resource"));
+    if (state == QLatin1String("57014"))
+        return oraText(1013, QStringLiteral("user requested cancel of current operation"));
+    if (state == QLatin1String("22003")) {
+        if (message.startsWith(QLatin1String("numeric field overflow")))
+            return oraText(1438, QStringLiteral("value larger than specified precision allowed "
+                                                "for this column"));
+        return oraText(1426, QStringLiteral("numeric overflow"));
+    }
+    if (state == QLatin1String("22P02") && quotedIn(message).startsWith(QLatin1String("ORA-")))
+        return quotedIn(message); // raised by the statement's own text (raiseWhen)
+    if (state == QLatin1String("22P02")) {
+        if (message.contains(QLatin1String("timestamp")) ||
+            message.contains(QLatin1String("type date")))
+            return oraText(1861, QStringLiteral("literal does not match format string"));
+        return oraText(1722, QStringLiteral("invalid number"));
+    }
+    if (state == QLatin1String("22007") || state == QLatin1String("22008") ||
+        state == QLatin1String("22009"))
+        return oraText(1861, QStringLiteral("literal does not match format string"));
+    if (state == QLatin1String("22001"))
+        return oraText(12899, QStringLiteral("value too large for column %1")
+                                  .arg(qualified(qualified(schema, table), column)));
+    if (state == QLatin1String("2201E") || state == QLatin1String("2201F"))
+        return oraText(1428, QStringLiteral("argument is out of range"));
+    if (state == QLatin1String("42501"))
+        return oraText(1031, QStringLiteral("insufficient privileges"));
+    if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
+        return oraText(1017, QStringLiteral("invalid username/password; logon denied"));
+    if (state == QLatin1String("42804") || state == QLatin1String("42846"))
+        return oraText(932, QStringLiteral("inconsistent datatypes: %1").arg(message));
+    if (state == QLatin1String("P0001") && message.startsWith(QLatin1String("ORA-")))
+        return message; // a routine's own raise
+    if (state == QLatin1String("P0001"))
+        return oraText(20000, message);
+    if (cls == QLatin1String("08") || cls == QLatin1String("57"))
+        return connectionLostText();
+    if (cls == QLatin1String("42"))
+        return oraText(900, QStringLiteral("invalid SQL statement: %1").arg(message));
+    return QStringLiteral("%1 (SQLSTATE %2)").arg(message, state);
+}
+
+// ---- the session
+
+class PostgresConnection::Impl {
+public:
+    explicit Impl(QString info) : conninfo(std::move(info)) {}
+    ~Impl() {
+        if (conn)
+            PQfinish(conn);
+    }
+
+    QString conninfo;
+    PGconn* conn = nullptr;
+    QString user;
+    int lockWaitMs = PostgresConnection::kDefaultLockWaitMs;
+    std::function<void(const QString&, const QString&)> roleHandler;
+    // A new connection after a loss: cursors of an older one are gone.
+    int generation = 0;
+    // The transaction that holds the open cursors; held cursors outlive its commit.
+    bool inTransaction = false;
+    QSet<QString> liveCursors;
+    QStringList transactionCursors; // declared in the open transaction
+    int cursorSeq = 0;
+    std::mutex cancelMutex; // conn may be replaced while another thread cancels
+
+    struct CacheEntry {
+        postgres::PgTranslation translation;
+        QSet<QString> named;
+    };
+    QHash<QString, std::shared_ptr<CacheEntry>> cache;
+    QHash<QString, QHash<QString, QString>> columns; // schema.table -> column -> type
+
+    void connect() {
+        const QByteArray info = conninfo.toUtf8();
+        PGconn* c = PQconnectdb(info.constData());
+        if (PQstatus(c) != CONNECTION_OK) {
+            const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+            PQfinish(c);
+            throw DatabaseError(connectFailureText(why));
+        }
+        {
+            std::lock_guard lock(cancelMutex);
+            if (conn)
+                PQfinish(conn);
+            conn = c;
+        }
+        ++generation;
+        inTransaction = false;
+        liveCursors.clear();
+        transactionCursors.clear();
+        cache.clear();
+        columns.clear();
+        user = QString::fromUtf8(PQuser(conn)).toUpper();
+        PQsetClientEncoding(conn, "UTF8");
+        // Dates typed day first; G and D of number formats as "," and "."
+        // whatever the server's locale; a lock waited for as on the embedded engine.
+        native(QStringLiteral("SET DateStyle = 'ISO, DMY'; SET lc_numeric = 'C'; "
+                              "SET standard_conforming_strings = on; SET lock_timeout = %1")
+                   .arg(lockWaitMs));
+    }
+
+    static QString connectFailureText(const QString& why) {
+        const QString reason = oneLine(why, 300);
+        if (why.contains(QLatin1String("password authentication failed")) ||
+            why.contains(QLatin1String("no password supplied")) ||
+            why.contains(QLatin1String("authentication failed")))
+            return oraText(1017, QStringLiteral("invalid username/password; logon denied"));
+        if (why.contains(QLatin1String("does not exist")))
+            return oraText(12154, QStringLiteral("could not connect: %1").arg(reason));
+        if (why.contains(QLatin1String("Connection refused")) ||
+            why.contains(QLatin1String("No such file or directory")) ||
+            why.contains(QLatin1String("could not connect")) ||
+            why.contains(QLatin1String("shutting down")) ||
+            why.contains(QLatin1String("starting up")))
+            return oraText(12541, QStringLiteral("no database server answers: %1").arg(reason));
+        return oraText(12154, QStringLiteral("could not connect: %1").arg(reason));
+    }
+
+    // Before each statement: a session that lost its server connects again,
+    // or says why it cannot.
+    void ensureConnected() {
+        if (conn && PQstatus(conn) == CONNECTION_OK)
+            return;
+        try {
+            connect();
+        } catch (const DatabaseError& e) {
+            throw DatabaseError(
+                oraText(3114, QStringLiteral("not connected to the database server; "
+                                             "reconnecting failed: %1")
+                                  .arg(e.text())));
+        }
+    }
+
+    [[noreturn]] void raise(const PGresult* r) {
+        if (!r || PQstatus(conn) != CONNECTION_OK) {
+            // The server went away during the statement: its work is undone there.
+            inTransaction = false;
+            liveCursors.clear();
+            transactionCursors.clear();
+            throw DatabaseError(connectionLostText());
+        }
+        const QString state = field(r, PG_DIAG_SQLSTATE);
+        if (state == QLatin1String("42P01") || state == QLatin1String("42703") ||
+            state == QLatin1String("0A000")) {
+            // The schema changed under the cached translations.
+            cache.clear();
+            columns.clear();
+        }
+        QString text = oraTextFor(state, field(r, PG_DIAG_MESSAGE_PRIMARY),
+                                  field(r, PG_DIAG_CONSTRAINT_NAME), field(r, PG_DIAG_SCHEMA_NAME),
+                                  field(r, PG_DIAG_TABLE_NAME), field(r, PG_DIAG_COLUMN_NAME));
+        if (state == QLatin1String("55P03"))
+            text = lockBusyText(lockWaitMs);
+        throw DatabaseError(text, sqlStateCode(state));
+    }
+
+    Result run(const QString& sql, const QStringList& names = {},
+               const std::vector<Param>& params = {}) {
+        const QByteArray text = sql.toUtf8();
+        const Bindings b = bindAll(names, params);
+        Result r(PQexecParams(conn, text.constData(), int(b.values.size()), b.types.data(),
+                              b.values.data(), nullptr, nullptr, 0));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            raise(r.get());
+        return r;
+    }
+
+    // Several statements of plain text, no parameters.
+    void native(const QString& sql) {
+        const QByteArray text = sql.toUtf8();
+        Result r(PQexec(conn, text.constData()));
+        const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+            raise(r.get());
+    }
+
+    const QHash<QString, QString>& tableColumns(const QString& table) {
+        auto it = columns.find(table);
+        if (it != columns.end())
+            return *it;
+        QHash<QString, QString> cols;
+        const qsizetype dot = table.indexOf(QLatin1Char('.'));
+        auto quote = [](QString id) {
+            return QLatin1Char('"') + id.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                   QLatin1Char('"');
+        };
+        const QString regclass =
+            dot < 0 ? quote(table)
+                    : quote(table.left(dot)) + QLatin1Char('.') + quote(table.mid(dot + 1));
+        const Result r =
+            run(QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) "
+                               "FROM pg_attribute a WHERE a.attrelid = to_regclass($1) "
+                               "AND a.attnum > 0 AND NOT a.attisdropped"),
+                {QStringLiteral("t")},
+                {Param{QStringLiteral("t"), ParamType::Text, Variant(regclass)}});
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            cols.insert(QString::fromUtf8(PQgetvalue(r.get(), i, 0)),
+                        QString::fromUtf8(PQgetvalue(r.get(), i, 1)));
+        return *columns.insert(table, cols);
+    }
+
+    postgres::Catalog catalog() {
+        postgres::Catalog c;
+        c.columnType = [this](const QString& table,
+                              const QString& column) -> std::optional<QString> {
+            const auto& cols = tableColumns(table);
+            auto it = cols.find(column);
+            if (it == cols.end())
+                return std::nullopt;
+            return *it;
+        };
+        c.tableExists = [this](const QString& table) { return !tableColumns(table).isEmpty(); };
+        return c;
+    }
+
+    std::shared_ptr<CacheEntry> prepare(const QString& statement,
+                                        const std::vector<Param>& params) {
+        // The text depends on the kinds of the parameters (a date parameter
+        // plus a number is a date): they are part of the key.
+        QString key = statement;
+        key += QChar(0);
+        for (const Param& p : params)
+            key += p.name.toLower() + QLatin1Char('=') + QString::number(int(p.type)) +
+                   QLatin1Char(';');
+        if (auto it = cache.find(key); it != cache.end())
+            return *it;
+        auto entry = std::make_shared<CacheEntry>();
+        try {
+            entry->translation = postgres::translateForPostgres(
+                statement, catalog(), [&](const QString& name) -> std::optional<ParamType> {
+                    const Param* p = findParam(params, name);
+                    if (!p)
+                        return std::nullopt;
+                    return p->type;
+                });
+        } catch (const dialect::TranslateError& e) {
+            throw DatabaseError(e.message());
+        }
+        for (const auto& c : entry->translation.columns)
+            entry->named.insert(c.name);
+        if (entry->translation.kind == postgres::PgTranslation::Kind::SetRole)
+            return entry; // a role statement carries its password: it is never kept
+        if (cache.size() >= 256)
+            cache.clear();
+        cache.insert(key, entry);
+        return entry;
+    }
+
+    // Runs `work` so that a failure leaves the cursors of an open transaction
+    // usable: inside a savepoint when a transaction is open.
+    template <typename F> void guarded(F&& work) {
+        if (!inTransaction) {
+            work();
+            return;
+        }
+        native(QStringLiteral("SAVEPOINT zelto_statement"));
+        try {
+            work();
+        } catch (...) {
+            if (conn && PQstatus(conn) == CONNECTION_OK && inTransaction) {
+                try {
+                    native(QStringLiteral("ROLLBACK TO SAVEPOINT zelto_statement; "
+                                          "RELEASE SAVEPOINT zelto_statement"));
+                } catch (const DatabaseError&) {
+                }
+            }
+            throw;
+        }
+        native(QStringLiteral("RELEASE SAVEPOINT zelto_statement"));
+    }
+
+    // Commits the transaction that holds the cursors: they are held (their
+    // remaining rows kept by the server) and go on reading.
+    void commitHeld() {
+        if (!inTransaction)
+            return;
+        native(QStringLiteral("COMMIT"));
+        inTransaction = false;
+        transactionCursors.clear();
+    }
+
+    void beginForCursor() {
+        if (inTransaction)
+            return;
+        native(QStringLiteral("BEGIN"));
+        inTransaction = true;
+    }
+
+    // A failed FETCH aborts the transaction: the cursors declared in it go with it.
+    void abortTransaction() {
+        if (!inTransaction)
+            return;
+        inTransaction = false;
+        for (const QString& c : transactionCursors)
+            liveCursors.remove(c);
+        transactionCursors.clear();
+        if (conn && PQstatus(conn) == CONNECTION_OK) {
+            Result r(PQexec(conn, "ROLLBACK"));
+        }
+    }
+
+    void closeCursor(const QString& name, int gen) {
+        if (gen != generation || !liveCursors.contains(name))
+            return;
+        liveCursors.remove(name);
+        transactionCursors.removeAll(name);
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            return;
+        const QByteArray sql = "CLOSE " + name.toLatin1();
+        Result r(PQexec(conn, sql.constData()));
+        if (liveCursors.isEmpty() && inTransaction) {
+            Result c(PQexec(conn, "COMMIT"));
+            inTransaction = false;
+            transactionCursors.clear();
+        }
+    }
+};
+
+// The rows of a query on a server-side cursor, a batch per FETCH. The cursor
+// is declared WITH HOLD in a transaction of its own: reading needs no
+// transaction left open by the reader, and a write of the same session
+// commits without closing it.
+class PostgresConnection::ServerCursor : public Cursor {
+public:
+    ServerCursor(std::shared_ptr<Impl> impl, const Impl::CacheEntry& entry,
+                 const std::vector<Param>& params)
+        : impl_(std::move(impl)) {
+        Impl& s = *impl_;
+        name_ = QStringLiteral("zelto_c%1").arg(++s.cursorSeq);
+        generation_ = s.generation;
+        s.beginForCursor();
+        try {
+            s.guarded([&] {
+                s.run(QLatin1String("DECLARE ") + name_ +
+                          QLatin1String(" NO SCROLL CURSOR WITH HOLD FOR ") +
+                          entry.translation.statements.front(),
+                      entry.translation.params.front(), params);
+            });
+        } catch (...) {
+            if (s.transactionCursors.isEmpty())
+                s.abortTransaction();
+            throw;
+        }
+        s.liveCursors.insert(name_);
+        s.transactionCursors << name_;
+        named_ = entry.named;
+        // The first batch now: a failure of the statement is raised here.
+        fetchBatch();
+        columns_ = resultColumns(batch_.get(), named_);
+        for (int i = 0; i < PQnfields(batch_.get()); ++i)
+            types_.push_back(PQftype(batch_.get(), i));
+    }
+    ~ServerCursor() override {
+        if (!done_ && !exhausted_)
+            impl_->closeCursor(name_, generation_);
+    }
+
+    const std::vector<Column>& columns() const override { return columns_; }
+
+    bool fetch(Row& row) override {
+        if (done_)
+            return false;
+        if (next_ >= PQntuples(batch_.get())) {
+            if (exhausted_) {
+                done_ = true;
+                return false;
+            }
+            fetchBatch();
+            if (PQntuples(batch_.get()) == 0) {
+                finish();
+                return false;
+            }
+        }
+        row.clear();
+        row.reserve(types_.size());
+        for (int c = 0; c < int(types_.size()); ++c)
+            row.push_back(cellValue(batch_.get(), next_, c, types_[std::size_t(c)]));
+        ++next_;
+        return true;
+    }
+
+private:
+    void fetchBatch() {
+        Impl& s = *impl_;
+        if (generation_ != s.generation || !s.conn || PQstatus(s.conn) != CONNECTION_OK) {
+            done_ = true;
+            throw DatabaseError(oraText(3114, QStringLiteral("not connected to the database "
+                                                             "server: the connection was lost "
+                                                             "while the rows were being read")));
+        }
+        if (!s.liveCursors.contains(name_)) {
+            done_ = true;
+            throw DatabaseError(oraText(1001, QStringLiteral("invalid cursor: an error in the "
+                                                             "same session ended it")));
+        }
+        const QString sql = QStringLiteral("FETCH FORWARD %1 FROM %2").arg(batchSize_).arg(name_);
+        Result r;
+        try {
+            // A row that fails aborts the transaction: with other cursors in
+            // it, the FETCH runs in a savepoint so that only this one ends.
+            const bool others = s.inTransaction && (s.transactionCursors.size() > 1 ||
+                                                    !s.transactionCursors.contains(name_));
+            if (others)
+                s.guarded([&] { r = s.run(sql); });
+            else
+                r = s.run(sql);
+        } catch (...) {
+            done_ = true;
+            s.liveCursors.remove(name_);
+            s.transactionCursors.removeAll(name_);
+            if (s.inTransaction && s.transactionCursors.isEmpty())
+                s.abortTransaction();
+            throw;
+        }
+        batch_ = std::move(r);
+        next_ = 0;
+        if (PQntuples(batch_.get()) < batchSize_) {
+            // The last rows are in hand: the server's cursor (and the
+            // transaction holding it) need not wait for the reader.
+            exhausted_ = true;
+            impl_->closeCursor(name_, generation_);
+        }
+        // A reader that goes on reads on: fewer, larger batches.
+        batchSize_ = std::min(batchSize_ * 2, kMaxFetchRows);
+    }
+    void finish() {
+        done_ = true;
+        impl_->closeCursor(name_, generation_);
+    }
+
+    std::shared_ptr<Impl> impl_;
+    QString name_;
+    int generation_ = 0;
+    QSet<QString> named_;
+    Result batch_;
+    int next_ = 0;
+    bool done_ = false;
+    int batchSize_ = kFetchRows;
+    bool exhausted_ = false; // the server has no more rows; the last ones are in batch_
+    std::vector<Column> columns_;
+    std::vector<Oid> types_;
+};
+
+PostgresConnection::PostgresConnection(const QString& connection)
+    : impl_(std::make_shared<Impl>(connection)) {
+    impl_->connect();
+}
+
+PostgresConnection::~PostgresConnection() = default;
+
+QString PostgresConnection::userName() const {
+    return impl_->user;
+}
+
+void PostgresConnection::setRoleHandler(
+    std::function<void(const QString& role, const QString& password)> h) {
+    impl_->roleHandler = std::move(h);
+}
+
+void PostgresConnection::setLockWait(int milliseconds) {
+    impl_->lockWaitMs = milliseconds;
+    impl_->ensureConnected();
+    impl_->native(QStringLiteral("SET lock_timeout = %1").arg(milliseconds));
+}
+
+int PostgresConnection::serverProcessId() const {
+    return impl_->conn && PQstatus(impl_->conn) == CONNECTION_OK ? PQbackendPID(impl_->conn) : 0;
+}
+
+void PostgresConnection::cancel() {
+    std::lock_guard lock(impl_->cancelMutex);
+    if (!impl_->conn)
+        return;
+    PGcancel* c = PQgetCancel(impl_->conn);
+    if (!c)
+        return;
+    char err[256];
+    PQcancel(c, err, sizeof err);
+    PQfreeCancel(c);
+}
+
+QString PostgresConnection::translate(const QString& statement) const {
+    try {
+        return postgres::translateForPostgres(statement, impl_->catalog(),
+                                              [](const QString&) { return ParamType::Text; })
+            .statements.join(QLatin1String(";\n"));
+    } catch (const dialect::TranslateError& e) {
+        throw DatabaseError(e.message());
+    }
+}
+
+void PostgresConnection::executeNative(const QString& postgresText) {
+    impl_->ensureConnected();
+    impl_->guarded([&] { impl_->native(postgresText); });
+    impl_->commitHeld();
+    impl_->cache.clear();
+    impl_->columns.clear();
+}
+
+std::unique_ptr<Cursor> PostgresConnection::openCursor(const QString& statement,
+                                                       const std::vector<Param>& params) {
+    impl_->ensureConnected();
+    const auto entry = impl_->prepare(statement, params);
+    if (entry->translation.kind != postgres::PgTranslation::Kind::Query)
+        return Connection::openCursor(statement, params);
+    return std::make_unique<ServerCursor>(impl_, *entry, params);
+}
+
+ResultSet PostgresConnection::runQuery(const std::shared_ptr<void>& prepared,
+                                       const std::vector<Param>& params) {
+    Impl& s = *impl_;
+    const auto& entry = *std::static_pointer_cast<Impl::CacheEntry>(prepared);
+    const postgres::PgTranslation& tr = entry.translation;
+    ResultSet result;
+    s.guarded([&] {
+        const Result r = s.run(tr.statements.front(), tr.params.front(), params);
+        result.columns = resultColumns(r.get(), entry.named);
+        const int rows = PQntuples(r.get());
+        result.rows.reserve(std::size_t(rows));
+        for (int i = 0; i < rows; ++i) {
+            Row row;
+            row.reserve(result.columns.size());
+            for (int c = 0; c < int(result.columns.size()); ++c)
+                row.push_back(cellValue(r.get(), i, c, PQftype(r.get(), c)));
+            settleColumnTypes(result.columns, row);
+            result.rows.push_back(std::move(row));
+        }
+    });
+    return result;
+}
+
+ResultSet PostgresConnection::execute(const QString& statement, const std::vector<Param>& params) {
+    Impl& s = *impl_;
+    s.ensureConnected();
+    const auto entry = s.prepare(statement, params);
+    const postgres::PgTranslation& tr = entry->translation;
+    ResultSet result;
+
+    if (tr.kind == postgres::PgTranslation::Kind::SetRole) {
+        if (!s.roleHandler)
+            throw DatabaseError(oraText(
+                1924, QStringLiteral("role '%1' not granted or does not exist").arg(tr.role)));
+        struct Wipe {
+            QString& password;
+            ~Wipe() { password.fill(QChar(0)); }
+        } wipe{entry->translation.password};
+        s.roleHandler(tr.role, tr.password);
+        return result;
+    }
+
+    if (tr.kind == postgres::PgTranslation::Kind::Query) {
+        if (!s.inTransaction) {
+            // A read that met a lost connection runs again on a new one: it
+            // changed nothing, so nothing can happen twice.
+            try {
+                return runQuery(entry, params);
+            } catch (const DatabaseError& e) {
+                if (e.oraCode() != 3113)
+                    throw;
+            }
+            s.ensureConnected();
+        }
+        return runQuery(entry, params);
+    }
+
+    if (tr.statements.isEmpty())
+        return result;
+    auto runAll = [&] {
+        for (qsizetype i = 0; i < tr.statements.size(); ++i) {
+            const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
+            const char* n = PQcmdTuples(r.get());
+            if (n && *n)
+                result.rowsAffected += std::strtoll(n, nullptr, 10);
+        }
+    };
+    if (s.inTransaction) {
+        s.guarded(runAll);
+        s.commitHeld(); // the change is durable now; open cursors read on
+    } else if (tr.statements.size() == 1) {
+        runAll();
+    } else {
+        // A block runs whole or not at all.
+        s.native(QStringLiteral("BEGIN"));
+        try {
+            runAll();
+        } catch (...) {
+            if (s.conn && PQstatus(s.conn) == CONNECTION_OK) {
+                Result r(PQexec(s.conn, "ROLLBACK"));
+            }
+            throw;
+        }
+        s.native(QStringLiteral("COMMIT"));
+    }
+    return result;
+}
+
+} // namespace zelto::db

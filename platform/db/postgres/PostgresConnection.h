@@ -1,0 +1,80 @@
+#pragma once
+// The PostgreSQL driver: an Oracle-dialect session on one libpq connection.
+// Each statement is parsed as on SQLite and written as PostgreSQL text (see
+// PostgresEmitter.h); parameters travel as the server's own parameters, never
+// inside the text. The database needs the orafce extension (CREATE EXTENSION
+// orafce) for the built-ins it gives exactly as the suite's server does.
+//
+// Naming of the suite's server objects: the six schemas are real schemas;
+// zelto_fin.titulo_receber is that table; zelto_fin.pkg_titulo_pagar.valor_aberto(...)
+// is the function zelto_fin.pkg_titulo_pagar__valor_aberto. DATE columns are
+// timestamp(0); NUMBER columns numeric.
+//
+// Values: numeric reads into the suite's exact decimal from the server's
+// text (never through a floating-point type on the wire); timestamps into
+// DateTime. A statement's rows stream from a server-side cursor.
+//
+// The server going away (restarted, the network cut) gives ORA-03113 for the
+// statement that met it; the next statement reconnects, or fails with
+// ORA-03114 saying why it cannot. A query outside a transaction that meets a
+// lost connection reconnects at once and runs again (a read changes nothing).
+#include "../Connection.h"
+#include "../DatabaseError.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace zelto::db {
+
+class PostgresConnection : public Connection {
+public:
+    // `connection` is a libpq connection URI (postgresql://user@/db?host=/run/pg)
+    // or key=value list. Throws DatabaseError when the server refuses or cannot
+    // be reached; the text never repeats the connection setting (it may hold a
+    // password).
+    explicit PostgresConnection(const QString& connection);
+    ~PostgresConnection() override;
+    PostgresConnection(const PostgresConnection&) = delete;
+    PostgresConnection& operator=(const PostgresConnection&) = delete;
+
+    ResultSet execute(const QString& statement, const std::vector<Param>& params) override;
+    // Queries stream from a server-side cursor; blocks and other statements run whole.
+    std::unique_ptr<Cursor> openCursor(const QString& statement,
+                                       const std::vector<Param>& params) override;
+    QString userName() const override;
+
+    // SET ROLE r IDENTIFIED BY p: the session decides; throws DatabaseError to refuse.
+    void setRoleHandler(std::function<void(const QString& role, const QString& password)> h);
+
+    // How long a statement waits for a row locked by another session before
+    // it fails with ORA-00054 (as on the embedded engine).
+    static constexpr int kDefaultLockWaitMs = 3000;
+    void setLockWait(int milliseconds);
+
+    // The PostgreSQL text a statement becomes, with every parameter taken as text.
+    QString translate(const QString& statement) const;
+    // Runs plain PostgreSQL text (schema scripts, test fixtures); no translation.
+    void executeNative(const QString& postgresText);
+
+    // Asks the server to stop the statement running now (from any thread):
+    // it fails with ORA-01013.
+    void cancel();
+
+    // The server's process for this session (for tests and diagnostics), 0 when not connected.
+    int serverProcessId() const;
+
+    // The "ORA-nnnnn: text" for a server error (SQLSTATE and its fields).
+    static QString oraTextFor(const QString& sqlState, const QString& message,
+                              const QString& constraint = QString(),
+                              const QString& schema = QString(), const QString& table = QString(),
+                              const QString& column = QString());
+
+private:
+    class Impl;
+    ResultSet runQuery(const std::shared_ptr<void>& prepared, const std::vector<Param>& params);
+    class ServerCursor;
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace zelto::db

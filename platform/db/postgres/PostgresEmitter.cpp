@@ -1,0 +1,1283 @@
+// The PostgreSQL text of a syntax tree. The kinds of expressions are worked
+// out as the SQLite emitter does (from the catalog's column types, literals
+// and built-ins), because the server's implicit conversions (text to number
+// in a comparison, a date plus a number of days) have to be written out for
+// PostgreSQL, which converts nothing it is not told to.
+#include "PostgresEmitter.h"
+
+#include "../dialect/OracleParser.h"
+#include "../sqlite/OracleBuiltins.h"
+#include "platform/core/DateTime.h"
+
+#include <QHash>
+
+namespace zelto::db::postgres {
+
+using namespace dialect::syntax;
+using dialect::fail;
+using dialect::quotedPiece;
+using dialect::safePiece;
+using sqlite::Builtin;
+
+namespace {
+
+// Operands per call of an n-ary function or per flat AND/OR group: well
+// inside the server's limit of 100 function arguments.
+constexpr int kChunk = 50;
+
+QString quoteIdent(const QString& id) {
+    QString q = id;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString quoteString(const QString& v) {
+    if (v.contains(QChar(0)))
+        fail(911, QStringLiteral("invalid character: a text with a NUL character"));
+    QString q = v;
+    q.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+ValueKind kindOfType(const QString& type) {
+    const QString d = type.toUpper();
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return ValueKind::Date;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
+        d.contains(QLatin1String("CLOB")))
+        return ValueKind::Text;
+    if (d.contains(QLatin1String("NUM")) || d.contains(QLatin1String("INT")) ||
+        d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+        d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("DEC")))
+        return ValueKind::Number;
+    return ValueKind::Unknown;
+}
+
+QString variadic(const QString& name, const QStringList& parts) {
+    if (parts.size() <= kChunk)
+        return name + QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1Char(')');
+    QStringList groups;
+    for (qsizetype i = 0; i < parts.size(); i += kChunk)
+        groups << variadic(name, parts.mid(i, kChunk));
+    return variadic(name, groups);
+}
+
+QString flatLogical(const char* op, const QStringList& parts) {
+    const QString sep = QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ');
+    if (parts.size() <= kChunk)
+        return QLatin1Char('(') + parts.join(sep) + QLatin1Char(')');
+    QStringList groups;
+    for (qsizetype i = 0; i < parts.size(); i += kChunk)
+        groups << flatLogical(op, parts.mid(i, kChunk));
+    return flatLogical(op, groups);
+}
+
+struct Source {
+    QString alias;                     // lower case
+    QString table;                     // schema.table, empty for a derived table
+    std::vector<ResultColumn> columns; // derived tables and CTEs
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* parent = nullptr;
+    // The select list's output names (as the server knows them) by upper-case
+    // name, for ORDER BY: the server's ORDER BY reads a select alias first.
+    QHash<QString, QString> outputNames;
+};
+
+struct Ex {
+    Ex() = default;
+    Ex(QString s, ValueKind k) : sql(std::move(s)), kind(k) {}
+    QString sql;
+    ValueKind kind = ValueKind::Unknown;
+    QString columnName; // set for a plain column reference
+    bool columnQuoted = false;
+    bool untypedParam = false; // a text parameter whose type the server infers from its place
+};
+
+QString cast(const QString& sql, const char* type) {
+    return QLatin1String("CAST(") + sql + QLatin1String(" AS ") + QLatin1String(type) +
+           QLatin1Char(')');
+}
+
+// TO_CHAR(n) without a format: no trailing zeros, "0.5" is ".5".
+QString numberText(const QString& sql) {
+    return QLatin1String("regexp_replace(CAST(trim_scale(CAST(") + sql +
+           QLatin1String(" AS numeric)) AS text), '^(-?)0\\.', '\\1.')");
+}
+
+// A date as the session shows it without a format: the time only when it is not midnight.
+QString dateText(const QString& sql) {
+    return QLatin1String("to_char(") + sql + QLatin1String(", CASE WHEN CAST(") + sql +
+           QLatin1String(" AS time) = '00:00' THEN 'DD/MM/YYYY' ELSE 'DD/MM/YYYY HH24:MI:SS' END)");
+}
+
+// A value where the server expects text: numbers and dates as TO_CHAR writes them.
+QString asSelectItem(const Ex& e);
+QString asText(const Ex& e) {
+    switch (e.kind) {
+    case ValueKind::Number:
+        return numberText(e.sql);
+    case ValueKind::Date:
+        return dateText(e.sql);
+    default:
+        return e.untypedParam ? cast(e.sql, "text") : e.sql;
+    }
+}
+
+// Text in arithmetic is read as a number, as the server does.
+Ex numeric(Ex e) {
+    if (e.kind == ValueKind::Text) {
+        e.sql = cast(e.sql, "numeric");
+        e.kind = ValueKind::Number;
+    }
+    return e;
+}
+
+// Fails the statement with the suite's own message when `condition` holds:
+// the text is no number, and the server's complaint quotes it (see
+// PostgresConnection::oraTextFor). The message depends on the row, so the
+// server never computes it for a branch no row takes.
+QString raiseWhen(const QString& condition, const QString& messageSql, const QString& otherwise) {
+    return QLatin1String("CASE WHEN ") + condition + QLatin1String(" THEN CAST(CAST(") +
+           messageSql + QLatin1String(" AS numeric) AS text) ELSE ") + otherwise +
+           QLatin1String(" END");
+}
+
+// A select item: a text parameter alone has no place to take its type from.
+QString asSelectItem(const Ex& e) {
+    return e.untypedParam ? cast(e.sql, "text") : e.sql;
+}
+
+QString functionName(const Name& n) {
+    // schema.package.routine is the function schema.package__routine.
+    QStringList parts;
+    for (const QString& p : n.parts)
+        parts << p.toLower();
+    if (parts.size() <= 2)
+        return parts.join(QLatin1Char('.'));
+    return parts[0] + QLatin1Char('.') + parts.mid(1).join(QLatin1String("__"));
+}
+
+bool isDual(const Name& n) {
+    const QString last = n.parts.last();
+    return last.compare(QLatin1String("dual"), Qt::CaseInsensitive) == 0 &&
+           (n.parts.size() == 1 || (n.parts.size() == 2 && dialect::isSuiteSchema(n.parts[0])));
+}
+
+// The date-part name of a TRUNC / ROUND format model.
+QString datePart(const QString& fmt) {
+    const QString f = fmt.toUpper();
+    if (f == QLatin1String("DD") || f == QLatin1String("DDD") || f == QLatin1String("J"))
+        return QStringLiteral("day");
+    if (f == QLatin1String("MM") || f == QLatin1String("MON") || f == QLatin1String("MONTH") ||
+        f == QLatin1String("RM"))
+        return QStringLiteral("month");
+    if (f == QLatin1String("YYYY") || f == QLatin1String("YEAR") || f == QLatin1String("Y") ||
+        f == QLatin1String("YY") || f == QLatin1String("YYY") || f == QLatin1String("RRRR") ||
+        f == QLatin1String("RR") || f == QLatin1String("SYYYY"))
+        return QStringLiteral("year");
+    if (f == QLatin1String("Q"))
+        return QStringLiteral("quarter");
+    if (f == QLatin1String("HH") || f == QLatin1String("HH24") || f == QLatin1String("HH12"))
+        return QStringLiteral("hour");
+    if (f == QLatin1String("MI"))
+        return QStringLiteral("minute");
+    return QString();
+}
+
+// TO_CHAR(date, format) for a format written in the statement. The server's
+// FM switches padding off (and on again) for every element after it, where
+// PostgreSQL's applies to one element; month and day names are the suite
+// server's Portuguese names, whatever the PostgreSQL server's language.
+QString dateToChar(const QString& x, const QString& fmt) {
+    static const char* const elements[] = {"MONTH", "YYYY", "RRRR", "HH24", "HH12", "YEAR", "MON",
+                                           "DAY",   "YY",   "RR",   "MM",   "DD",   "DY",   "HH",
+                                           "MI",    "SS",   "AM",   "PM",   "D",    "Q"};
+    static const QString months = QStringLiteral(
+        "(ARRAY['JANEIRO','FEVEREIRO','MARÇO','ABRIL','MAIO','JUNHO','JULHO','AGOSTO',"
+        "'SETEMBRO','OUTUBRO','NOVEMBRO','DEZEMBRO'])[CAST(extract(month FROM %1) AS integer)]");
+    static const QString days = QStringLiteral(
+        "(ARRAY['SEGUNDA-FEIRA','TERÇA-FEIRA','QUARTA-FEIRA','QUINTA-FEIRA','SEXTA-FEIRA',"
+        "'SÁBADO','DOMINGO'])[CAST(extract(isodow FROM %1) AS integer)]");
+    QStringList parts;
+    QString run; // a PostgreSQL format for the elements since the last name
+    auto flush = [&]() {
+        if (!run.isEmpty())
+            parts << QLatin1String("to_char(") + x + QLatin1String(", ") + quoteString(run) +
+                         QLatin1Char(')');
+        run.clear();
+    };
+    bool fm = false;
+    qsizetype i = 0;
+    while (i < fmt.size()) {
+        const QChar c = fmt[i];
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = fmt.indexOf(QLatin1Char('"'), i + 1);
+            if (end < 0)
+                fail(1821, QStringLiteral("date format not recognized"));
+            run += fmt.mid(i, end - i + 1);
+            i = end + 1;
+            continue;
+        }
+        if (fmt.mid(i, 2).compare(QLatin1String("FM"), Qt::CaseInsensitive) == 0) {
+            fm = !fm;
+            i += 2;
+            continue;
+        }
+        QString e;
+        for (const char* el : elements) {
+            if (fmt.mid(i, qsizetype(qstrlen(el)))
+                    .compare(QLatin1String(el), Qt::CaseInsensitive) == 0) {
+                e = QLatin1String(el);
+                break;
+            }
+        }
+        if (e.isEmpty()) {
+            if (c.isLetterOrNumber())
+                fail(1821, QStringLiteral("date format not recognized"));
+            // Punctuation stays as written; a backslash or quote is text to PostgreSQL.
+            run += c == QLatin1Char('\\') ? QStringLiteral("\"\\\\\"") : QString(c);
+            ++i;
+            continue;
+        }
+        const bool lower = c.isLower();
+        i += e.size();
+        QString name;
+        if (e == QLatin1String("MONTH") || e == QLatin1String("MON"))
+            name = months.arg(x);
+        else if (e == QLatin1String("DAY") || e == QLatin1String("DY"))
+            name = days.arg(x);
+        if (name.isEmpty()) {
+            QString pg = e;
+            if (e == QLatin1String("RRRR") || e == QLatin1String("YEAR"))
+                pg = QStringLiteral("YYYY");
+            else if (e == QLatin1String("RR"))
+                pg = QStringLiteral("YY");
+            else if (e == QLatin1String("HH"))
+                pg = QStringLiteral("HH12");
+            else if (e == QLatin1String("PM"))
+                pg = QStringLiteral("AM");
+            if (lower && (e == QLatin1String("AM") || e == QLatin1String("PM")))
+                pg = pg.toLower();
+            run += (fm ? QLatin1String("FM") : QLatin1String("")) + pg;
+            continue;
+        }
+        flush();
+        if (e == QLatin1String("MON") || e == QLatin1String("DY"))
+            name = QLatin1String("left(") + name + QLatin1String(", 3)");
+        else if (e == QLatin1String("MONTH") && !fm)
+            name = QLatin1String("rpad(") + name + QLatin1String(", 9)");
+        parts << (lower ? QLatin1String("lower(") + name + QLatin1Char(')') : name);
+    }
+    flush();
+    if (parts.isEmpty())
+        return QStringLiteral("NULL");
+    return QLatin1String("nullif(concat(") + parts.join(QLatin1String(", ")) +
+           QLatin1String("), '')");
+}
+
+using ParamTypeOf = std::function<std::optional<ParamType>(const QString&)>;
+
+class Emitter {
+public:
+    Emitter(const Catalog& catalog, const ParamTypeOf& paramType)
+        : catalog_(catalog), paramType_(paramType) {}
+
+    PgTranslation statement(const Statement& st);
+
+private:
+    QString query(const Query& q, const Scope* parent, std::vector<ResultColumn>* cols,
+                  bool outer = false);
+    QString term(const QueryTerm& t, const Scope* parent, std::vector<ResultColumn>* cols,
+                 std::shared_ptr<Scope>* scopeOut, bool outer);
+    QString select(const Select& s, const Scope* parent, std::vector<ResultColumn>* cols,
+                   std::shared_ptr<Scope>* scopeOut, bool outer);
+    QString tableRef(const TableRef& r, Scope& scope);
+    QString tablePrimary(const TableRef& r, Scope& scope);
+    QString orderBy(const std::vector<OrderItem>& items, const Scope* scope, bool aliases = true);
+    QString window(const Window& w, const Scope* scope);
+    QString tableName(const Name& n, QString* defaultAlias, QString* key) const;
+    QString derivedAlias() { return QStringLiteral("\"zelto_q%1\"").arg(++derived_); }
+
+    Ex expr(const Expr& e, const Scope* s);
+    QString list(const std::vector<ExprPtr>& items, const Scope* s, std::size_t from = 0);
+    Ex param(const Expr& e);
+    Ex additive(const Expr& e, const Scope* s);
+    Ex multiplicative(const Expr& e, const Scope* s);
+    Ex compare(const Expr& e, const Scope* s);
+    Ex name(const Expr& e, const Scope* s);
+    Ex columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
+                 const QString& column, bool columnQuoted) const;
+    Ex call(const Expr& e, const Scope* s);
+    Ex castExpr(const Expr& e, const Scope* s);
+    ValueKind lookupColumn(const Scope* s, const QString& qualifier, const QString& column) const;
+
+    QString insert(const Statement& st);
+    QString update(const Statement& st);
+    QString del(const Statement& st);
+    QString forColumn(const QString& table, const QString& column, const Ex& value) const;
+    void checkTable(const QString& key, const Name& n) const;
+
+    const Catalog& catalog_;
+    const ParamTypeOf& paramType_;
+    QHash<QString, std::vector<ResultColumn>> ctes_;
+    QStringList params_;
+    int derived_ = 0;
+};
+
+QString Emitter::tableName(const Name& n, QString* defaultAlias, QString* key) const {
+    if (n.parts.size() > 2)
+        fail(903, QStringLiteral("invalid table name: %1")
+                      .arg(quotedPiece(n.joined(), QLatin1Char('"'))));
+    if (n.parts.size() == 2) {
+        if (!dialect::isSuiteSchema(n.parts[0]))
+            fail(942,
+                 QStringLiteral("table or view does not exist: %1").arg(safePiece(n.joined())));
+        const QString schema = n.parts[0].toLower();
+        const QString table = n.quoted[1] ? n.parts[1] : n.parts[1].toLower();
+        *defaultAlias = n.parts[1].toLower();
+        *key = schema + QLatin1Char('.') + table;
+        return quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table);
+    }
+    const QString table = n.quoted[0] ? n.parts[0] : n.parts[0].toLower();
+    *defaultAlias = n.parts[0].toLower();
+    *key = QLatin1String("public.") + table;
+    return quoteIdent(table);
+}
+
+void Emitter::checkTable(const QString& key, const Name& n) const {
+    if (catalog_.tableExists && !catalog_.tableExists(key))
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(safePiece(n.joined().toUpper())));
+}
+
+// ---- queries
+
+QString Emitter::query(const Query& q, const Scope* parent, std::vector<ResultColumn>* cols,
+                       bool outer) {
+    QString with;
+    if (!q.with.empty()) {
+        QStringList parts;
+        for (const Cte& cte : q.with) {
+            std::vector<ResultColumn> cteCols;
+            const QString body = query(*cte.query, parent, &cteCols);
+            ctes_.insert(cte.name, cteCols);
+            parts << quoteIdent(cte.name) + QLatin1String(" AS (") + body + QLatin1Char(')');
+        }
+        with = QLatin1String("WITH ") + parts.join(QLatin1String(", ")) + QLatin1Char(' ');
+    }
+    std::vector<ResultColumn> firstCols;
+    std::shared_ptr<Scope> firstScope;
+    QString body = term(q.terms.front(), parent, &firstCols, &firstScope, outer);
+    for (std::size_t i = 1; i < q.terms.size(); ++i) {
+        const QString& op = q.setOps[qsizetype(i - 1)];
+        std::vector<ResultColumn> ignored;
+        std::shared_ptr<Scope> s;
+        body += QLatin1Char(' ') + (op == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : op) +
+                QLatin1Char(' ') + term(q.terms[i], parent, &ignored, &s, outer);
+    }
+    if (!q.orderBy.empty()) {
+        if (q.terms.size() > 1) {
+            // The order of a compound query names its result columns.
+            auto scope = std::make_shared<Scope>();
+            scope->parent = parent;
+            scope->outputNames = firstScope->outputNames;
+            scope->sources.push_back(Source{QString(), QString(), firstCols});
+            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, scope.get());
+        } else {
+            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, firstScope.get());
+        }
+    }
+    if (cols)
+        *cols = firstCols;
+    return with + body;
+}
+
+QString Emitter::term(const QueryTerm& t, const Scope* parent, std::vector<ResultColumn>* cols,
+                      std::shared_ptr<Scope>* scopeOut, bool outer) {
+    if (t.parens) {
+        std::vector<ResultColumn> inner;
+        const QString sub = query(*t.parens, parent, &inner, outer);
+        auto scope = std::make_shared<Scope>();
+        scope->parent = parent;
+        scope->sources.push_back(Source{QString(), QString(), inner});
+        *scopeOut = scope;
+        if (cols)
+            *cols = inner;
+        return QLatin1String("SELECT * FROM (") + sub + QLatin1String(") AS ") + derivedAlias();
+    }
+    return select(*t.select, parent, cols, scopeOut, outer);
+}
+
+QString Emitter::select(const Select& sel, const Scope* parent, std::vector<ResultColumn>* cols,
+                        std::shared_ptr<Scope>* scopeOut, bool outer) {
+    auto scope = std::make_shared<Scope>();
+    scope->parent = parent;
+    QStringList refs;
+    for (const TableRefPtr& r : sel.from)
+        refs << tableRef(*r, *scope);
+    QString tail = QLatin1String(" FROM ") + refs.join(QLatin1String(", "));
+    if (sel.where)
+        tail += QLatin1String(" WHERE ") + expr(*sel.where, scope.get()).sql;
+    if (!sel.groupBy.empty())
+        tail += QLatin1String(" GROUP BY ") + list(sel.groupBy, scope.get());
+    if (sel.having)
+        tail += QLatin1String(" HAVING ") + expr(*sel.having, scope.get()).sql;
+
+    QStringList items;
+    for (const SelectItem& item : sel.items) {
+        switch (item.kind) {
+        case SelectItem::Kind::Star:
+            items << QStringLiteral("*");
+            continue;
+        case SelectItem::Kind::TableStar:
+            items << quoteIdent(item.table.toLower()) + QLatin1String(".*");
+            continue;
+        case SelectItem::Kind::Expr:
+            break;
+        }
+        const Ex e = expr(*item.expr, scope.get());
+        QString name = item.alias;
+        bool quotedName = !name.isEmpty() && name != name.toUpper();
+        if (name.isEmpty()) {
+            if (!e.columnName.isEmpty()) {
+                name = e.columnQuoted ? e.columnName : e.columnName.toUpper();
+                quotedName = e.columnQuoted;
+            } else {
+                name = item.itemText;
+                quotedName = true;
+            }
+        }
+        if (cols)
+            cols->push_back(ResultColumn{name, e.kind});
+        // The client sees the server's upper-case names; inside the statement
+        // an unquoted name is the lower-case name PostgreSQL folds it to.
+        const QString serverName = outer || quotedName ? name : name.toLower();
+        scope->outputNames.insert(name.toUpper(), serverName);
+        items << asSelectItem(e) + QLatin1String(" AS ") + quoteIdent(serverName);
+    }
+    *scopeOut = scope;
+    return QLatin1String("SELECT ") + (sel.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+           items.join(QLatin1String(", ")) + tail;
+}
+
+QString Emitter::tableRef(const TableRef& r, Scope& scope) {
+    QString out = tablePrimary(r, scope);
+    for (const Join& j : r.joins) {
+        out += QLatin1Char(' ') + j.type + QLatin1Char(' ') + tablePrimary(*j.right, scope);
+        if (j.on)
+            out += QLatin1String(" ON ") + expr(*j.on, &scope).sql;
+    }
+    return out;
+}
+
+QString Emitter::tablePrimary(const TableRef& r, Scope& scope) {
+    switch (r.kind) {
+    case TableRef::Kind::Derived: {
+        std::vector<ResultColumn> cols;
+        const QString sub = query(*r.query, scope.parent, &cols);
+        scope.sources.push_back(Source{r.alias.toLower(), QString(), cols});
+        // PostgreSQL wants a name for every derived table.
+        return QLatin1Char('(') + sub + QLatin1String(") AS ") +
+               (r.alias.isEmpty() ? derivedAlias() : quoteIdent(r.alias));
+    }
+    case TableRef::Kind::Parens:
+        return QLatin1Char('(') + tableRef(*r.inner, scope) + QLatin1Char(')');
+    case TableRef::Kind::Table:
+        break;
+    }
+    const Name& n = r.name;
+    const QString& alias = r.alias;
+    if (isDual(n)) {
+        const QString a = alias.isEmpty() ? QStringLiteral("dual") : alias;
+        scope.sources.push_back(Source{
+            a.toLower(), QString(), {ResultColumn{QStringLiteral("DUMMY"), ValueKind::Text}}});
+        return QLatin1String("(SELECT CAST('X' AS varchar(1)) AS \"dummy\") AS ") + quoteIdent(a);
+    }
+    if (n.parts.size() == 1 && ctes_.contains(n.parts[0].toLower())) {
+        const QString name = n.parts[0].toLower();
+        const QString a = alias.isEmpty() ? name : alias;
+        scope.sources.push_back(Source{a.toLower(), QString(), ctes_.value(name)});
+        return quoteIdent(name) +
+               (alias.isEmpty() ? QString() : QLatin1String(" AS ") + quoteIdent(alias));
+    }
+    QString defaultAlias, key;
+    const QString table = tableName(n, &defaultAlias, &key);
+    const QString a = alias.isEmpty() ? defaultAlias : alias;
+    scope.sources.push_back(Source{a.toLower(), key, {}});
+    QString out = table;
+    if (!alias.isEmpty() || n.parts.size() > 1)
+        out += QLatin1String(" AS ") + quoteIdent(a);
+    return out;
+}
+
+QString Emitter::orderBy(const std::vector<OrderItem>& items, const Scope* scope, bool aliases) {
+    QStringList out;
+    for (const OrderItem& item : items) {
+        QString nulls;
+        switch (item.nulls) {
+        case OrderItem::Nulls::First:
+            nulls = QStringLiteral(" NULLS FIRST");
+            break;
+        case OrderItem::Nulls::Last:
+            nulls = QStringLiteral(" NULLS LAST");
+            break;
+        case OrderItem::Nulls::Default:
+            nulls = item.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            break;
+        }
+        QString key;
+        const Expr& e = *item.expr;
+        if (aliases && scope && e.kind == ExprKind::Name && e.name.parts.size() == 1 &&
+            !e.grouped) {
+            // A select alias comes before a column of the same name.
+            const QString upper = e.name.quoted[0] ? e.name.parts[0] : e.name.parts[0].toUpper();
+            const auto it = scope->outputNames.constFind(upper);
+            if (it != scope->outputNames.constEnd())
+                key = quoteIdent(*it);
+        }
+        if (key.isEmpty())
+            key = expr(e, scope).sql;
+        out << key + (item.desc ? QLatin1String(" DESC") : QLatin1String(" ASC")) + nulls;
+    }
+    return out.join(QLatin1String(", "));
+}
+
+QString Emitter::window(const Window& w, const Scope* scope) {
+    QString out;
+    if (!w.partitionBy.empty())
+        out += QLatin1String("PARTITION BY ") + list(w.partitionBy, scope);
+    if (!w.orderBy.empty())
+        out += QLatin1String(out.isEmpty() ? "" : " ") + QLatin1String("ORDER BY ") +
+               orderBy(w.orderBy, scope, false);
+    if (!w.frame.isEmpty())
+        out += QLatin1Char(' ') + w.frame;
+    return QLatin1String(" OVER (") + out + QLatin1Char(')');
+}
+
+// ---- expressions
+
+QString Emitter::list(const std::vector<ExprPtr>& items, const Scope* s, std::size_t from) {
+    QStringList parts;
+    for (std::size_t i = from; i < items.size(); ++i)
+        parts << expr(*items[i], s).sql;
+    return parts.join(QLatin1String(", "));
+}
+
+Ex Emitter::param(const Expr& e) {
+    const QString key = e.text.toLower();
+    const std::optional<ParamType> type = paramType_(key);
+    if (!type)
+        fail(1008, QStringLiteral("not all variables bound (:%1)").arg(e.text.toUpper()));
+    qsizetype index = params_.indexOf(key);
+    if (index < 0) {
+        params_ << key;
+        index = params_.size() - 1;
+    }
+    const QString ref = QLatin1Char('$') + QString::number(index + 1);
+    switch (*type) {
+    case ParamType::Integer:
+    case ParamType::Float:
+        return Ex{ref, ValueKind::Number};
+    case ParamType::DateTime:
+        return Ex{ref, ValueKind::Date};
+    case ParamType::Text:
+        break;
+    }
+    // A text parameter takes the type its place asks for (a number column
+    // compared with '12' reads 12), as the server converts text.
+    Ex out{ref, ValueKind::Unknown};
+    out.untypedParam = true;
+    return out;
+}
+
+Ex Emitter::expr(const Expr& e, const Scope* s) {
+    auto boolean = [](const QString& sql) {
+        return Ex{QLatin1Char('(') + sql + QLatin1Char(')'), ValueKind::Number};
+    };
+    const QString notText = e.negated ? QStringLiteral(" NOT") : QString();
+    switch (e.kind) {
+    case ExprKind::Number:
+        return Ex{e.text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + e.text + QLatin1Char(')')
+                                                      : e.text,
+                  ValueKind::Number};
+    case ExprKind::String:
+        // The server treats the empty string as NULL.
+        return Ex{e.text.isEmpty() ? QStringLiteral("NULL") : quoteString(e.text), ValueKind::Text};
+    case ExprKind::Null:
+        return Ex{QStringLiteral("NULL"), ValueKind::Unknown};
+    case ExprKind::Param:
+        return param(e);
+    case ExprKind::DateLiteral: {
+        const auto d = DateTime::fromIsoString(e.text);
+        if (!d)
+            fail(1861, QStringLiteral("literal does not match format string"));
+        return Ex{cast(quoteString(d->toIsoString()), "timestamp(0)"), ValueKind::Date};
+    }
+    case ExprKind::Sysdate:
+        return Ex{QStringLiteral("CAST(statement_timestamp() AS timestamp(0))"), ValueKind::Date};
+    case ExprKind::User:
+        return Ex{QStringLiteral("upper(CAST(session_user AS text))"), ValueKind::Text};
+    case ExprKind::Name: {
+        Ex r = name(e, s);
+        if (e.grouped)
+            r.columnName.clear();
+        return r;
+    }
+    case ExprKind::Call:
+        return call(e, s);
+    case ExprKind::Negate: {
+        const Ex a = expr(*e.args[0], s);
+        return Ex{QLatin1String("(- ") + a.sql + QLatin1Char(')'), a.kind};
+    }
+    case ExprKind::Not:
+        return boolean(QLatin1String("NOT ") + expr(*e.args[0], s).sql);
+    case ExprKind::And:
+    case ExprKind::Or: {
+        QStringList parts;
+        for (const ExprPtr& a : e.args)
+            parts << expr(*a, s).sql;
+        return Ex{flatLogical(e.kind == ExprKind::And ? "AND" : "OR", parts), ValueKind::Number};
+    }
+    case ExprKind::Additive:
+        return additive(e, s);
+    case ExprKind::Multiplicative:
+        return multiplicative(e, s);
+    case ExprKind::Compare:
+        return compare(e, s);
+    case ExprKind::IsNull:
+        return boolean(expr(*e.args[0], s).sql +
+                       (e.negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL")));
+    case ExprKind::Between:
+        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" BETWEEN ") +
+                       expr(*e.args[1], s).sql + QLatin1String(" AND ") + expr(*e.args[2], s).sql);
+    case ExprKind::InList:
+        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" IN (") +
+                       list(e.args, s, 1) + QLatin1Char(')'));
+    case ExprKind::InQuery:
+        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" IN (") +
+                       query(*e.query, s, nullptr) + QLatin1Char(')'));
+    case ExprKind::Like: {
+        // Only an ESCAPE clause makes a character an escape, as on the server.
+        const Ex subject = expr(*e.args[0], s);
+        QString out = (subject.kind == ValueKind::Text ? subject.sql : asText(subject)) + notText +
+                      QLatin1String(" LIKE ") + expr(*e.args[1], s).sql;
+        out += QLatin1String(" ESCAPE ") +
+               (e.args.size() > 2 ? expr(*e.args[2], s).sql : QStringLiteral("''"));
+        return boolean(out);
+    }
+    case ExprKind::Exists:
+        return Ex{QLatin1String("EXISTS (") + query(*e.query, s, nullptr) + QLatin1Char(')'),
+                  ValueKind::Number};
+    case ExprKind::Subquery: {
+        std::vector<ResultColumn> cols;
+        const QString sub = query(*e.query, s, &cols);
+        return Ex{QLatin1Char('(') + sub + QLatin1Char(')'),
+                  cols.empty() ? ValueKind::Unknown : cols.front().kind};
+    }
+    case ExprKind::Row:
+        return Ex{QLatin1Char('(') + list(e.args, s) + QLatin1Char(')'), ValueKind::Unknown};
+    case ExprKind::Case: {
+        QString out = QStringLiteral("CASE");
+        std::size_t i = 0;
+        if (e.caseOperand)
+            out += QLatin1Char(' ') + expr(*e.args[i++], s).sql;
+        const std::size_t whenEnd = e.args.size() - (e.caseElse ? 1 : 0);
+        ValueKind kind = ValueKind::Unknown;
+        for (; i < whenEnd; i += 2) {
+            out += QLatin1String(" WHEN ") + expr(*e.args[i], s).sql;
+            const Ex r = expr(*e.args[i + 1], s);
+            if (kind == ValueKind::Unknown)
+                kind = r.kind;
+            out += QLatin1String(" THEN ") + r.sql;
+        }
+        if (e.caseElse) {
+            const Ex r = expr(*e.args.back(), s);
+            if (kind == ValueKind::Unknown)
+                kind = r.kind;
+            out += QLatin1String(" ELSE ") + r.sql;
+        }
+        return Ex{out + QLatin1String(" END"), kind};
+    }
+    case ExprKind::Cast:
+        return castExpr(e, s);
+    }
+    fail(600, QStringLiteral("internal error code, arguments: [translator], [expression kind %1]")
+                  .arg(int(e.kind)));
+}
+
+// The server compares text with a number as numbers, and text with a date as dates.
+Ex Emitter::compare(const Expr& e, const Scope* s) {
+    Ex a = expr(*e.args[0], s);
+    Ex b = expr(*e.args[1], s);
+    auto convert = [](Ex& x, const Ex& other) {
+        if (x.kind != ValueKind::Text)
+            return;
+        if (other.kind == ValueKind::Number)
+            x.sql = cast(x.sql, "numeric");
+        else if (other.kind == ValueKind::Date)
+            x.sql = cast(x.sql, "timestamp(0)");
+    };
+    convert(a, b);
+    convert(b, a);
+    return Ex{QLatin1Char('(') + a.sql + QLatin1Char(' ') + e.text + QLatin1Char(' ') + b.sql +
+                  QLatin1Char(')'),
+              ValueKind::Number};
+}
+
+Ex Emitter::additive(const Expr& e, const Scope* s) {
+    Ex acc = expr(*e.args[0], s);
+    acc.columnName.clear();
+    qsizetype i = 0;
+    while (i < e.ops.size()) {
+        if (e.ops[i] == QLatin1String("||")) {
+            QStringList parts{asText(acc)};
+            for (; i < e.ops.size() && e.ops[i] == QLatin1String("||"); ++i)
+                parts << asText(expr(*e.args[std::size_t(i + 1)], s));
+            // concat() skips NULLs as ||; nothing at all is NULL, not ''.
+            acc = Ex{QLatin1String("nullif(") + variadic(QStringLiteral("concat"), parts) +
+                         QLatin1String(", '')"),
+                     ValueKind::Text};
+            continue;
+        }
+        const bool plus = e.ops[i] == QLatin1String("+");
+        const Ex r = numeric(expr(*e.args[std::size_t(i + 1)], s));
+        acc = numeric(acc);
+        ++i;
+        const QString days = QLatin1String(" * interval '1 day'");
+        if (acc.kind == ValueKind::Date && r.kind == ValueKind::Date && !plus) {
+            // The difference of two dates is a number of days.
+            acc = Ex{QLatin1String("(CAST(extract(epoch FROM (") + acc.sql + QLatin1String(" - ") +
+                         r.sql + QLatin1String(")) AS numeric) / 86400)"),
+                     ValueKind::Number};
+        } else if (acc.kind == ValueKind::Date) {
+            acc = Ex{QLatin1Char('(') + acc.sql +
+                         (plus ? QLatin1String(" + ") : QLatin1String(" - ")) + QLatin1Char('(') +
+                         r.sql + QLatin1Char(')') + days + QLatin1Char(')'),
+                     ValueKind::Date};
+        } else if (r.kind == ValueKind::Date && plus) {
+            acc = Ex{QLatin1Char('(') + r.sql + QLatin1String(" + (") + acc.sql + QLatin1Char(')') +
+                         days + QLatin1Char(')'),
+                     ValueKind::Date};
+        } else {
+            acc = Ex{QLatin1Char('(') + acc.sql +
+                         (plus ? QLatin1String(" + ") : QLatin1String(" - ")) + r.sql +
+                         QLatin1Char(')'),
+                     ValueKind::Number};
+        }
+    }
+    return acc;
+}
+
+Ex Emitter::multiplicative(const Expr& e, const Scope* s) {
+    // The first operand as NUMERIC: products never overflow a 32-bit integer
+    // and a quotient is never an integer division.
+    QString acc = cast(expr(*e.args[0], s).sql, "numeric");
+    for (qsizetype i = 0; i < e.ops.size(); ++i)
+        acc = QLatin1Char('(') + acc + QLatin1Char(' ') + e.ops[i] + QLatin1Char(' ') +
+              numeric(expr(*e.args[std::size_t(i + 1)], s)).sql + QLatin1Char(')');
+    return Ex{acc, ValueKind::Number};
+}
+
+Ex Emitter::name(const Expr& e, const Scope* s) {
+    const Name& n = e.name;
+    // A routine of a suite schema may be called without parentheses.
+    if (dialect::isSuiteSchema(n.parts[0]) && !n.quoted[0]) {
+        if (n.parts.size() == 3 && catalog_.tableExists &&
+            catalog_.tableExists(n.parts[0].toLower() + QLatin1Char('.') + n.parts[1].toLower()))
+            return columnRef(s, n.parts[1], n.quoted[1], n.parts[2], n.quoted[2]);
+        if (n.parts.size() >= 2)
+            return Ex{functionName(n) + QLatin1String("()"), ValueKind::Unknown};
+    }
+    if (n.parts.size() > 2)
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(n.joined().toUpper(), QLatin1Char('"'))));
+    if (n.parts.size() == 1)
+        return columnRef(s, QString(), false, n.parts[0], n.quoted[0]);
+    return columnRef(s, n.parts[0], n.quoted[0], n.parts[1], n.quoted[1]);
+}
+
+ValueKind Emitter::lookupColumn(const Scope* s, const QString& qualifier,
+                                const QString& column) const {
+    for (const Scope* sc = s; sc; sc = sc->parent) {
+        for (const Source& src : sc->sources) {
+            if (!qualifier.isEmpty() && src.alias != qualifier.toLower())
+                continue;
+            if (!src.table.isEmpty()) {
+                if (catalog_.columnType) {
+                    if (auto type = catalog_.columnType(src.table, column.toLower()))
+                        return kindOfType(*type);
+                }
+            } else {
+                for (const ResultColumn& c : src.columns)
+                    if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                        return c.kind;
+            }
+            if (!qualifier.isEmpty())
+                return ValueKind::Unknown;
+        }
+    }
+    return ValueKind::Unknown;
+}
+
+Ex Emitter::columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
+                      const QString& column, bool columnQuoted) const {
+    const QString col = quoteIdent(columnQuoted ? column : column.toLower());
+    Ex e;
+    if (qualifier.isEmpty()) {
+        e = Ex{col, lookupColumn(s, QString(), column)};
+    } else {
+        const QString qual = qualifierQuoted ? qualifier : qualifier.toLower();
+        e = Ex{quoteIdent(qual) + QLatin1Char('.') + col, lookupColumn(s, qual, column)};
+    }
+    e.columnName = column;
+    e.columnQuoted = columnQuoted;
+    return e;
+}
+
+Ex Emitter::call(const Expr& e, const Scope* s) {
+    const Name& n = e.name;
+    std::vector<Ex> args;
+    QStringList argSql;
+    for (const ExprPtr& a : e.args) {
+        args.push_back(expr(*a, s));
+        argSql << args.back().sql;
+    }
+    const QString argText = e.star ? QStringLiteral("*") : argSql.join(QLatin1String(", "));
+    const QString dist = e.distinct ? QStringLiteral("DISTINCT ") : QString();
+    const QString over = e.over ? window(*e.over, s) : QString();
+    if (n.parts.size() > 1) {
+        if (e.over)
+            fail(3001, QStringLiteral("unimplemented feature: OVER on %1 (line %2)")
+                           .arg(n.joined().toUpper())
+                           .arg(e.line));
+        return Ex{functionName(n) + QLatin1Char('(') + argText + QLatin1Char(')'),
+                  ValueKind::Unknown};
+    }
+    const QString lower = n.parts[0].toLower();
+    auto argKind = [&](std::size_t i) {
+        return i < args.size() ? args[i].kind : ValueKind::Unknown;
+    };
+    auto generic = [&]() {
+        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
+                  ValueKind::Unknown};
+    };
+    const Builtin* b = sqlite::findBuiltin(lower);
+    if (!b)
+        return generic();
+    const int count = int(args.size());
+    auto checkArity = [&]() {
+        if (count < b->minArgs || (b->maxArgs >= 0 && count > b->maxArgs))
+            fail(909, QStringLiteral("invalid number of arguments for %1").arg(lower.toUpper()));
+    };
+    auto text = [](const QString& sql) {
+        return QLatin1String("nullif(") + sql + QLatin1String(", '')");
+    };
+    auto argText_ = [&](std::size_t i) { return asText(args[i]); };
+    auto argInt = [&](std::size_t i) { return cast(args[i].sql, "integer"); };
+    auto argNum = [&](std::size_t i) { return cast(args[i].sql, "numeric"); };
+    using F = Builtin::Form;
+    switch (b->form) {
+    case F::Native:
+        if (!e.star)
+            checkArity();
+        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
+                  b->kind != ValueKind::Unknown ? b->kind : argKind(0)};
+    case F::Aggregate:
+        checkArity();
+        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over, b->kind};
+    case F::Ranking:
+        if (!e.over)
+            fail(30484, QStringLiteral("missing OVER clause for this function"));
+        checkArity();
+        return Ex{lower + QLatin1Char('(') + argText + QLatin1Char(')') + over, b->kind};
+    default:
+        break;
+    }
+    if (e.over)
+        return generic();
+    checkArity();
+    auto when = [&](const QString& sql, ValueKind k) { return Ex{sql, k}; };
+    switch (b->form) {
+    case F::Nvl:
+    case F::Coalesce:
+        return when(QLatin1String("coalesce(") + argText + QLatin1Char(')'),
+                    argKind(0) != ValueKind::Unknown ? argKind(0) : argKind(1));
+    case F::Nvl2:
+        return when(QLatin1String("CASE WHEN ") + args[0].sql +
+                        QLatin1String(" IS NOT NULL THEN ") + args[1].sql +
+                        QLatin1String(" ELSE ") + args[2].sql + QLatin1String(" END"),
+                    argKind(1));
+    case F::Decode: {
+        // DECODE matches NULL with NULL.
+        QString out = QStringLiteral("CASE");
+        std::size_t i = 1;
+        for (; i + 1 < args.size(); i += 2)
+            out += QLatin1String(" WHEN ") + args[0].sql + QLatin1String(" IS NOT DISTINCT FROM ") +
+                   args[i].sql + QLatin1String(" THEN ") + args[i + 1].sql;
+        if (i < args.size())
+            out += QLatin1String(" ELSE ") + args[i].sql;
+        return when(out + QLatin1String(" END"), argKind(2));
+    }
+    case F::GreatestLeast: {
+        if (args.size() == 1)
+            return args[0];
+        // NULL when any argument is NULL; PostgreSQL's own GREATEST skips them.
+        QStringList nulls;
+        for (const Ex& a : args)
+            nulls << a.sql + QLatin1String(" IS NULL");
+        return when(QLatin1String("CASE WHEN ") + nulls.join(QLatin1String(" OR ")) +
+                        QLatin1String(" THEN NULL ELSE ") + lower + QLatin1Char('(') + argText +
+                        QLatin1String(") END"),
+                    argKind(0));
+    }
+    default:
+        break;
+    }
+    const bool dateArg = argKind(0) == ValueKind::Date;
+    if (lower == QLatin1String("to_date")) {
+        if (dateArg)
+            return when(QLatin1String("date_trunc('day', ") + args[0].sql + QLatin1Char(')'),
+                        ValueKind::Date);
+        if (count == 1)
+            return when(cast(args[0].sql, "timestamp(0)"), ValueKind::Date);
+        return when(cast(QLatin1String("to_timestamp(") + args[0].sql + QLatin1String(", ") +
+                             args[1].sql + QLatin1Char(')'),
+                         "timestamp(0)"),
+                    ValueKind::Date);
+    }
+    if (lower == QLatin1String("to_char")) {
+        if (count == 1)
+            return when(argKind(0) == ValueKind::Unknown ? text(cast(args[0].sql, "text"))
+                                                         : argText_(0),
+                        ValueKind::Text);
+        if (argKind(0) == ValueKind::Number || args[0].untypedParam) {
+            // A number too wide for its format is all "#", the sign position included.
+            const QString formatted = QLatin1String("to_char(") + argNum(0) + QLatin1String(", ") +
+                                      args[1].sql + QLatin1Char(')');
+            return when(QLatin1String("CASE WHEN strpos(") + formatted +
+                            QLatin1String(", '#') > 0 THEN repeat('#', length(") + formatted +
+                            QLatin1String(")) ELSE ") + text(formatted) + QLatin1String(" END"),
+                        ValueKind::Text);
+        }
+        if (dateArg && e.args[1]->kind == ExprKind::String)
+            return when(dateToChar(args[0].sql, e.args[1]->text), ValueKind::Text);
+        return when(text(QLatin1String("to_char(") + args[0].sql + QLatin1String(", ") +
+                         args[1].sql + QLatin1Char(')')),
+                    ValueKind::Text);
+    }
+    if (lower == QLatin1String("trunc") || lower == QLatin1String("round")) {
+        const bool round = lower == QLatin1String("round");
+        if (dateArg) {
+            QString part = QStringLiteral("day");
+            if (count == 2) {
+                if (e.args[1]->kind != ExprKind::String ||
+                    (part = datePart(e.args[1]->text)).isEmpty())
+                    fail(1898, QStringLiteral("too many precision specifiers"));
+            }
+            if (!round)
+                return when(QLatin1String("date_trunc('") + part + QLatin1String("', ") +
+                                args[0].sql + QLatin1Char(')'),
+                            ValueKind::Date);
+            if (part != QLatin1String("day"))
+                fail(3001, QStringLiteral("unimplemented feature: ROUND of a date to %1")
+                               .arg(safePiece(e.args[1]->text)));
+            return when(QLatin1String("date_trunc('day', ") + args[0].sql +
+                            QLatin1String(" + interval '12 hours')"),
+                        ValueKind::Date);
+        }
+        return when(lower + QLatin1Char('(') + argNum(0) +
+                        (count == 2 ? QLatin1String(", ") + argInt(1) : QString()) +
+                        QLatin1Char(')'),
+                    ValueKind::Number);
+    }
+    if (lower == QLatin1String("to_number")) {
+        if (count == 2)
+            return when(QLatin1String("to_number(") + args[0].sql + QLatin1String(", ") +
+                            args[1].sql + QLatin1Char(')'),
+                        ValueKind::Number);
+        return when(argKind(0) == ValueKind::Number ? args[0].sql : argNum(0), ValueKind::Number);
+    }
+    if (lower == QLatin1String("substr"))
+        return when(text(QLatin1String("oracle.substr(") + cast(argText_(0), "text") +
+                         QLatin1String(", ") + argInt(1) +
+                         (count == 3 ? QLatin1String(", ") + argInt(2) : QString()) +
+                         QLatin1Char(')')),
+                    ValueKind::Text);
+    if (lower == QLatin1String("instr")) {
+        QString out = QLatin1String("oracle.instr(") + cast(argText_(0), "text") +
+                      QLatin1String(", ") + cast(argText_(1), "text");
+        for (std::size_t i = 2; i < args.size(); ++i)
+            out += QLatin1String(", ") + argInt(i);
+        return when(out + QLatin1Char(')'), ValueKind::Number);
+    }
+    if (lower == QLatin1String("length"))
+        return when(QLatin1String("length(") + cast(argText_(0), "text") + QLatin1Char(')'),
+                    ValueKind::Number);
+    if (lower == QLatin1String("replace"))
+        return when(text(QLatin1String("replace(") + cast(argText_(0), "text") +
+                         QLatin1String(", coalesce(") + cast(argText_(1), "text") +
+                         QLatin1String(", ''), coalesce(") +
+                         (count == 3 ? cast(argText_(2), "text") : QStringLiteral("NULL")) +
+                         QLatin1String(", ''))")),
+                    ValueKind::Text);
+    if (lower == QLatin1String("upper") || lower == QLatin1String("lower") ||
+        lower == QLatin1String("initcap"))
+        return when(lower + QLatin1Char('(') + cast(argText_(0), "text") + QLatin1Char(')'),
+                    ValueKind::Text);
+    if (lower == QLatin1String("trim") || lower == QLatin1String("ltrim") ||
+        lower == QLatin1String("rtrim")) {
+        const QString fn = lower == QLatin1String("trim") ? QStringLiteral("btrim") : lower;
+        return when(
+            text(fn + QLatin1Char('(') + cast(argText_(0), "text") +
+                 (count == 2 ? QLatin1String(", ") + cast(argText_(1), "text") : QString()) +
+                 QLatin1Char(')')),
+            ValueKind::Text);
+    }
+    if (lower == QLatin1String("lpad") || lower == QLatin1String("rpad"))
+        return when(
+            text(lower + QLatin1Char('(') + cast(argText_(0), "text") + QLatin1String(", ") +
+                 argInt(1) +
+                 (count == 3 ? QLatin1String(", ") + cast(argText_(2), "text") : QString()) +
+                 QLatin1Char(')')),
+            ValueKind::Text);
+    if (lower == QLatin1String("mod"))
+        // MOD(n, 0) is n on the server.
+        return when(QLatin1String("CASE WHEN ") + args[1].sql + QLatin1String(" = 0 THEN ") +
+                        argNum(0) + QLatin1String(" ELSE mod(") + argNum(0) + QLatin1String(", ") +
+                        argNum(1) + QLatin1String(") END"),
+                    ValueKind::Number);
+    if (lower == QLatin1String("abs") || lower == QLatin1String("sign") ||
+        lower == QLatin1String("floor") || lower == QLatin1String("ceil") ||
+        lower == QLatin1String("sqrt"))
+        return when(lower + QLatin1Char('(') + argNum(0) + QLatin1Char(')'), ValueKind::Number);
+    if (lower == QLatin1String("power"))
+        return when(QLatin1String("power(") + argNum(0) + QLatin1String(", ") + argNum(1) +
+                        QLatin1Char(')'),
+                    ValueKind::Number);
+    if (lower == QLatin1String("add_months"))
+        return when(QLatin1String("(oracle.add_months(CAST(") + args[0].sql +
+                        QLatin1String(" AS date), ") + argInt(1) + QLatin1String(") + CAST(") +
+                        args[0].sql + QLatin1String(" AS time))"),
+                    ValueKind::Date);
+    if (lower == QLatin1String("last_day"))
+        return when(QLatin1String("(oracle.last_day(CAST(") + args[0].sql +
+                        QLatin1String(" AS date)) + CAST(") + args[0].sql +
+                        QLatin1String(" AS time))"),
+                    ValueKind::Date);
+    if (lower == QLatin1String("months_between"))
+        return when(QLatin1String("oracle.months_between(CAST(") + args[0].sql +
+                        QLatin1String(" AS date), CAST(") + args[1].sql +
+                        QLatin1String(" AS date))"),
+                    ValueKind::Number);
+    if (lower == QLatin1String("chr"))
+        return when(QLatin1String("chr(") + argInt(0) + QLatin1Char(')'), ValueKind::Text);
+    if (lower == QLatin1String("ascii"))
+        return when(QLatin1String("ascii(") + cast(argText_(0), "text") + QLatin1Char(')'),
+                    ValueKind::Number);
+    return generic();
+}
+
+Ex Emitter::castExpr(const Expr& e, const Scope* s) {
+    const Ex v = expr(*e.args[0], s);
+    const TypeName& t = e.castType;
+    const QString& n = t.name;
+    if (n == QLatin1String("NUMBER") || n == QLatin1String("NUMERIC") ||
+        n == QLatin1String("DECIMAL") || n == QLatin1String("DEC")) {
+        if (t.precision < 0)
+            return Ex{cast(v.sql, "numeric"), ValueKind::Number};
+        if (t.precision < 1 || t.precision > 38 || t.scale < -84 || t.scale > 127)
+            fail(1727, QStringLiteral("numeric precision specifier is out of range (1 to 38)"));
+        const int scale = std::max(t.scale, 0);
+        return Ex{
+            QStringLiteral("CAST(%1 AS numeric(%2, %3))").arg(v.sql).arg(t.precision).arg(scale),
+            ValueKind::Number};
+    }
+    if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+        n == QLatin1String("SMALLINT"))
+        return Ex{cast(v.sql, "numeric(38, 0)"), ValueKind::Number};
+    if (n == QLatin1String("FLOAT") || n == QLatin1String("REAL") ||
+        n == QLatin1String("BINARY_DOUBLE") || n == QLatin1String("BINARY_FLOAT"))
+        return Ex{cast(v.sql, "numeric"), ValueKind::Number};
+    if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") ||
+        n == QLatin1String("NVARCHAR2") || n == QLatin1String("CHAR") ||
+        n == QLatin1String("NCHAR")) {
+        const bool fixed = n == QLatin1String("CHAR") || n == QLatin1String("NCHAR");
+        const int length = t.precision < 0 ? (fixed ? 1 : -1) : t.precision;
+        if (length == -1)
+            fail(906, QStringLiteral("missing left parenthesis: %1 needs a length").arg(n));
+        if (length < 1 || length > 32767)
+            fail(910, QStringLiteral("specified length too long for its datatype"));
+        // A text longer than the type is refused, never cut.
+        const QString textSql = asText(v);
+        const QString maxText = QString::number(length);
+        return Ex{
+            raiseWhen(QLatin1String("length(") + textSql + QLatin1String(") > ") + maxText,
+                      QLatin1String("concat('ORA-12899: value too large for column "
+                                    "(actual: ', length(") +
+                          textSql + QLatin1String("), ', maximum: ") + maxText +
+                          QLatin1String(")')"),
+                      QStringLiteral("CAST(%1 AS %2(%3))")
+                          .arg(textSql, fixed ? QStringLiteral("char") : QStringLiteral("varchar"))
+                          .arg(length)),
+            ValueKind::Text};
+    }
+    if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"))
+        return Ex{cast(asText(v), "text"), ValueKind::Text};
+    if (n == QLatin1String("DATE"))
+        return Ex{v.kind == ValueKind::Date ? v.sql : cast(v.sql, "timestamp(0)"), ValueKind::Date};
+    fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
+}
+
+// ---- statements
+
+// A value written to a column takes the column's type, as the server converts it.
+QString Emitter::forColumn(const QString& table, const QString& column, const Ex& value) const {
+    if (!catalog_.columnType)
+        return value.sql;
+    const auto type = catalog_.columnType(table, column.toLower());
+    if (!type)
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(column.toUpper(), QLatin1Char('"'))));
+    switch (kindOfType(*type)) {
+    case ValueKind::Number:
+        return value.kind == ValueKind::Text ? cast(value.sql, "numeric") : value.sql;
+    case ValueKind::Date:
+        return value.kind == ValueKind::Text ? cast(value.sql, "timestamp(0)") : value.sql;
+    case ValueKind::Text:
+        return value.kind == ValueKind::Number || value.kind == ValueKind::Date ? asText(value)
+                                                                                : value.sql;
+    case ValueKind::Unknown:
+        break;
+    }
+    return value.sql;
+}
+
+QString Emitter::insert(const Statement& st) {
+    QString defaultAlias, key;
+    const QString table = tableName(st.table, &defaultAlias, &key);
+    checkTable(key, st.table);
+    QStringList quotedCols;
+    for (const QString& c : st.columns)
+        quotedCols << quoteIdent(c);
+    QString out =
+        QLatin1String("INSERT INTO ") + table +
+        (st.columns.isEmpty()
+             ? QString()
+             : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) + QLatin1Char(')'));
+    if (st.hasValues) {
+        const Scope scope;
+        std::vector<Ex> values;
+        for (const ExprPtr& v : st.values)
+            values.push_back(expr(*v, &scope));
+        const int nValues = int(values.size());
+        if (!st.columns.isEmpty() && nValues != st.columns.size())
+            fail(st.columns.size() > nValues ? 947 : 913, st.columns.size() > nValues
+                                                              ? QStringLiteral("not enough values")
+                                                              : QStringLiteral("too many values"));
+        QStringList vals;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            vals << (st.columns.isEmpty() ? values[i].sql
+                                          : forColumn(key, st.columns[int(i)], values[i]));
+        return out + QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
+}
+
+QString Emitter::update(const Statement& st) {
+    QString defaultAlias, key;
+    const QString table = tableName(st.table, &defaultAlias, &key);
+    checkTable(key, st.table);
+    const QString a = st.alias.isEmpty() ? defaultAlias : st.alias;
+    Scope scope;
+    scope.sources.push_back(Source{a.toLower(), key, {}});
+    QStringList sets;
+    for (qsizetype i = 0; i < st.columns.size(); ++i) {
+        const Ex v = expr(*st.values[std::size_t(i)], &scope);
+        sets << quoteIdent(st.columns[i]) + QLatin1String(" = ") + forColumn(key, st.columns[i], v);
+    }
+    QString out = QLatin1String("UPDATE ") + table + QLatin1String(" AS ") + quoteIdent(a) +
+                  QLatin1String(" SET ") + sets.join(QLatin1String(", "));
+    if (st.where)
+        out += QLatin1String(" WHERE ") + expr(*st.where, &scope).sql;
+    return out;
+}
+
+QString Emitter::del(const Statement& st) {
+    QString defaultAlias, key;
+    const QString table = tableName(st.table, &defaultAlias, &key);
+    checkTable(key, st.table);
+    const QString a = st.alias.isEmpty() ? defaultAlias : st.alias;
+    Scope scope;
+    scope.sources.push_back(Source{a.toLower(), key, {}});
+    QString out = QLatin1String("DELETE FROM ") + table + QLatin1String(" AS ") + quoteIdent(a);
+    if (st.where)
+        out += QLatin1String(" WHERE ") + expr(*st.where, &scope).sql;
+    return out;
+}
+
+PgTranslation Emitter::statement(const Statement& st) {
+    PgTranslation tr;
+    using K = Statement::Kind;
+    switch (st.kind) {
+    case K::Query:
+        tr.kind = PgTranslation::Kind::Query;
+        tr.statements << query(*st.query, nullptr, &tr.columns, true);
+        break;
+    case K::Insert:
+        tr.statements << insert(st);
+        break;
+    case K::Update:
+        tr.statements << update(st);
+        break;
+    case K::Delete:
+        tr.statements << del(st);
+        break;
+    case K::Call: {
+        QStringList args;
+        const Scope none;
+        for (const ExprPtr& a : st.args)
+            args << expr(*a, &none).sql;
+        tr.statements << QLatin1String("SELECT ") + functionName(st.routine) + QLatin1Char('(') +
+                             args.join(QLatin1String(", ")) + QLatin1Char(')');
+        break;
+    }
+    case K::Block:
+        tr.kind = PgTranslation::Kind::Block;
+        // Each statement of a block runs by itself, with its own parameters.
+        for (const StatementPtr& s : st.body) {
+            PgTranslation one = Emitter(catalog_, paramType_).statement(*s);
+            tr.statements << one.statements;
+            tr.params.insert(tr.params.end(), one.params.begin(), one.params.end());
+        }
+        return tr;
+    case K::SetRole:
+        tr.kind = PgTranslation::Kind::SetRole;
+        tr.role = st.role;
+        tr.password = st.password;
+        break;
+    case K::Commit:
+        break; // every statement commits by itself
+    }
+    while (tr.params.size() < std::size_t(tr.statements.size()))
+        tr.params.push_back(params_);
+    return tr;
+}
+
+} // namespace
+
+PgTranslation translateForPostgres(const QString& statement, const Catalog& catalog,
+                                   const ParamTypeOf& paramType) {
+    const StatementPtr tree = dialect::parseOracle(statement);
+    return Emitter(catalog, paramType).statement(*tree);
+}
+
+QString oracleRoutineName(const QString& postgresName) {
+    QString out = postgresName;
+    out.replace(QLatin1String("__"), QLatin1String("."));
+    return out.toUpper();
+}
+
+} // namespace zelto::db::postgres

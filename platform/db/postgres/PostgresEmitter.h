@@ -1,0 +1,68 @@
+#pragma once
+// Writes the PostgreSQL text of a parsed Oracle-dialect statement: the same
+// tree the SQLite driver runs, spelled for a server that has real schemas,
+// exact NUMERIC, timestamps and parameters of its own.
+//
+// What the text does, so that results match the suite's server:
+//  - schema-qualified tables are the server's own schema.table; a routine
+//    schema.package.name is the function schema.package__name (packages are a
+//    naming convention); a qualified table without alias keeps its bare name
+//    as alias
+//  - DUAL is a one-row derived table; SYSDATE is the statement's local time
+//    to the second; USER is the session's login in upper case
+//  - '' is NULL, and so is the empty result of a text function; || skips NULLs
+//    and writes numbers and dates as the server's TO_CHAR without format does
+//  - / always divides exactly (never the integer division of two integers);
+//    division by zero is the server's error (ORA-01476)
+//  - ascending order puts NULLs last, descending first; LIKE has no escape
+//    character unless ESCAPE names one
+//  - unquoted result names of the outermost query come back in upper case;
+//    inside a statement names stay in the server's own folding (lower case)
+//  - named parameters become $1, $2, ... in order of first appearance; a
+//    name used twice is one parameter
+#include "../Connection.h"
+#include "../dialect/OracleSyntax.h"
+#include "../sqlite/OracleDialect.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zelto::db::postgres {
+
+using sqlite::ResultColumn;
+using sqlite::ValueKind;
+
+// What the emitter needs of the server's catalog.
+struct Catalog {
+    // The data type of a column ("numeric", "timestamp without time zone", ...)
+    // of schema.table (lower case, the schema "public" when the statement named
+    // none), or nullopt when there is no such column.
+    std::function<std::optional<QString>(const QString& table, const QString& column)> columnType;
+    std::function<bool(const QString& table)> tableExists;
+};
+
+struct PgTranslation {
+    enum class Kind { Query, Command, Block, SetRole };
+    Kind kind = Kind::Command;
+    QStringList statements;            // texts to run in order
+    std::vector<ResultColumn> columns; // Query: named items of the select list
+    // Per statement: the names (lower case) of its $1, $2, ...
+    std::vector<QStringList> params;
+    QString role, password; // SetRole
+};
+
+// The statement's text for the given parameter kinds (looked up by name
+// without regard to case; a name missing there fails with ORA-01008).
+// Throws dialect::TranslateError with an "ORA-nnnnn: ..." text.
+PgTranslation
+translateForPostgres(const QString& statement, const Catalog& catalog,
+                     const std::function<std::optional<ParamType>(const QString&)>& paramType);
+
+// The suite routine a PostgreSQL function name stands for: "zelto_fin.pkg_x__nada"
+// is ZELTO_FIN.PKG_X.NADA.
+QString oracleRoutineName(const QString& postgresName);
+
+} // namespace zelto::db::postgres

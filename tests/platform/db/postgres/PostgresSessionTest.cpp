@@ -1,0 +1,342 @@
+// What the PostgreSQL session adds to the dialect: values as the suite reads
+// them, the server's errors as the suite's messages, blocks, streaming rows,
+// and the server going away under an open session.
+#include "PostgresTestSupport.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "tests/platform/db/DbTestSupport.h"
+
+using namespace zelto;
+using namespace zelto::db;
+using namespace zelto::db::test;
+
+namespace {
+
+Param intParam(const char* n, qint64 v) {
+    return Param{QString::fromLatin1(n), ParamType::Integer, Variant::fromInt64(v)};
+}
+Param textParam(const char* n, const char* v) {
+    return Param{QString::fromLatin1(n), ParamType::Text, Variant(QString::fromUtf8(v))};
+}
+
+QString errorOf(Connection& session, const QString& sql, const std::vector<Param>& params = {}) {
+    try {
+        session.execute(sql, params);
+    } catch (const DatabaseError& e) {
+        return e.text();
+    }
+    return QStringLiteral("(no error)");
+}
+
+TEST(PostgresNames, UnquotedNamesComeBackInUpperCaseQuotedAsWritten) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    EXPECT_EQ(names(session->execute(
+                  QStringLiteral(
+                      "select id, historico h, valor \"Valor\", count(*) over () from lancamento"),
+                  {})),
+              (QStringList{"ID", "H", "Valor", "COUNT(*)OVER()"}));
+    EXPECT_EQ(
+        names(session->execute(QStringLiteral("select * from zelto_fis.empresa where 1 = 0"), {})),
+        (QStringList{"CODIGO_EMPRESA", "RAZAO_SOCIAL"}));
+    const ResultSet rs =
+        session->execute(QStringLiteral("select user \"USER\", SYSDATE \"Data\" from dual"), {});
+    EXPECT_EQ(rows(rs).front().section(QLatin1Char('|'), 0, 0), QStringLiteral("POSTGRES"));
+    EXPECT_EQ(rs.columns[1].type, FieldType::DateTime);
+}
+
+// Amounts arrive as the exact decimal the server holds; dates as the suite's date-time.
+TEST(PostgresValues, NumbersAndDatesReadExactly) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    struct ValueCase {
+        const char* sql;
+        VarType type;
+        const char* text;
+    };
+    const ValueCase cases[] = {
+        {"select cast(12345678901234.56 as number(16,2)) from dual", VarType::Double,
+         "12345678901234.56"},
+        {"select cast(0.01 as number(10,2)) * 3 from dual", VarType::Double, "0.03"},
+        {"select 123456789012345678.91 from dual", VarType::UnicodeString, "123456789012345678.91"},
+        {"select cast(42 as number(10,2)) from dual", VarType::Int64, "42"},
+        {"select count(*) from lancamento", VarType::Int64, "4"},
+        {"select sum(valor) from lancamento", VarType::Int64, "0"},
+        {"select to_date('29/02/2024 23:59:58','DD/MM/YYYY HH24:MI:SS') from dual", VarType::Date,
+         "2024-02-29 23:59:58"},
+        {"select 'texto' from dual", VarType::UnicodeString, "texto"},
+    };
+    for (const ValueCase& c : cases) {
+        const ResultSet rs = session->execute(QString::fromUtf8(c.sql), {});
+        ASSERT_EQ(rs.rows.size(), 1u) << c.sql;
+        const Variant& v = rs.rows[0][0];
+        EXPECT_EQ(v.type(), c.type) << c.sql;
+        EXPECT_EQ(render(v, rs.columns[0].type), QString::fromUtf8(c.text)) << c.sql;
+    }
+    // A date parameter is a date on the server, to the second.
+    const ResultSet d = session->execute(
+        QStringLiteral("select :d + 1, to_char(:d, 'DD/MM/YYYY HH24:MI:SS') from dual"),
+        {Param{QStringLiteral("d"), ParamType::DateTime,
+               Variant(DateTime::fromYmdHms(2025, 12, 31, 10, 30, 15))}});
+    EXPECT_EQ(rows(d), QStringList{"2026-01-01 10:30:15|31/12/2025 10:30:15"});
+}
+
+// A parameter is a value, never text of the statement.
+TEST(PostgresValues, ParametersNeverBecomeStatementText) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    const char* hostile = "x'; drop table lancamento; --";
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select nvl(:t, '-') from dual"),
+                                    {textParam("t", hostile)})),
+              QStringList{QString::fromUtf8(hostile)});
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from lancamento"), {})),
+              QStringList{"4"});
+}
+
+TEST(PostgresErrors, ServerErrorsReadAsTheSuitesMessages) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS zelto_fin.titulo (numero integer CONSTRAINT pk_titulo PRIMARY "
+        "KEY, valor numeric(12,2) NOT NULL); TRUNCATE zelto_fin.titulo;"
+        "INSERT INTO zelto_fin.titulo VALUES (1, 10)"));
+    struct ErrorCase {
+        const char* sql;
+        const char* expected; // the start of the message
+    };
+    const ErrorCase cases[] = {
+        {"insert into zelto_fin.titulo (numero, valor) values (1, 5)",
+         "ORA-00001: unique constraint (ZELTO_FIN.PK_TITULO) violated"},
+        {"insert into zelto_fin.titulo (numero, valor) values (2, null)",
+         "ORA-01400: cannot insert NULL into (ZELTO_FIN.TITULO.VALOR)"},
+        {"insert into zelto_fin.titulo (numero, valor) values (3, 12345678901)",
+         "ORA-01438: value larger than specified precision"},
+        {"update zelto_fin.nada set valor = 1", "ORA-00942: table or view does not exist"},
+        {"select sqrt(-1) from dual", "ORA-01428: argument is out of range"},
+        {"insert into zelto_fin.titulo (numero, valor) values (4, 'dez')",
+         "ORA-01722: invalid number"},
+    };
+    for (const ErrorCase& c : cases)
+        EXPECT_TRUE(
+            errorOf(*session, QString::fromUtf8(c.sql)).startsWith(QString::fromUtf8(c.expected)))
+            << c.sql << " gave " << errorOf(*session, QString::fromUtf8(c.sql)).toStdString();
+    // The failed statements changed nothing.
+    EXPECT_EQ(
+        rows(session->execute(QStringLiteral("select numero, valor from zelto_fin.titulo"), {})),
+        QStringList{"1|10"});
+}
+
+TEST(PostgresErrors, LockHeldByAnotherSessionIsResourceBusy) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto holder = postgresSession();
+    auto waiter = postgresSession();
+    waiter->setLockWait(200);
+    holder->executeNative(
+        QStringLiteral("BEGIN; SELECT * FROM lancamento WHERE id = 1 FOR UPDATE"));
+    const QString text =
+        errorOf(*waiter, QStringLiteral("update lancamento set historico = 'x' where id = 1"));
+    holder->executeNative(QStringLiteral("ROLLBACK"));
+    EXPECT_TRUE(text.startsWith(QLatin1String("ORA-00054: resource busy"))) << text.toStdString();
+    EXPECT_EQ(
+        rows(waiter->execute(QStringLiteral("select historico from lancamento where id = 1"), {})),
+        QStringList{"Saldo inicial"});
+}
+
+TEST(PostgresErrors, CancelledStatementIsUserCancel) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    // The server cancels a statement that outlives its time limit as it
+    // cancels one the user stops.
+    session->executeNative(QStringLiteral("SET statement_timeout = 100"));
+    const QString text =
+        errorOf(*session, QStringLiteral("select count(*) from dual where pg_sleep(5) is null"));
+    EXPECT_TRUE(text.startsWith(QLatin1String("ORA-01013: user requested cancel")))
+        << text.toStdString();
+}
+
+TEST(PostgresBlocks, InListRowsConvertTextIntoTheColumnsType) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->execute(QStringLiteral("DELETE ZELTO.CLAUSULA_IN"), {});
+    const QString insertNumero = QStringLiteral(
+        "INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , \nNUMERO ) \nVALUES ( :CHAVE , :DADOS )");
+    const QString insertData = QStringLiteral(
+        "INSERT INTO ZELTO.CLAUSULA_IN ( CHAVE , \nDATA )\nVALUES ( :CHAVE , :DADOS )");
+    session->execute(insertNumero, {intParam("CHAVE", 1), textParam("DADOS", "12")});
+    session->execute(insertNumero, {intParam("chave", 1), textParam("dados", "-3")});
+    session->execute(insertData, {intParam("CHAVE", 2), textParam("DADOS", "15/12/2026 10:30:00")});
+    EXPECT_EQ(rows(session->execute(
+                  QStringLiteral(
+                      "select chave, numero, data from zelto.clausula_in order by chave, numero"),
+                  {})),
+              (QStringList{"1|-3|NULL", "1|12|NULL", "2|NULL|2026-12-15 10:30:00"}));
+    EXPECT_TRUE(errorOf(*session, insertNumero, {intParam("CHAVE", 1), textParam("DADOS", "três")})
+                    .startsWith(QLatin1String("ORA-01722")));
+    EXPECT_TRUE(errorOf(*session, insertData, {intParam("CHAVE", 2), textParam("DADOS", "ontem")})
+                    .startsWith(QLatin1String("ORA-01861")));
+    const ResultSet del = session->execute(
+        QStringLiteral("DELETE ZELTO.CLAUSULA_IN WHERE CHAVE = :Chave"), {intParam("chave", 1)});
+    EXPECT_EQ(del.rowsAffected, 2);
+}
+
+TEST(PostgresBlocks, ProcedureCallsRunInOrderAndAFailingBlockLeavesNothingHalfDone) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS zelto.chamada (n serial, valor numeric);"
+        "TRUNCATE zelto.chamada;"
+        "CREATE OR REPLACE FUNCTION zelto.pkg_zelto__set_empresa(p numeric) RETURNS void "
+        "LANGUAGE sql AS $$ INSERT INTO zelto.chamada (valor) VALUES (p) $$;"
+        "CREATE OR REPLACE FUNCTION zelto.pkg_zelto__get_empresa() RETURNS numeric "
+        "LANGUAGE sql AS $$ SELECT valor FROM zelto.chamada ORDER BY n DESC LIMIT 1 $$;"
+        "CREATE OR REPLACE FUNCTION zelto.falha() RETURNS void LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'ORA-20001: Falha proposital'; END $$;"));
+    session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
+                     {Param{QStringLiteral("empresa"), ParamType::Float, Variant(3.0)}});
+    session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(7); "
+                                    "ZELTO.PKG_ZELTO.SET_EMPRESA(:e); END;"),
+                     {intParam("e", 5)});
+    EXPECT_EQ(rows(session->execute(
+                  QStringLiteral("select ZELTO.PKG_ZELTO.Get_Empresa EMPRESA from dual"), {})),
+              QStringList{"5"});
+    EXPECT_EQ(
+        rows(session->execute(QStringLiteral("select valor from zelto.chamada order by n"), {})),
+        (QStringList{"3", "7", "5"}));
+    const QString text =
+        errorOf(*session, QStringLiteral("BEGIN DELETE zelto.chamada; ZELTO.FALHA; END;"));
+    EXPECT_EQ(text, QStringLiteral("ORA-20001: Falha proposital"));
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from zelto.chamada"), {})),
+              QStringList{"3"});
+}
+
+// A lookup over many rows reads its first screen from a server-side cursor
+// and leaves the rest on the server until navigation reaches them.
+TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS numeros AS SELECT g AS n, g * 0.01 AS valor "
+                       "FROM generate_series(1, 100000) g"));
+    Database db(QStringLiteral("PgCursorTest"));
+    db.attach(session.get());
+    Query q(QStringLiteral("PgCursorTest"));
+    q.sql() << QStringLiteral("select n, valor from numeros where n > :desde order by n");
+    q.setInteger(QStringLiteral("desde"), 0);
+    q.open();
+    EXPECT_EQ(q.fetchedCount(), 50);
+    EXPECT_FALSE(q.allFetched());
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 1);
+    // The rest waits in a cursor of this session.
+    EXPECT_EQ(rows(session->execute(
+                  QStringLiteral("select count(*) from pg_cursors where is_holdable"), {})),
+              QStringList{"1"});
+    // A write of the same session meanwhile is committed at once, and the
+    // reading goes on.
+    session->execute(QStringLiteral("update lancamento set historico = 'Saldo de abertura' "
+                                    "where id = 1"),
+                     {});
+    auto other = postgresSession();
+    EXPECT_EQ(
+        rows(other->execute(QStringLiteral("select historico from lancamento where id = 1"), {})),
+        QStringList{"Saldo de abertura"});
+    session->execute(
+        QStringLiteral("update lancamento set historico = 'Saldo inicial' where id = 1"), {});
+    q.moveTo(5000);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("VALOR")).asString(), QStringLiteral("50"));
+    EXPECT_EQ(q.recordCount(), 100000);
+    q.last();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 100000);
+    EXPECT_EQ(rows(session->execute(
+                  QStringLiteral("select count(*) from pg_cursors where is_holdable"), {})),
+              QStringList{"0"});
+    q.close();
+    db.detach();
+}
+
+// A row that fails while it is read ends its own cursor with the server's
+// message; another cursor of the session reads on.
+TEST(PostgresCursor, AFailingRowEndsOnlyItsOwnCursor) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(
+        QStringLiteral("CREATE TABLE IF NOT EXISTS numeros AS SELECT g AS n, g * 0.01 AS valor "
+                       "FROM generate_series(1, 100000) g"));
+    std::unique_ptr<Cursor> reader =
+        session->openCursor(QStringLiteral("select n from numeros order by n"), {});
+    std::unique_ptr<Cursor> failing =
+        // No ORDER BY: the server computes each row as it sends it, so the
+        // 150th fails after the first batch was read.
+        session->openCursor(QStringLiteral("select 1 / (n - 150) from numeros"), {});
+    Row row;
+    QString error;
+    int good = 0;
+    try {
+        while (failing->fetch(row))
+            ++good;
+    } catch (const DatabaseError& e) {
+        error = e.text();
+    }
+    EXPECT_EQ(error, QStringLiteral("ORA-01476: divisor is equal to zero"));
+    EXPECT_EQ(good, 100); // the first batch
+    int read = 0;
+    qint64 last = 0;
+    while (reader->fetch(row)) {
+        ++read;
+        last = row[0].toInt64();
+    }
+    EXPECT_EQ(read, 100000);
+    EXPECT_EQ(last, 100000);
+}
+
+// Stops the server under an open session: a write that meets the lost
+// connection says so, a statement while the server is down says why it cannot
+// reconnect, and once the server is back the session goes on by itself.
+TEST(PostgresConnectionLoss, ServerStoppedMidSessionThenBack) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    auto session = postgresSession();
+    const QString count = QStringLiteral("select count(*) from lancamento");
+    const QString write = QStringLiteral("update lancamento set valor = valor where id = 1");
+    ASSERT_EQ(rows(session->execute(count, {})), QStringList{"4"});
+    std::unique_ptr<Cursor> open =
+        session->openCursor(QStringLiteral("select n from numeros order by n"), {});
+
+    cluster.stop();
+    const QString lost = errorOf(*session, write);
+    const QString down = errorOf(*session, count);
+    cluster.start();
+
+    EXPECT_TRUE(lost.startsWith(QLatin1String("ORA-03113: end-of-file on communication channel")))
+        << lost.toStdString();
+    EXPECT_TRUE(down.startsWith(QLatin1String("ORA-03114: not connected to the database server; "
+                                              "reconnecting failed: ORA-12541")))
+        << down.toStdString();
+    EXPECT_EQ(rows(session->execute(count, {})), QStringList{"4"});
+    EXPECT_EQ(session->execute(write, {}).rowsAffected, 1);
+    // The rows of a cursor of the lost connection cannot come back.
+    Row row;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(open->fetch(row)); // the first batch was read before the stop
+    try {
+        open->fetch(row);
+        FAIL() << "the cursor's server is gone";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().startsWith(QLatin1String("ORA-03114"))) << e.text().toStdString();
+    }
+}
+
+// A server restarted between two statements (overnight, say): the next read
+// reconnects and answers without a message.
+TEST(PostgresConnectionLoss, ReadAfterARestartReconnectsQuietly) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    auto session = postgresSession();
+    const int before = session->serverProcessId();
+    cluster.stop();
+    cluster.start();
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from lancamento"), {})),
+              QStringList{"4"});
+    EXPECT_NE(session->serverProcessId(), before);
+}
+
+} // namespace
