@@ -38,8 +38,15 @@ select d.codigo_grande_grupo
               -- summed per location and material first, named afterwards
           from (select al.codigo_almoxarifado
                    ,   m.codigo_material
-                   ,   sum(round(nvl(zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
-                                     * zelto_mat.custo_medio(m.codigo_material, to_date(:data_final), al.codigo_empresa), 0), 6)) valor
+                       -- as the line values it: the quantity is the stock row's own when it
+                       -- did not move after that day (what zelto_mat.estoque_atual_almoxarifado
+                       -- answers then), else the routine's; the average cost is asked once per
+                       -- material and company
+                   ,   sum(round(nvl(case
+                                       when es.data_ultimo_movimento <= to_date(:data_final) then es.quantidade
+                                       else zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
+                                     end
+                                     * custo.custo_medio, 0), 6)) valor
                   from zelto_mat.almoxarifado al
                   join zelto_mat.estoque es
                     on es.codigo_almoxarifado = al.codigo_almoxarifado
@@ -47,6 +54,19 @@ select d.codigo_grande_grupo
                     on m.codigo_material = es.codigo_material
                   join zelto_ven.produto pr
                     on pr.codigo_material = m.codigo_material
+                  left join (select esc.codigo_material
+                           ,   alc.codigo_empresa
+                           ,   zelto_mat.custo_medio(esc.codigo_material, to_date(:data_final), alc.codigo_empresa) custo_medio
+                          from zelto_mat.almoxarifado alc
+                          join zelto_mat.estoque esc
+                            on esc.codigo_almoxarifado = alc.codigo_almoxarifado
+                         where alc.codigo_almoxarifado in (select ci.numero from zelto.clausula_in ci where ci.chave = 1)
+                           and alc.codigo_empresa is not null
+                         group by esc.codigo_material
+                             ,    alc.codigo_empresa
+                       ) custo
+                    on custo.codigo_material = m.codigo_material
+                   and custo.codigo_empresa = al.codigo_empresa
                  where al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)
                    and (nvl(:codigo_empresa, 0) <> 0
                         or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
