@@ -48,6 +48,13 @@ public:
     BalancoCabecalho& cabecalho() { return cabecalho_; }
     // Runs at the start of every before-print, to refresh cabecalho() from the form.
     void setPreenchimento(std::function<void(BalancoCabecalho&)> fill) { fill_ = std::move(fill); }
+    // The header as the next run would print it (the fill applied to a copy).
+    BalancoCabecalho cabecalhoPreenchido() const {
+        BalancoCabecalho c = cabecalho_;
+        if (fill_)
+            fill_(c);
+        return c;
+    }
     // LogotipoEmpresa: loaded at most once while the layout lives, when the
     // image is visible; a failure (an exception or a null image) leaves it empty.
     void setLogotipo(std::function<QImage()> loader) { logoLoader_ = std::move(loader); }

@@ -1,5 +1,7 @@
 #include "RelatorioBalanco.h"
 
+#include "PlanilhaBalanco.h"
+
 #include "session/U_ZELTO.h"
 
 #include "platform/report/PdfDevice.h"
@@ -7,6 +9,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QSet>
 #include <QWidget>
 #include <limits>
 
@@ -67,6 +70,45 @@ QString RelatorioBalanco::gravaAlmoxarifados(const QStringList& linhas) {
     return juntos;
 }
 
+QList<qint32> RelatorioBalanco::almoxarifadosInexistentes(const QList<qint32>& codigos,
+                                                          double codigoEmpresa) {
+    // The same locations as the form's lookup offers: active, of a company the
+    // user may see, of the chosen company when there is one.
+    db::Query q;
+    q.sql() << QStringLiteral("select a.codigo_almoxarifado")
+            << QStringLiteral("  from zelto_mat.almoxarifado a")
+            << QStringLiteral(" where a.ativo = 1")
+            << QStringLiteral("   and zelto.permissao_empresa(a.codigo_empresa) = 1")
+            << QStringLiteral("   and (:codigo_empresa = 0 or a.codigo_empresa = :codigo_empresa)")
+            << QStringLiteral("   and a.codigo_almoxarifado in (select c.numero")
+            << QStringLiteral("                                   from zelto.clausula_in c")
+            << QStringLiteral("                                  where c.chave = :chave)");
+    q.setFloat(QStringLiteral("codigo_empresa"), codigoEmpresa);
+    q.setInteger(QStringLiteral("chave"), kChaveAlmoxarifados);
+    q.open();
+    QSet<qint64> ativos;
+    for (q.first(); !q.eof(); q.next())
+        ativos.insert(q.fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asInteger());
+    QList<qint32> faltam;
+    for (qint32 codigo : codigos)
+        if (!ativos.contains(codigo) && !faltam.contains(codigo))
+            faltam << codigo;
+    return faltam;
+}
+
+QString RelatorioBalanco::mensagemAlmoxarifadosInexistentes(const QList<qint32>& codigos) {
+    QStringList nomes;
+    for (qint32 codigo : codigos)
+        nomes << QString::number(codigo);
+    if (nomes.size() == 1)
+        return QStringLiteral("Atenção! Almoxarifado %1 não encontrado para a empresa selecionada.")
+            .arg(nomes.first());
+    const QString ultimo = nomes.takeLast();
+    return QStringLiteral(
+               "Atenção! Almoxarifados %1 e %2 não encontrados para a empresa selecionada.")
+        .arg(nomes.join(QStringLiteral(", ")), ultimo);
+}
+
 void RelatorioBalanco::prepara(const FiltrosBalanco& f, const ControlesBalanco& c) {
     if (!session::ValidaPeriodo(c.dataInicio, c.dataFim, f.dataInicial, f.dataFinal))
         ui::abortSilently();
@@ -82,7 +124,23 @@ void RelatorioBalanco::prepara(const FiltrosBalanco& f, const ControlesBalanco& 
     }
     almoxarifado_.chop(1); // the final ","
 
+    // A code of another company, an inactive or unknown location would give a
+    // balance sheet without its stock line while the header names it.
+    QList<qint32> codigos;
+    for (const QString& linha : f.almoxarifados)
+        if (!linha.isEmpty())
+            codigos << codigoDaLinha(linha);
+    const QList<qint32> inexistentes = almoxarifadosInexistentes(codigos, f.codigoEmpresa);
+    if (!inexistentes.isEmpty()) {
+        ui::showWarning(c.almoxarifado ? c.almoxarifado->window() : nullptr,
+                        mensagemAlmoxarifadosInexistentes(inexistentes));
+        if (c.almoxarifado)
+            c.almoxarifado->setFocus();
+        ui::abortSilently();
+    }
+
     query_.close();
+    filtros_ = f;
     query_.setFloat(QStringLiteral("CODIGO_EMPRESA"), f.codigoEmpresa);
     query_.setDateTime(QStringLiteral("DATA_INICIAL"), f.dataInicial);
     query_.setDateTime(QStringLiteral("DATA_FINAL"), f.dataFinal);
@@ -99,6 +157,10 @@ void RelatorioBalanco::prepara(const FiltrosBalanco& f, const ControlesBalanco& 
 
 bool RelatorioBalanco::imprime(QWidget* parent) {
     return report::PrinterDevice::print(ppReport(), parent);
+}
+
+void RelatorioBalanco::gravaPlanilha(const QString& path) {
+    gravaPlanilhaBalanco(pipeline_, layout_.cabecalhoPreenchido(), path);
 }
 
 report::PdfResult RelatorioBalanco::imprimePdf(const QString& path, const QDateTime& emissao,

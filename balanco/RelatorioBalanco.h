@@ -13,6 +13,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/QueryPipeline.h"
 
+#include <QList>
 #include <QStringList>
 #include <functional>
 #include <stdexcept>
@@ -50,6 +51,16 @@ public:
     static constexpr const char* kAlmoxarifadoObrigatorio =
         "Atenção! O Almoxarifado deve ser informado!.";
 
+    // The warning for chosen codes that are not active stock locations of the
+    // company (of the companies the user may see, for key 0), e.g.
+    // "Atenção! Almoxarifado 99 não encontrado para a empresa selecionada.";
+    // several codes are named in one plural sentence.
+    static QString mensagemAlmoxarifadosInexistentes(const QList<qint32>& codigos);
+    // The codes among `codigos` (in their order, each once) that are not
+    // active stock locations of the company `codigoEmpresa`.
+    static QList<qint32> almoxarifadosInexistentes(const QList<qint32>& codigos,
+                                                   double codigoEmpresa);
+
     explicit RelatorioBalanco(const QString& databaseName = QStringLiteral("Data_Base"));
     RelatorioBalanco(const RelatorioBalanco&) = delete;
     RelatorioBalanco& operator=(const RelatorioBalanco&) = delete;
@@ -65,16 +76,21 @@ public:
     static QString gravaAlmoxarifados(const QStringList& linhas);
 
     // The report buttons' run up to the open statement: the period check,
-    // the IN-list and Almoxarifado, the stock-location check, the six
-    // parameters, Open, and the report's hide-zero check box. A failed check
+    // the IN-list and Almoxarifado, the stock-location checks (at least one,
+    // and every one an active location of the company), the six parameters,
+    // Open, and the report's hide-zero check box. A failed check
     // shows its message (through the dialog seam), moves the focus and ends
     // with the silent abort.
     void prepara(const FiltrosBalanco& filtros, const ControlesBalanco& controles = {});
 
     // The chosen stock locations of the last run, codes joined with ",".
     const QString& almoxarifado() const { return almoxarifado_; }
+    // The filters of the last run (the documents behind its lines use them).
+    const FiltrosBalanco& filtros() const { return filtros_; }
 
     db::Query& Qr_Relatorio() { return query_; }
+    // The lines as the report reads them.
+    report::DataPipeline& linhas() { return pipeline_; }
     BalancoLayout& layout() { return layout_; }
     report::Report& ppReport() { return layout_.ppReport(); }
 
@@ -86,6 +102,9 @@ public:
     // Devices. The report reads the rows of the open statement once.
     // Printer: the print dialog, then the printer; false when cancelled.
     bool imprime(QWidget* parent = nullptr);
+    // The spreadsheet of the balance sheet (PlanilhaBalanco) at `path`, with
+    // the header the report would print; throws xlsx::XlsxError.
+    void gravaPlanilha(const QString& path);
     // PDF file, written as the pages come; `pagina` hears of every page written.
     report::PdfResult imprimePdf(const QString& path,
                                  const QDateTime& emissao = QDateTime::currentDateTime(),
@@ -96,6 +115,7 @@ private:
     report::QueryPipeline pipeline_;
     BalancoLayout layout_;
     QString almoxarifado_;
+    FiltrosBalanco filtros_;
 };
 
 } // namespace zelto::balanco

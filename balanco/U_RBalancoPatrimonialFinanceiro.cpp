@@ -1,7 +1,11 @@
 #include "U_RBalancoPatrimonialFinanceiro.h"
 
+#include "PlanilhaBalanco.h"
+#include "U_DetalhesBalanco.h"
+
 #include "session/U_ZELTO.h"
 
+#include "forms/U_Preview.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Icons.h"
@@ -91,7 +95,14 @@ TF_RBalancoPatrimonialFinanceiro::TF_RBalancoPatrimonialFinanceiro(QWidget* pare
     Q_EmpresaLocal.setSql(linhasDe(sqlEmpresaLocal()));
     buildControls();
     retranslateUi();
+    B_Exportar->show(); // this report exports
     relatorio_.setAntesDeImprimir([this](BalancoCabecalho& c) { ppReportBeforePrint(c); });
+    // A detail line of the preview opens the documents behind it, with the
+    // filters of the run the preview shows.
+    PreviewLinhaDetalhe = [this](int row) {
+        mostraDetalhes(forms::F_Preview ? static_cast<QWidget*>(forms::F_Preview) : this,
+                       Qr_Relatorio(), row, relatorio_.filtros(), ppReport().locale());
+    };
 }
 
 TF_RBalancoPatrimonialFinanceiro::~TF_RBalancoPatrimonialFinanceiro() {
@@ -288,12 +299,24 @@ void TF_RBalancoPatrimonialFinanceiro::B_ImprimeClick(QObject* sender) {
     B_VisualizaClick(sender); // the form binds both report buttons to one handler
 }
 
+void TF_RBalancoPatrimonialFinanceiro::prepara() {
+    ui::BusyCursor busy;
+    relatorio_.prepara(filtros(), ControlesBalanco{Edt_DataInicio, Edt_DataFim, MAlmoxarifado});
+}
+
+void TF_RBalancoPatrimonialFinanceiro::B_ExportarClick(QObject* sender) {
+    forms::TF_Print_Form5::B_ExportarClick(sender);
+    prepara();
+    exportar_relatorio(&Qr_Relatorio(), &ppReport(), Qr_Relatorio().fieldCount(),
+                       [this](xlsx::Sheet& sheet) {
+                           escrevePlanilhaBalanco(sheet, relatorio_.linhas(),
+                                                  relatorio_.layout().cabecalhoPreenchido());
+                       });
+}
+
 void TF_RBalancoPatrimonialFinanceiro::B_VisualizaClick(QObject* sender) {
     forms::TF_Print_Form5::B_VisualizaClick(sender);
-    {
-        ui::BusyCursor busy;
-        relatorio_.prepara(filtros(), ControlesBalanco{Edt_DataInicio, Edt_DataFim, MAlmoxarifado});
-    }
+    prepara();
     if (sender != nullptr && sender == B_Imprime) {
         relatorio_.imprime(this);
         return;

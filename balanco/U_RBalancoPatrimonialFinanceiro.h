@@ -2,8 +2,9 @@
 // The balance sheet's report form, "Balanço Patrimonial (Financeiro)": the
 // local company, the company, the issue period, the base date, the stock
 // locations and the hide-zero box; "&Visualiza" shows the report in the
-// preview window and "&Imprime" sends it to the printer. The run itself
-// (checks, IN-list, statement, devices) is RelatorioBalanco's.
+// preview window, "&Imprime" sends it to the printer and "E&xportar" writes
+// it as a spreadsheet or a PDF file. The run itself (checks, IN-list,
+// statement, devices) is RelatorioBalanco's.
 #include "RelatorioBalanco.h"
 
 #include "forms/C_Print_Form5.h"
@@ -53,6 +54,9 @@ public:
     void Btn_PesquisaAlmoxarifadoClick(QObject* sender);
     void B_VisualizaClick(QObject* sender) override;
     void B_ImprimeClick(QObject* sender) override;
+    // E&xportar: the same checks and statement as the report buttons, then
+    // the export dialog: the balance sheet's spreadsheet or its PDF.
+    void B_ExportarClick(QObject* sender) override;
     void ppReportBeforePrint(BalancoCabecalho& cabecalho);
 
     // The filters as the controls hold them (the dates may throw ui::InvalidDate).
@@ -89,6 +93,8 @@ protected:
 
 private:
     void buildControls();
+    // The report buttons' and the export's run up to the open statement.
+    void prepara();
     static void fillList(QComboBox* list, db::Query& query);
 
     QLabel* lblEmpresaLocal = nullptr;

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QLabel>
@@ -73,7 +74,6 @@ void execBlock(const QString& text) {
 
 TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("F_Erro"));
-    setWindowTitle(QStringLiteral("Mensagem"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setModal(true);
     setFixedSize(479, 208);
@@ -105,7 +105,7 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     Memo1->setPalette(memoPal);
     Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("&OK"), this);
+    SpeedButton1 = new QPushButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
     SpeedButton1->setGeometry(270, 169, 100, 25);
     SpeedButton1->setFlat(true);
@@ -122,9 +122,9 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Copiarinformaestcnicas1 = PopupMenu1->addAction(QStringLiteral("Copiar informações técnicas"));
+    Copiarinformaestcnicas1 = PopupMenu1->addAction(QString());
     Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
-    Fechar1 = PopupMenu1->addAction(QStringLiteral("Fechar"));
+    Fechar1 = PopupMenu1->addAction(QString());
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
     Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Fechar1->setShortcutContext(Qt::WindowShortcut);
@@ -135,6 +135,20 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     connect(Fechar1, &QAction::triggered, this, [this] { SpeedButton1Click(); });
     connect(Memo1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+    retranslateUi();
+}
+
+void TF_Erro::retranslateUi() {
+    setWindowTitle(tr("Mensagem"));
+    SpeedButton1->setText(tr("&OK"));
+    Copiarinformaestcnicas1->setText(tr("Copiar informações técnicas"));
+    Fechar1->setText(tr("Fechar"));
+}
+
+void TF_Erro::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QDialog::changeEvent(event);
 }
 
 TF_Erro::~TF_Erro() {
@@ -212,7 +226,10 @@ void TF_Erro::handle(std::exception_ptr error) {
             return;
         }
         try {
-            processInconsistencies();
+            // Nothing recorded to list: the error is told as any other, so
+            // that it never vanishes without a word.
+            if (!processInconsistencies())
+                showMessage(raw);
         } catch (...) {
             // Recording them failed: the user sees that error like any other.
             showMessage(ui::exceptionText(std::current_exception()));
@@ -244,7 +261,8 @@ void TF_Erro::showMessage(const QString& raw) {
     } catch (...) {
         // The server could not say it in its words (connection lost, routine
         // failed): show what we have, the error and why it stays untranslated.
-        shown = raw + QStringLiteral("\n\nNão foi possível obter a mensagem do servidor:\n") +
+        shown = raw + QStringLiteral("\n\n") +
+                tr("Não foi possível obter a mensagem do servidor:") + QStringLiteral("\n") +
                 ui::exceptionText(std::current_exception());
     }
     setMemo(shown);
@@ -263,7 +281,7 @@ void TF_Erro::showMessage(const QString& raw) {
     ui::dialogs().execModal(this);
 }
 
-void TF_Erro::processInconsistencies() {
+bool TF_Erro::processInconsistencies() {
     inconsistencies_ = true;
     struct Running {
         bool& flag;
@@ -273,6 +291,7 @@ void TF_Erro::processInconsistencies() {
     execBlock(
         block({"BEGIN", "  ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;", "END;"}));
     std::exception_ptr listing;
+    bool listed = false;
     try {
         auto form = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
         F_ProcessarContabilizacaoInconsistencia = form.get();
@@ -286,8 +305,10 @@ void TF_Erro::processInconsistencies() {
         } release{form};
         form->Q_Inconsistencia.close();
         form->reabrirLista();
-        if (form->Q_Inconsistencia.recordCount() > 0)
+        if (form->Q_Inconsistencia.recordCount() > 0) {
+            listed = true;
             ui::dialogs().execModal(form.get());
+        }
     } catch (...) {
         listing = std::current_exception();
     }
@@ -305,6 +326,7 @@ void TF_Erro::processInconsistencies() {
     for (const std::exception_ptr& failure : {listing, clearing})
         if (failure)
             showMessage(ui::exceptionText(failure));
+    return listed || listing || clearing;
 }
 
 } // namespace zelto::errors

@@ -3,7 +3,8 @@
 // ends here. The message the user reads comes from the server
 // (zelto.pkg_erro.mensagem_erro); the raw text is kept for "Copiar informações
 // técnicas". Errors of the online accounting ("CTB_ONLINE") show the list of
-// accounting inconsistencies instead.
+// accounting inconsistencies instead; when there is none to list, the error
+// itself is shown.
 #include <QDialog>
 #include <QString>
 #include <deque>
@@ -48,12 +49,19 @@ public:
     // Line breaks of any kind (LF, CR, CR LF) as CR LF.
     static QString normalizeLineBreaks(const QString& text);
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The texts in the module's language; again at every language change.
+    void retranslateUi();
     void handle(std::exception_ptr error);
     void drainPending();
     void showMessage(const QString& raw);
     QString translateMessage(const QString& raw);
-    void processInconsistencies();
+    // Records, lists and clears the inconsistencies; false when there was
+    // nothing to list and no failure of its own was shown instead.
+    bool processInconsistencies();
     void setMemo(const QString& text);
 
     QString sMensagemTecnica;

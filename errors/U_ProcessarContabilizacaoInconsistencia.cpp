@@ -7,6 +7,8 @@
 #include "platform/ui/Formats.h"
 #include "session/U_ZELTO.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -27,13 +29,21 @@ struct Coluna {
     int width; // 0: the rest of the grid
 };
 
+// The headers are translated in the form's context.
+constexpr const char* kContexto = "zelto::errors::TF_ProcessarContabilizacaoInconsistencia";
 const Coluna kColunas[6] = {
-    {"Empresa", "CODIGO_EMPRESA", 76},
-    {"Data", "DATA", 74},
-    {"Chave", "CHAVE", 69},
-    {"Espécie", "ESPECIE", 126},
-    {"Documento", "DOCUMENTO", 146},
-    {"Descrição", "DESCRICAO", 0},
+    {QT_TRANSLATE_NOOP("zelto::errors::TF_ProcessarContabilizacaoInconsistencia", "Empresa"),
+     "CODIGO_EMPRESA", 76},
+    {QT_TRANSLATE_NOOP("zelto::errors::TF_ProcessarContabilizacaoInconsistencia", "Data"), "DATA",
+     74},
+    {QT_TRANSLATE_NOOP("zelto::errors::TF_ProcessarContabilizacaoInconsistencia", "Chave"), "CHAVE",
+     69},
+    {QT_TRANSLATE_NOOP("zelto::errors::TF_ProcessarContabilizacaoInconsistencia", "Espécie"),
+     "ESPECIE", 126},
+    {QT_TRANSLATE_NOOP("zelto::errors::TF_ProcessarContabilizacaoInconsistencia", "Documento"),
+     "DOCUMENTO", 146},
+    {QT_TRANSLATE_NOOP("zelto::errors::TF_ProcessarContabilizacaoInconsistencia", "Descrição"),
+     "DESCRICAO", 0},
 };
 
 constexpr int kColunaData = 1;
@@ -102,7 +112,7 @@ QVariant InconsistenciaModel::headerData(int section, Qt::Orientation orientatio
     if (orientation != Qt::Horizontal || section < 0 || section >= 6)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromUtf8(kColunas[section].header);
+        return QCoreApplication::translate(kContexto, kColunas[section].header);
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};
@@ -111,7 +121,6 @@ QVariant InconsistenciaModel::headerData(int section, Qt::Orientation orientatio
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
     : forms::TF_Single_Form5(parent) {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
-    setWindowTitle(QStringLiteral("Inconsistências Contábeis"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -130,6 +139,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     Relatorio.setPipeline(&Q_Relatorio);
     Relatorio.beforePrint = [this] { RelatorioBeforePrint(); };
     montarTela();
+    retranslateUi();
     // The list is open from the start; the header texts come after it.
     Q_Inconsistencia.open();
     cxGrid1DBTableView1->load(Q_Inconsistencia);
@@ -144,9 +154,8 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 void TF_ProcessarContabilizacaoInconsistencia::montarTela() {
     ToolBar1->addDivider(QStringLiteral("ToolButton1"));
-    B_Imprime =
-        ToolBar1->addButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                            QStringLiteral("Imprimir o relatório"), QStringLiteral("imprime"));
+    B_Imprime = ToolBar1->addButton(QStringLiteral("B_Imprime"), QString(), QString(),
+                                    QStringLiteral("imprime"));
     connect(B_Imprime, &QToolButton::clicked, this,
             [this] { ui::guarded([this] { B_ImprimeClick(); }); });
 
@@ -232,7 +241,23 @@ void TF_ProcessarContabilizacaoInconsistencia::reabrirLista() {
 }
 
 QString TF_ProcessarContabilizacaoInconsistencia::textoTotal() const {
-    return QStringLiteral("Total:") + QLocale().toString(cxGrid1DBTableView1->rowCount());
+    return tr("Total:") + QLocale().toString(cxGrid1DBTableView1->rowCount());
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::retranslateUi() {
+    setWindowTitle(tr("Inconsistências Contábeis"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a tela"));
+    emit cxGrid1DBTableView1->headerDataChanged(Qt::Horizontal, 0, 5);
+    atualizarRodape();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    forms::TF_Single_Form5::changeEvent(event);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::atualizarRodape() {

@@ -64,7 +64,12 @@ public:
     // The footer's text: "Total:" and the count with thousands separators.
     QString textoTotal() const;
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The texts in the module's language; again at every language change.
+    void retranslateUi();
     void montarTela();
     void atualizarRodape();
     bool criado_ = false;

@@ -60,6 +60,9 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : QDialog(parent) {
     connect(B_Imprime, &QToolButton::clicked, this, [this] {
         ui::guarded([&] { execucaoGuardada(B_Imprime, &TF_Print_Form5::B_ImprimeClick); });
     });
+    connect(B_Exportar, &QToolButton::clicked, this, [this] {
+        ui::guarded([&] { execucaoGuardada(B_Exportar, &TF_Print_Form5::B_ExportarClick); });
+    });
     connect(B_Sair, &QToolButton::clicked, this,
             [this] { ui::guarded([&] { B_SairClick(B_Sair); }); });
 
@@ -141,6 +144,7 @@ void TF_Print_Form5::keyPressEvent(QKeyEvent* event) {
 
 void TF_Print_Form5::B_VisualizaClick(QObject*) {}
 void TF_Print_Form5::B_ImprimeClick(QObject*) {}
+void TF_Print_Form5::B_ExportarClick(QObject*) {}
 
 void TF_Print_Form5::B_SairClick(QObject*) {
     close();
@@ -181,6 +185,7 @@ void TF_Print_Form5::Preview(QObject*, report::Report* Report) {
     };
     std::unique_ptr<TF_Preview, Release> window(new TF_Preview(this));
     F_Preview = window.get();
+    window->OnLinhaDetalhe = PreviewLinhaDetalhe;
     window->Execute(Report);
 }
 

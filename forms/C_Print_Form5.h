@@ -14,6 +14,9 @@
 #include "platform/xlsx/Workbook.h"
 
 #include <QDialog>
+#include <functional>
+
+#include <functional>
 
 class QPrintDialog;
 class QPrinter;
@@ -65,22 +68,33 @@ public:
     virtual void FormKeyPress(QObject* Sender, QChar& Key);
     virtual void B_VisualizaClick(QObject* Sender);
     virtual void B_ImprimeClick(QObject* Sender);
+    // E&xportar, when a descendant shows it; runs under the report buttons' guard.
+    virtual void B_ExportarClick(QObject* Sender);
     virtual void B_SairClick(QObject* Sender);
     virtual void ToolButton6Click(QObject* Sender);
     // Shows PrintDialog1; its answer is not read here.
     virtual void B_ConfiguraClick(QObject* Sender);
 
     // Shows the report in a new preview window and returns when the user has
-    // closed it; the window is released in every case.
+    // closed it; the window is released in every case. The window's detail
+    // lines call PreviewLinhaDetalhe when it is set (see TF_Preview::OnLinhaDetalhe).
     void Preview(QObject* Sender, report::Report* Report);
+    std::function<void(int row)> PreviewLinhaDetalhe;
 
     // The exports (U_RelatorioExportar.cpp). exportar_relatorio opens the
     // export dialog on the query's rows and the report, and returns when the
     // user has closed it.
     void exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
                             int NumeroTotalColunas);
+    // The same for a report whose spreadsheet is its own sheet, not the
+    // query's rows: `planilha` fills the first sheet.
+    using PreenchePlanilha = std::function<void(xlsx::Sheet&)>;
+    void exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
+                            int NumeroTotalColunas, PreenchePlanilha planilha);
     // The query's rows as a workbook written by XLS, then the offer to open it.
     void exportar_excel2(db::Query* Q_Registro, const QString& caminho);
+    // The same with the first sheet filled by `planilha`.
+    void exportar_excel2(const PreenchePlanilha& planilha, const QString& caminho);
     // The report through the PDF file device.
     void exportar_pdf(report::Report* ppRelatorio, const QString& caminho);
     // The workbook by the rules of the suite's spreadsheet automation routine.

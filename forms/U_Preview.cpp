@@ -205,6 +205,10 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     bind(NumEdit1, &TNumEdit::OnExit, &TF_Preview::NumEdit1Exit);
     bind(cbxZoom, &QComboBox::currentIndexChanged, &TF_Preview::cbxZoomChange);
     NumEdit1->installEventFilter(this);
+    connect(ppViewer1, &report::ReportViewer::detailActivated, this, [this](int row) {
+        if (OnLinhaDetalhe)
+            ui::guarded([&] { OnLinhaDetalhe(row); });
+    });
 
     setTabOrder(NumEdit1, cbxZoom);
     setTabOrder(cbxZoom, ppViewer1);
@@ -214,6 +218,7 @@ TF_Preview::~TF_Preview() = default;
 
 void TF_Preview::Execute(report::Report* Report) {
     ppViewer1->setReport(Report);
+    ppViewer1->setDetailsActive(bool(OnLinhaDetalhe));
     setWindowState(windowState() | Qt::WindowMaximized);
     ui::dialogs().execModal(this);
 }

@@ -5,6 +5,8 @@
 // One window per preview: the caller creates it, calls Execute and releases it.
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -29,6 +31,11 @@ public:
     // Attaches the report to the viewer and shows the window modally (through
     // the dialog seam); returns when the window is closed.
     void Execute(report::Report* Report);
+
+    // Set by the caller before Execute: a double click (or Enter) on a detail
+    // line of the pages calls it with that line's data row (0-based, in the
+    // order of the report's pipeline). Unset, the pages answer nothing.
+    std::function<void(int row)> OnLinhaDetalhe;
 
     QFrame* ToolBar1;
     QToolButton* B_Sair;

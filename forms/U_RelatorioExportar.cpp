@@ -157,7 +157,9 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender) {
         caminho->setFocus();
         return;
     }
-    if (cxComboFormaExportar->currentIndex() == 0)
+    if (cxComboFormaExportar->currentIndex() == 0 && Planilha)
+        printForm().exportar_excel2(Planilha, caminho->text());
+    else if (cxComboFormaExportar->currentIndex() == 0)
         printForm().exportar_excel2(Q_Registro, caminho->text());
     else
         printForm().exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
@@ -167,10 +169,16 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender) {
 
 void TF_Print_Form5::exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
                                         int NumeroTotalColunas) {
+    exportar_relatorio(Q_Registro, ppRelatorio, NumeroTotalColunas, {});
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
+                                        int NumeroTotalColunas, PreenchePlanilha planilha) {
     std::unique_ptr<TF_RelatorioExportar> dialog(new TF_RelatorioExportar(this));
     dialog->Q_Registro = Q_Registro;
     dialog->ppRelatorio = ppRelatorio;
     dialog->NumeroTotalColunas = NumeroTotalColunas;
+    dialog->Planilha = std::move(planilha);
     F_RelatorioExportar = dialog.get();
     struct Esquece {
         ~Esquece() { F_RelatorioExportar = nullptr; }
@@ -179,16 +187,24 @@ void TF_Print_Form5::exportar_relatorio(db::Query* Q_Registro, report::Report* p
 }
 
 void TF_Print_Form5::exportar_excel2(db::Query* Q_Registro, const QString& caminho) {
+    exportar_excel2(
+        [Q_Registro](xlsx::Sheet& sheet) {
+            if (!Q_Registro)
+                throw std::invalid_argument("no query to export");
+            xlsx::writeQueryRows(sheet, *Q_Registro);
+        },
+        caminho);
+}
+
+void TF_Print_Form5::exportar_excel2(const PreenchePlanilha& planilha, const QString& caminho) {
     QWidget* owner = donoDasMensagens(this);
     try {
-        if (!Q_Registro)
-            throw std::invalid_argument("no query to export");
         XLS.setFileName(caminho);
         XLS.appendSheet();
         XLS.setSheetName(0, xlsx::reportSheetName());
         {
             ui::BusyCursor busy;
-            XLS.save([&](xlsx::Sheet& sheet) { xlsx::writeQueryRows(sheet, *Q_Registro); });
+            XLS.save(planilha);
         }
         if (ui::dialogs().message(owner, ui::MessageKind::Confirmation,
                                   QStringLiteral(".:: Processo Concluído ::."),

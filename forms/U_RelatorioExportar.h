@@ -6,6 +6,7 @@
 // spreadsheet writer. The dialog stays open until "&Sair" or Esc.
 #include "C_Consult_Form5.h"
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -18,6 +19,9 @@ class Query;
 }
 namespace zelto::report {
 class Report;
+}
+namespace zelto::xlsx {
+class Sheet;
 }
 
 namespace zelto::forms {
@@ -34,6 +38,8 @@ public:
     db::Query* Q_Registro = nullptr;
     report::Report* ppRelatorio = nullptr;
     int NumeroTotalColunas = 0; // kept; the dialog's exports do not use it
+    // The report's own first sheet; empty: the rows of Q_Registro.
+    std::function<void(xlsx::Sheet&)> Planilha;
 
     QLabel* Label1;
     QComboBox* cxComboFormaExportar; // "Excel", "PDF"

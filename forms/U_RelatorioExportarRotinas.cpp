@@ -136,6 +136,8 @@ qint64 escrevePlanilhaAutomacao(db::Query& Q_Registro, const QString& caminho,
                                 int NumeroTotalColunas) {
     const int colunas = NumeroTotalColunas == 0 ? Q_Registro.fieldCount() : NumeroTotalColunas;
     std::vector<db::Field*> campos;
+    // One pass, front to back: the rows written are let go as it reads on.
+    db::ForwardOnlyPass passagem(Q_Registro);
     Q_Registro.first();
     for (int k = 0; k < colunas; ++k)
         campos.push_back(&Q_Registro.field(k)); // beyond the query's fields: an error

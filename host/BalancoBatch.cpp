@@ -1,24 +1,25 @@
 #include "BalancoBatch.h"
 
-#include "platform/xlsx/QueryRows.h"
+#include "platform/xlsx/WorkbookWriter.h"
 
+#include "balanco/DetalhesBalanco.h"
 #include "balanco/RelatorioBalanco.h"
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
+#include "platform/db/ConnectorRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MaskedDateEdit.h"
-#include "server/Passwords.h"
-#include "server/Session.h"
+#include "server/EmbeddedEngine.h"
+#include "server/Login.h"
 #include "server/zdb/CsvWriter.h"
 #include "session/U_ZELTO.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcessEnvironment>
 #include <QSaveFile>
 #include <QTemporaryFile>
 #include <QTextStream>
@@ -128,6 +129,7 @@ bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
     for (int c = 0; c < q.fieldCount(); ++c)
         out << (c ? "," : "") << zdb::csvField(q.field(c).fieldName());
     out << "\n";
+    db::ForwardOnlyPass passagem(q); // one pass: the rows written are let go
     for (q.first(); !q.eof(); q.next()) {
         for (int c = 0; c < q.fieldCount(); ++c)
             out << (c ? "," : "") << zdb::csvValue(q.field(c).value(), q.field(c).dataType());
@@ -139,28 +141,6 @@ bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
         return false;
     }
     return true;
-}
-
-std::unique_ptr<server::Session> entra(const ArgumentosBalanco& a) {
-    const auto env = QProcessEnvironment::systemEnvironment();
-    std::optional<server::DemoPasswords> demo;
-    if (a.demo)
-        demo = server::demoPasswords(false);
-    QString senha = env.value(QStringLiteral("ZELTO_PASSWORD"));
-    if (senha.isEmpty() && demo)
-        senha = demo->user;
-    if (senha.isEmpty())
-        throw std::runtime_error("Informe a senha (ZELTO_PASSWORD ou --demo).");
-    auto sessao = server::Session::login(a.db, a.usuario, senha);
-    senha.fill(QLatin1Char('\0'));
-    QString papel = env.value(QStringLiteral("ZELTO_ROLE_PASSWORD"));
-    if (papel.isEmpty() && demo)
-        papel = demo->role;
-    if (!papel.isEmpty() && !papel.contains(QLatin1Char('"')))
-        sessao->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(papel), {});
-    papel.fill(QLatin1Char('\0'));
-    sessao->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
-    return sessao;
 }
 
 // The razao_social of a company list's row with the key; nullopt when the
@@ -181,7 +161,8 @@ QString usoBalanco() {
     return QStringLiteral(
         "uso: zelto-balanco --db ARQUIVO --user NOME [--demo] --empresa N --empresa-local N "
         "--periodo DD/MM/AAAA DD/MM/AAAA --data-base DD/MM/AAAA --almoxarifado 3,5,12 "
-        "[--ocultar-saldo-zero] (--pdf SAIDA.pdf | --xlsx SAIDA.xlsx | --csv SAIDA.csv)...");
+        "[--ocultar-saldo-zero] (--pdf SAIDA.pdf | --xlsx SAIDA.xlsx | --csv SAIDA.csv | "
+        "--detalhes SAIDA.csv | --detalhes-xlsx SAIDA.xlsx)...");
 }
 
 std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QString& falha) {
@@ -253,6 +234,10 @@ std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QS
             ok = saida(SaidaBalanco::Tipo::Xlsx);
         else if (op == QLatin1String("--csv"))
             ok = saida(SaidaBalanco::Tipo::Csv);
+        else if (op == QLatin1String("--detalhes"))
+            ok = saida(SaidaBalanco::Tipo::Detalhes);
+        else if (op == QLatin1String("--detalhes-xlsx"))
+            ok = saida(SaidaBalanco::Tipo::DetalhesXlsx);
         else {
             falha = QStringLiteral("opção desconhecida: %1").arg(op);
             return std::nullopt;
@@ -288,9 +273,21 @@ int executaBalanco(const QStringList& args) {
         return 2;
     }
     const ArgumentosBalanco& a = *lidos;
-    if (!QFileInfo::exists(a.db)) {
+    server::registerEmbeddedEngine();
+    const std::optional<QString> arquivo = db::embeddedFilePath(a.db);
+    if (arquivo && !QFileInfo::exists(*arquivo)) {
         erro(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(a.db));
         return 1;
+    }
+    // An output whose folder is missing is told before anything runs, in
+    // the same words whatever the kind of file.
+    for (const SaidaBalanco& s : a.saidas) {
+        const QString pasta = QFileInfo(s.arquivo).absolutePath();
+        if (!QFileInfo(pasta).isDir()) {
+            erro(QStringLiteral("Não foi possível gravar \"%1\": a pasta \"%2\" não existe.")
+                     .arg(s.arquivo, QDir::toNativeSeparators(pasta)));
+            return 1;
+        }
     }
     std::unique_ptr<ui::Dialogs> anteriores =
         ui::setDialogs(std::make_unique<DialogosNoTerminal>());
@@ -299,9 +296,13 @@ int executaBalanco(const QStringList& args) {
         ~Restaura() { ui::setDialogs(std::move(d)); }
     } restaura{anteriores};
 
-    std::unique_ptr<server::Session> sessao;
+    std::unique_ptr<db::Connection> sessao;
     try {
-        sessao = entra(a);
+        // No prompt: a night run has nobody to answer it.
+        sessao = server::logIn({a.db, a.usuario, a.demo, {}});
+    } catch (const server::LoginError& e) {
+        erro(e.text());
+        return 1;
     } catch (const db::DatabaseError& e) {
         erro(QStringLiteral("Não foi possível conectar ao banco de dados: %1").arg(e.text()));
         return 1;
@@ -381,11 +382,27 @@ int executaBalanco(const QStringList& args) {
                 }
             } else if (s.tipo == SaidaBalanco::Tipo::Csv) {
                 ok = escreveCsv(relatorio.Qr_Relatorio(), s.arquivo, motivo);
-            } else {
-                // The same workbook as the report forms' spreadsheet export:
-                // sheet "Relatório", the header, one typed row per line.
+            } else if (s.tipo == SaidaBalanco::Tipo::Detalhes ||
+                       s.tipo == SaidaBalanco::Tipo::DetalhesXlsx) {
+                // The documents behind every line, with the run's filters and IN-list.
                 try {
-                    xlsx::writeReportWorkbook(relatorio.Qr_Relatorio(), s.arquivo);
+                    progresso(QStringLiteral("%1: lendo os documentos...").arg(s.arquivo));
+                    const qint64 n = s.tipo == SaidaBalanco::Tipo::Detalhes
+                                         ? balanco::escreveDetalhesCsv(f, s.arquivo)
+                                         : balanco::escreveDetalhesXlsx(f, s.arquivo);
+                    progresso(QStringLiteral("%1: %2 documentos").arg(s.arquivo).arg(n), true);
+                    ok = true;
+                } catch (const xlsx::XlsxError& e) {
+                    motivo = e.text();
+                } catch (const db::DatabaseError&) {
+                    throw;
+                } catch (const std::runtime_error& e) {
+                    motivo = QString::fromUtf8(e.what());
+                }
+            } else {
+                // The same sheet as the report form's spreadsheet export.
+                try {
+                    relatorio.gravaPlanilha(s.arquivo);
                     ok = true;
                 } catch (const xlsx::XlsxError& e) {
                     motivo = e.text();

@@ -13,7 +13,8 @@
 namespace zelto::host {
 
 struct SaidaBalanco {
-    enum class Tipo { Pdf, Xlsx, Csv };
+    // Detalhes, DetalhesXlsx: the documents behind every line (balanco/DetalhesBalanco.h).
+    enum class Tipo { Pdf, Xlsx, Csv, Detalhes, DetalhesXlsx };
     Tipo tipo;
     QString arquivo;
 };

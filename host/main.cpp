@@ -4,9 +4,10 @@
 #include "HostWindow.h"
 #include "ModuleLoader.h"
 
+#include "platform/db/ConnectorRegistry.h"
 #include "platform/db/DatabaseError.h"
-#include "server/Passwords.h"
-#include "server/Session.h"
+#include "server/EmbeddedEngine.h"
+#include "server/Login.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -16,21 +17,12 @@
 #include <QProcessEnvironment>
 #include <QTimer>
 
-#include <cstdlib>
-
 using namespace zelto;
 
 namespace {
 
 QString env(const char* name) {
     return QProcessEnvironment::systemEnvironment().value(QLatin1String(name));
-}
-
-// A password from the environment, read straight from it so that no copy of
-// the whole environment is left behind; the caller wipes the one it gets.
-QString secretFromEnvironment(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? QString::fromLocal8Bit(value) : QString();
 }
 
 bool batch = false; // no boxes: errors go to standard error only
@@ -42,67 +34,95 @@ int fail(const QString& text) {
     return 1;
 }
 
+// The host's command line; also read for --help, before the application is made.
+struct Opcoes {
+    QCommandLineParser cli;
+    const QCommandLineOption dbOpt{QStringLiteral("db"),
+                                   QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."),
+                                   QStringLiteral("file")};
+    const QCommandLineOption userOpt{QStringLiteral("user"),
+                                     QStringLiteral("Database user (default: ZELTO_USER_NAME)."),
+                                     QStringLiteral("name")};
+    const QCommandLineOption langOpt{QStringLiteral("language"),
+                                     QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                                     QStringLiteral("n"), QStringLiteral("1")};
+    const QCommandLineOption companyOpt{QStringLiteral("company"),
+                                        QStringLiteral("Company made current."),
+                                        QStringLiteral("code"), QStringLiteral("1")};
+    const QCommandLineOption moduleOpt{QStringLiteral("module"),
+                                       QStringLiteral("Path of the module library."),
+                                       QStringLiteral("file")};
+    const QCommandLineOption demoOpt{
+        QStringLiteral("demo"),
+        QStringLiteral("Take the passwords from the demo database's setting.")};
+    const QCommandLineOption shotOpt{
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save the main window as a PNG once shown, then quit."),
+        QStringLiteral("file")};
+    const QCommandLineOption reportOpt{
+        QStringLiteral("open-report"),
+        QStringLiteral("Open the balance sheet at once (non-modal).")};
+    const QCommandLineOption batchOpt{
+        QStringLiteral("batch"),
+        QStringLiteral("Never prompt or show boxes; errors go to standard error.")};
+
+    Opcoes() {
+        cli.setApplicationDescription(QStringLiteral(
+            "Zelto: the suite's desktop with the financial balance sheet module.\n"
+            "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
+        cli.addHelpOption();
+        cli.addOptions({dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt,
+                        batchOpt});
+    }
+};
+
+// --help needs no display: it is answered before the application object,
+// whose window-system connection would fail without one.
+void respondeAjuda(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all") {
+            QCoreApplication core(argc, argv);
+            QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
+            Opcoes o;
+            o.cli.process(core); // prints the help and ends the program
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    respondeAjuda(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zelto"));
     QApplication::setApplicationDisplayName(QStringLiteral("Zelto"));
 
-    QCommandLineParser cli;
-    cli.setApplicationDescription(QStringLiteral(
-        "Zelto: the suite's desktop with the financial balance sheet module.\n"
-        "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
-    cli.addHelpOption();
-    const QCommandLineOption dbOpt(QStringLiteral("db"),
-                                   QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."),
-                                   QStringLiteral("file"));
-    const QCommandLineOption userOpt(QStringLiteral("user"),
-                                     QStringLiteral("Database user (default: ZELTO_USER_NAME)."),
-                                     QStringLiteral("name"));
-    const QCommandLineOption langOpt(QStringLiteral("language"),
-                                     QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
-                                     QStringLiteral("n"), QStringLiteral("1"));
-    const QCommandLineOption companyOpt(QStringLiteral("company"),
-                                        QStringLiteral("Company made current."),
-                                        QStringLiteral("code"), QStringLiteral("1"));
-    const QCommandLineOption moduleOpt(QStringLiteral("module"),
-                                       QStringLiteral("Path of the module library."),
-                                       QStringLiteral("file"));
-    const QCommandLineOption demoOpt(
-        QStringLiteral("demo"),
-        QStringLiteral("Take the passwords from the demo database's setting."));
-    const QCommandLineOption shotOpt(
-        QStringLiteral("screenshot"),
-        QStringLiteral("Save the main window as a PNG once shown, then quit."),
-        QStringLiteral("file"));
-    const QCommandLineOption reportOpt(
-        QStringLiteral("open-report"),
-        QStringLiteral("Open the balance sheet at once (non-modal)."));
-    const QCommandLineOption batchOpt(
-        QStringLiteral("batch"),
-        QStringLiteral("Never prompt or show boxes; errors go to standard error."));
-    cli.addOptions(
-        {dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt, batchOpt});
+    Opcoes opcoes;
+    QCommandLineParser& cli = opcoes.cli;
+    const QCommandLineOption& dbOpt = opcoes.dbOpt;
+    const QCommandLineOption& userOpt = opcoes.userOpt;
+    const QCommandLineOption& langOpt = opcoes.langOpt;
+    const QCommandLineOption& companyOpt = opcoes.companyOpt;
+    const QCommandLineOption& moduleOpt = opcoes.moduleOpt;
+    const QCommandLineOption& demoOpt = opcoes.demoOpt;
+    const QCommandLineOption& shotOpt = opcoes.shotOpt;
+    const QCommandLineOption& reportOpt = opcoes.reportOpt;
+    const QCommandLineOption& batchOpt = opcoes.batchOpt;
     cli.process(app);
     batch = cli.isSet(batchOpt);
 
     const QString database = cli.isSet(dbOpt) ? cli.value(dbOpt) : env("ZELTO_SERVER_NAME");
     QString user = cli.isSet(userOpt) ? cli.value(userOpt) : env("ZELTO_USER_NAME");
-    if (database.isEmpty() || !QFileInfo::exists(database))
+    // A file of the embedded engine must be there; a database server says for itself.
+    server::registerEmbeddedEngine();
+    const std::optional<QString> databaseFile = db::embeddedFilePath(database);
+    if (database.isEmpty() || (databaseFile && !QFileInfo::exists(*databaseFile)))
         return fail(
             QStringLiteral(
                 "Banco de dados não encontrado: \"%1\".\nInforme --db ou ZELTO_SERVER_NAME.")
                 .arg(database));
 
-    std::optional<server::DemoPasswords> demo;
-    if (cli.isSet(demoOpt)) {
-        try {
-            demo = server::demoPasswords(false);
-        } catch (const std::exception& e) {
-            return fail(QString::fromUtf8(e.what()));
-        }
-    }
     if (user.isEmpty() && batch)
         return fail(QStringLiteral("Informe o usuário (--user ou ZELTO_USER_NAME)."));
     if (user.isEmpty()) {
@@ -112,52 +132,29 @@ int main(int argc, char** argv) {
         if (!ok || user.isEmpty())
             return 1;
     }
-    QString password = secretFromEnvironment("ZELTO_PASSWORD");
-    if (password.isEmpty() && demo)
-        password = demo->user;
-    if (password.isEmpty() && batch)
-        return fail(QStringLiteral("Informe a senha (ZELTO_PASSWORD ou --demo)."));
-    if (password.isEmpty()) {
-        bool ok = false;
-        password = QInputDialog::getText(nullptr, QStringLiteral("Zelto"),
-                                         QStringLiteral("Senha de %1:").arg(user),
-                                         QLineEdit::Password, QString(), &ok);
-        if (!ok)
-            return 1;
-    }
 
-    QString rolePassword = secretFromEnvironment("ZELTO_ROLE_PASSWORD");
-    if (rolePassword.isEmpty() && demo)
-        rolePassword = demo->role;
-    demo.reset();
-    QString roleStatement;
-    const server::WipeOnExit wipe{&password, &rolePassword, &roleStatement};
-    // The role password goes into the statement as a quoted name, where a
-    // double quote cannot stand: such a password can never enable the role.
-    if (rolePassword.contains(QLatin1Char('"')))
-        return fail(
-            QStringLiteral("A senha do perfil de acesso ZELTO_USER contém aspas duplas (\"),"
-                           " que não podem fazer parte dela. Corrija ZELTO_ROLE_PASSWORD"
-                           " ou a configuração de demonstração."));
-
-    std::unique_ptr<server::Session> session;
+    server::LoginRequest login{database, user, cli.isSet(demoOpt), {}};
+    if (!batch)
+        login.promptPassword = [](const QString& name) -> std::optional<QString> {
+            bool ok = false;
+            QString typed = QInputDialog::getText(nullptr, QStringLiteral("Zelto"),
+                                                  QStringLiteral("Senha de %1:").arg(name),
+                                                  QLineEdit::Password, QString(), &ok);
+            if (!ok)
+                return std::nullopt;
+            return typed;
+        };
+    std::unique_ptr<db::Connection> session;
     try {
-        session = server::Session::login(database, user, password);
-        server::wipeSecret(password);
-        if (!rolePassword.isEmpty()) {
-            roleStatement =
-                QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"").arg(rolePassword);
-            server::wipeSecret(rolePassword);
-            session->execute(roleStatement, {});
-            server::wipeSecret(roleStatement);
-        }
-        session->execute(QStringLiteral("BEGIN ZELTO.SET_NLS_PARAMETERS; END;"), {});
+        session = server::logIn(login);
         session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
                          {db::Param{QStringLiteral("empresa"), db::ParamType::Float,
                                     Variant(cli.value(companyOpt).toDouble())}});
         host::writeHandOverRows(*session,
                                 host::handOverParameters(database, user, cli.value(langOpt).toInt(),
                                                          cli.value(companyOpt).toInt()));
+    } catch (const server::LoginError& e) {
+        return e.cancelled() ? 1 : fail(e.text());
     } catch (const db::DatabaseError& e) {
         return fail(
             QStringLiteral("Não foi possível conectar ao banco de dados.\n%1").arg(e.text()));

@@ -5,6 +5,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Icons.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -56,10 +57,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
     ToolBar1 = new QToolBar(this);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->setIconSize(QSize(20, 20));
-    B_OK = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/ok.svg")), QStringLiteral("&OK"));
+    B_OK = ToolBar1->addAction(ui::icone(QStringLiteral("confirma")), QStringLiteral("&OK"));
     B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_Cancela = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/cancela.svg")),
-                                    QStringLiteral("&Cancela"));
+    B_Cancela =
+        ToolBar1->addAction(ui::icone(QStringLiteral("cancela")), QStringLiteral("&Cancela"));
     B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
     main->addWidget(ToolBar1);
 
@@ -83,7 +84,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
     Word_Search = new QLineEdit(Panel1);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(311);
-    B_Pesquisa = new QPushButton(QIcon(QStringLiteral(":/lookup/localizar.svg")),
+    B_Pesquisa = new QPushButton(ui::icone(QStringLiteral("localizar")),
                                  QStringLiteral("&Pesquisar"), Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);

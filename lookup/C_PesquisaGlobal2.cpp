@@ -1,6 +1,7 @@
 #include "C_PesquisaGlobal2.h"
 
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Icons.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -22,7 +23,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     resize(705, 440);
     // The search lives in the panel, always enabled; the tool bar keeps OK and Cancela.
     B_Localiza->setVisible(false);
-    B_Pesquisa = new QPushButton(QIcon(QStringLiteral(":/lookup/localizar.svg")),
+    B_Pesquisa = new QPushButton(ui::icone(QStringLiteral("localizar")),
                                  QStringLiteral("&Pesquisar"), Panel1);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);

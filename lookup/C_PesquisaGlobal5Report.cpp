@@ -2,6 +2,7 @@
 
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Icons.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -24,7 +25,7 @@ QToolButton* pictureButton(QWidget* parent, const char* name, const QString& ico
                            const QString& hint) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QLatin1String(name));
-    b->setIcon(QIcon(icon));
+    b->setIcon(ui::icone(icon));
     b->setIconSize(QSize(20, 20));
     b->setToolTip(hint);
     b->setAutoRaise(true);
@@ -77,15 +78,15 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     pnlMultiplasSelecao->setObjectName(QStringLiteral("pnlMultiplasSelecao"));
     auto* bar = new QHBoxLayout(pnlMultiplasSelecao);
     bar->setContentsMargins(4, 2, 4, 2);
-    b_SelecionarTodos = pictureButton(pnlMultiplasSelecao, "b_SelecionarTodos",
-                                      QStringLiteral(":/lookup/selecionar_todos.svg"),
-                                      QStringLiteral("Selecionar Todos"));
-    b_DesmarcarTodos = pictureButton(pnlMultiplasSelecao, "b_DesmarcarTodos",
-                                     QStringLiteral(":/lookup/desmarcar_todos.svg"),
-                                     QStringLiteral("Desmarcar Todos"));
-    b_InverterSelecao = pictureButton(pnlMultiplasSelecao, "b_InverterSelecao",
-                                      QStringLiteral(":/lookup/inverter_selecao.svg"),
-                                      QStringLiteral("Inverter Seleção"));
+    b_SelecionarTodos =
+        pictureButton(pnlMultiplasSelecao, "b_SelecionarTodos", QStringLiteral("selecionar_todos"),
+                      QStringLiteral("Selecionar Todos"));
+    b_DesmarcarTodos =
+        pictureButton(pnlMultiplasSelecao, "b_DesmarcarTodos", QStringLiteral("desmarcar_todos"),
+                      QStringLiteral("Desmarcar Todos"));
+    b_InverterSelecao =
+        pictureButton(pnlMultiplasSelecao, "b_InverterSelecao", QStringLiteral("inverter_selecao"),
+                      QStringLiteral("Inverter Seleção"));
     bar->addWidget(b_SelecionarTodos);
     bar->addWidget(b_DesmarcarTodos);
     bar->addWidget(b_InverterSelecao);

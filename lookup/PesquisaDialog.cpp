@@ -3,6 +3,7 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/BusyCursor.h"
+#include "platform/ui/Icons.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -19,16 +20,10 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-// The pictures of the lookup dialogs live in this static library.
-static void initLookupResources() {
-    Q_INIT_RESOURCE(lookup);
-}
-
 namespace zelto::lookup {
 
 PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     : QDialog(parent), layout_(layout) {
-    initLookupResources();
     setWindowTitle(QStringLiteral("Pesquisa "));
     setModal(true);
 
@@ -41,13 +36,13 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->setIconSize(QSize(20, 20));
     ToolBar1->setMovable(false);
-    B_OK = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/ok.svg")), QStringLiteral("&OK"));
+    B_OK = ToolBar1->addAction(ui::icone(QStringLiteral("confirma")), QStringLiteral("&OK"));
     B_OK->setObjectName(QStringLiteral("B_OK"));
-    B_Cancela = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/cancela.svg")),
-                                    QStringLiteral("&Cancela"));
+    B_Cancela =
+        ToolBar1->addAction(ui::icone(QStringLiteral("cancela")), QStringLiteral("&Cancela"));
     B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
-    B_Localiza = ToolBar1->addAction(QIcon(QStringLiteral(":/lookup/localizar.svg")),
-                                     QStringLiteral("&Localizar"));
+    B_Localiza =
+        ToolBar1->addAction(ui::icone(QStringLiteral("localizar")), QStringLiteral("&Localizar"));
     B_Localiza->setObjectName(QStringLiteral("B_Localiza"));
     B_Localiza->setEnabled(false);
     mainLayout_->addWidget(ToolBar1);

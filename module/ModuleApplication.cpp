@@ -7,9 +7,9 @@
 #include "session/U_Datamodule_Library.h"
 #include "session/U_ZELTO.h"
 
+#include "platform/db/ConnectorRegistry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Formats.h"
-#include "server/Session.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -62,12 +62,14 @@ void ModuleApplication::start() {
     session::DataModule_Library = new session::TDataModule_Library(this);
     owned_.emplace_back(session::DataModule_Library);
     // Used only when a query runs while the connection is neither attached
-    // nor open: log in with the parameter list's server, user and password.
+    // nor open: log in with the parameter list's server, user and password,
+    // through the engine the program that loaded the module registered for
+    // that server's setting. The module carries no engine of its own.
     session::DataModule_Library->Database1.setConnectionFactory(
         [](const db::Database& d) -> std::unique_ptr<db::Connection> {
-            return server::Session::login(d.paramValue(QStringLiteral("SERVER NAME")),
-                                          d.paramValue(QStringLiteral("USER NAME")),
-                                          d.paramValue(QStringLiteral("PASSWORD")));
+            return db::openConnection(d.paramValue(QStringLiteral("SERVER NAME")),
+                                      d.paramValue(QStringLiteral("USER NAME")),
+                                      d.paramValue(QStringLiteral("PASSWORD")));
         });
     ui::setShortDateFormat(QStringLiteral("dd/mm/yyyy"));
 }

@@ -218,9 +218,13 @@ select linhas.codigo_grande_grupo
           from (select zelto_ven.pkg_boletim_ocorrencia_dev.valor_saldo(b.id_boletim_ocorrencia_dev, 'D') valor_saldo
                   from zelto_ven.boletim_ocorrencia_dev b
                  where b.data between :data_inicial and :data_final
-                   -- no company filter here, but never a company the user may not see
-                   and (b.codigo_empresa is null
-                        or b.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
+                   -- a chosen company takes only its own reports; all companies take
+                   -- those the user may see and the reports without a company.
+                   -- The local company does not filter the returns.
+                   and ((:codigo_empresa <> 0 and b.codigo_empresa = :codigo_empresa)
+                        or (:codigo_empresa = 0
+                            and (b.codigo_empresa is null
+                                 or b.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))))
                    and exists (select 1
                                  from zelto_fin.cliente cl
                                 where cl.codigo_cliente = b.codigo_cliente)
@@ -249,8 +253,17 @@ select linhas.codigo_grande_grupo
            ,   round(sum(est.valor), 2) saldo_computado
           from (select al.codigo_almoxarifado
                    ,   al.nome
-                   ,   round(nvl(zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
-                                 * zelto_mat.custo_medio(m.codigo_material, to_date(:data_final), al.codigo_empresa), 0), 6) valor
+                       -- quantity x average cost at :data_final, each term rounded to six places.
+                       -- The quantity is the stock row's own when it did not move after that day
+                       -- (what zelto_mat.estoque_atual_almoxarifado answers then), else the
+                       -- routine's; the average cost is the same in every location of a company,
+                       -- so it is asked once per material and company (custo, never missing:
+                       -- outer only so that it is looked up for each stock row, not scanned).
+                   ,   round(nvl(case
+                                   when es.data_ultimo_movimento <= to_date(:data_final) then es.quantidade
+                                   else zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
+                                 end
+                                 * custo.custo_medio, 0), 6) valor
                   from zelto_mat.almoxarifado al
                   join zelto_mat.estoque es
                     on es.codigo_almoxarifado = al.codigo_almoxarifado
@@ -258,6 +271,19 @@ select linhas.codigo_grande_grupo
                     on m.codigo_material = es.codigo_material
                   join zelto_ven.produto pr
                     on pr.codigo_material = m.codigo_material
+                  left join (select esc.codigo_material
+                           ,   alc.codigo_empresa
+                           ,   zelto_mat.custo_medio(esc.codigo_material, to_date(:data_final), alc.codigo_empresa) custo_medio
+                          from zelto_mat.almoxarifado alc
+                          join zelto_mat.estoque esc
+                            on esc.codigo_almoxarifado = alc.codigo_almoxarifado
+                         where alc.codigo_almoxarifado in (select ci.numero from zelto.clausula_in ci where ci.chave = 1)
+                           and alc.codigo_empresa is not null
+                         group by esc.codigo_material
+                             ,    alc.codigo_empresa
+                       ) custo
+                    on custo.codigo_material = m.codigo_material
+                   and custo.codigo_empresa = al.codigo_empresa
                  where al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)
                    and (nvl(:codigo_empresa, 0) <> 0
                         or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))

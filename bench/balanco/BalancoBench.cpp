@@ -10,6 +10,14 @@
 // memory of the process. By default: all companies (0), the year 2025, the
 // base date at its end, user BENCH.
 //
+// The timed runs of the statement are followed by as many passes over its
+// main tables (the sum of the amounts of the receivables, payables, stock
+// movements, bank movements, receipts and stock rows, one statement through
+// the same dialect), and the ratio of the two medians is printed: the
+// statement's cost in passes over the data it reads, which the load of the
+// machine touches alike. The statement's peak memory is printed before the
+// passes, which map more of the file.
+//
 // The module's statement runs through the balance sheet's own run
 // (RelatorioBalanco: IN-list, parameters, Open), as the form and the batch
 // program run it. --primeira-pagina then also times the report's first page
@@ -103,8 +111,11 @@ std::pair<double, int> abrirELerRelatorio(const Opcoes& o) {
 }
 
 // Opens the statement and reads every field of every row; seconds and rows.
+// The IN-list is written first, as the form writes it before every run (a
+// write that also empties what the session's routines keep between reads).
 std::pair<double, int> abrirELer(const QString& texto, const Opcoes& o) {
     const auto t0 = Clock::now();
+    balanco::RelatorioBalanco::gravaAlmoxarifados(o.almoxarifados);
     db::Query q;
     q.setSql(texto.split(QLatin1Char('\n')));
     vincular(q, o);
@@ -174,6 +185,15 @@ std::vector<Secao> secoes(const QString& relatorio) {
     }
     return out;
 }
+
+// One pass over the statement's main tables.
+const char* const kUmaPassagem = R"(select (select sum(tr.valor) from zelto_fin.titulo_receber tr)
+     + (select sum(tp.valor) from zelto_fin.titulo_pagar tp)
+     + (select sum(me.quantidade) from zelto_mat.movimento_estoque me)
+     + (select sum(mb.valor) from zelto_fin.movimento_bancario mb)
+     + (select sum(rt.valor) from zelto_fin.recebimento_titulo rt)
+     + (select sum(es.quantidade) from zelto_mat.estoque es) total
+  from dual)";
 
 void plano(server::Session& sessao, const QString& texto) {
     const QString sqlite = sessao.connection().translate(texto);
@@ -305,6 +325,17 @@ int main(int argc, char** argv) {
             std::printf("run %d: %.3f s, %d rows\n", i + 1, s, linhas);
         }
         std::printf("median of %d warm runs: %.3f s\n", o.execucoes, mediana(tempos));
+        // The statement's own peak, before the passes map the rest of the file.
+        std::printf("peak resident memory of the statement: %.1f MiB\n",
+                    picoDeMemoriaKb() / 1024.0);
+        const QString passagem = QString::fromUtf8(kUmaPassagem);
+        abrirELer(passagem, o); // warm-up
+        std::vector<double> passagens;
+        for (int i = 0; i < o.execucoes; ++i)
+            passagens.push_back(abrirELer(passagem, o).first);
+        std::printf("one pass over the main tables, median of %d: %.3f s; the statement is %.2f "
+                    "passes\n",
+                    o.execucoes, mediana(passagens), mediana(tempos) / mediana(passagens));
         if (o.primeiraPagina) {
             std::vector<double> ts;
             for (int i = 0; i < o.execucoes; ++i) {

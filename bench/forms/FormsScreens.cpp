@@ -1,12 +1,14 @@
 // Pictures of the suite's windows, to look at them (not a test): each base
 // window with a few sample controls, the printing base form in the three
-// languages and the preview over a sample report, saved as PNG files.
+// languages, the export dialog, the print dialog in Portuguese and the preview
+// over a sample report, saved as PNG files.
 //
 //   forms_screens DIR
 #include "forms/C_Consult_Form5.h"
 #include "forms/C_Print_Form5.h"
 #include "forms/U_NumEdit.h"
 #include "forms/U_Preview.h"
+#include "forms/U_RelatorioExportar.h"
 
 #include "platform/report/Report.h"
 #include "platform/report/ReportViewer.h"
@@ -20,6 +22,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTimer>
@@ -116,6 +119,27 @@ int main(int argc, char** argv) {
                               QStringLiteral("ATENÇÃO: É necessário informar a data inicial."));
     }
     languages.setActiveLanguage(1);
+
+    // The export dialog of the report forms, as "E&xportar" opens it.
+    {
+        forms::TF_RelatorioExportar exportar;
+        exportar.FormCreate(&exportar);
+        exportar.FormShow(&exportar);
+        save(&exportar, dir, QStringLiteral("exportar"));
+    }
+    // The print dialog in Portuguese: Qt's own texts, from Qt's translations.
+    {
+        forms::TF_Print_Form5 print;
+        QTimer::singleShot(800, [dir] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                const QString path = QDir(dir).filePath(QStringLiteral("print_dialog_pt.png"));
+                box->grab().save(path);
+                std::printf("%s\n", qPrintable(path));
+                box->close();
+            }
+        });
+        print.PrintDialog1()->exec();
+    }
 
     Linhas linhas;
     report::Report r;

@@ -4,9 +4,10 @@
 //
 //   xlsx_bench [rows] [file]      (default 1000000 rows, /tmp/xlsx_bench.xlsx)
 //
-// Prints the time of the export and the process's peak resident memory, with
-// the memory the query's rows took before the export began, so the writer's
-// share can be told apart.
+// The rows are made as the query reads them, as the server's cursor hands
+// them out, so the peak shows what the query and the writer hold, not a
+// result made whole beforehand. Prints the time of the export and the
+// process's peak resident memory, with the memory after the query opened.
 #include "forms/C_Print_Form5.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -24,21 +25,47 @@ using namespace zelto;
 
 namespace {
 
-// A session that makes the rows when the statement runs.
+// The rows of the statement, made one at a time as they are fetched.
+class GeneratedCursor : public db::Cursor {
+public:
+    explicit GeneratedCursor(int rows) : rows_(rows) {}
+    const std::vector<db::Column>& columns() const override { return columns_; }
+    bool fetch(db::Row& row) override {
+        if (next_ >= rows_)
+            return false;
+        const int i = next_++;
+        row = {Variant::fromInt64(i + 1),
+               Variant(QStringLiteral("Cliente %1").arg(i % 5000)),
+               Variant(double(i % 100000) / 100.0),
+               Variant(DateTime(45000.0 + i % 365)),
+               Variant(QStringLiteral("Título %1").arg(i)),
+               Variant(-double(i % 7777) * 1.25)};
+        return true;
+    }
+
+private:
+    const std::vector<db::Column> columns_ = {
+        {"CODIGO", db::FieldType::Integer}, {"CLIENTE", db::FieldType::Text},
+        {"VALOR", db::FieldType::Float},    {"EMISSAO", db::FieldType::DateTime},
+        {"HISTORICO", db::FieldType::Text}, {"SALDO", db::FieldType::Float}};
+    int rows_;
+    int next_ = 0;
+};
+
+// A session whose statement hands its rows out through a cursor.
 class GeneratedRows : public db::Connection {
 public:
     explicit GeneratedRows(int rows) : rows_(rows) {}
+    std::unique_ptr<db::Cursor> openCursor(const QString&, const std::vector<db::Param>&) override {
+        return std::make_unique<GeneratedCursor>(rows_);
+    }
     db::ResultSet execute(const QString&, const std::vector<db::Param>&) override {
+        GeneratedCursor cursor(rows_);
         db::ResultSet rs;
-        rs.columns = {{"CODIGO", db::FieldType::Integer}, {"CLIENTE", db::FieldType::Text},
-                      {"VALOR", db::FieldType::Float},    {"EMISSAO", db::FieldType::DateTime},
-                      {"HISTORICO", db::FieldType::Text}, {"SALDO", db::FieldType::Float}};
-        rs.rows.reserve(std::size_t(rows_));
-        for (int i = 0; i < rows_; ++i)
-            rs.rows.push_back(
-                {Variant::fromInt64(i + 1), Variant(QStringLiteral("Cliente %1").arg(i % 5000)),
-                 Variant(double(i % 100000) / 100.0), Variant(DateTime(45000.0 + i % 365)),
-                 Variant(QStringLiteral("Título %1").arg(i)), Variant(-double(i % 7777) * 1.25)});
+        rs.columns = cursor.columns();
+        db::Row row;
+        while (cursor.fetch(row))
+            rs.rows.push_back(std::move(row));
         return rs;
     }
     QString userName() const override { return QStringLiteral("BENCH"); }
@@ -100,9 +127,9 @@ int main(int argc, char** argv) {
                 QFileInfo(file).size() / 1e6);
     std::printf("message: %s\n", qPrintable(answers->last.simplified()));
     std::printf("exportar_excel2: %.2f s\n", seconds);
-    std::printf("resident memory: %.0f MB before the query, %.0f MB with its rows, peak %.0f MB\n",
+    std::printf("resident memory: %.0f MB before the query, %.0f MB once open, peak %.0f MB\n",
                 before / 1024.0, withRows / 1024.0, peak / 1024.0);
-    std::printf("peak beyond the query's rows (the export itself): %.0f MB\n",
+    std::printf("peak beyond the open query (the export's reading and writing): %.0f MB\n",
                 (peak - withRows) / 1024.0);
     return 0;
 }

@@ -4,13 +4,15 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace zelto {
 
 namespace {
-constexpr int kMaxDigits = 36;
+// A 128-bit mantissa holds any 38 digits (up to 1.7e38).
+constexpr int kMaxDigits = Decimal::kNumberDigits;
 
 // Powers of ten up to 10^38, the most a 128-bit mantissa holds.
 struct PowersOfTen {
@@ -38,6 +40,144 @@ int digitsOf(Decimal::Int v) {
         ++n;
     return n;
 }
+
+// ---- exact products and quotients: an unsigned integer of any length,
+// just enough of one to take a product of many factors and one division.
+
+__extension__ typedef unsigned __int128 UInt128;
+
+class Wide {
+public:
+    Wide() = default;
+    explicit Wide(UInt128 v) {
+        while (v) {
+            limbs_.push_back(std::uint32_t(v));
+            v >>= 32;
+        }
+    }
+    bool isZero() const { return limbs_.empty(); }
+
+    void mul(const Wide& o) {
+        if (isZero() || o.isZero()) {
+            limbs_.clear();
+            return;
+        }
+        std::vector<std::uint32_t> r(limbs_.size() + o.limbs_.size(), 0);
+        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+            std::uint64_t carry = 0;
+            for (std::size_t j = 0; j < o.limbs_.size(); ++j) {
+                const std::uint64_t t = std::uint64_t(limbs_[i]) * o.limbs_[j] + r[i + j] + carry;
+                r[i + j] = std::uint32_t(t);
+                carry = t >> 32;
+            }
+            std::size_t k = i + o.limbs_.size();
+            while (carry) {
+                const std::uint64_t t = std::uint64_t(r[k]) + carry;
+                r[k++] = std::uint32_t(t);
+                carry = t >> 32;
+            }
+        }
+        limbs_ = std::move(r);
+        trim();
+    }
+    void mulSmall(std::uint32_t m) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& l : limbs_) {
+            const std::uint64_t t = std::uint64_t(l) * m + carry;
+            l = std::uint32_t(t);
+            carry = t >> 32;
+        }
+        if (carry)
+            limbs_.push_back(std::uint32_t(carry));
+    }
+    // Divides by d in place and gives the remainder.
+    std::uint32_t divSmall(std::uint32_t d) {
+        std::uint64_t rem = 0;
+        for (std::size_t i = limbs_.size(); i-- > 0;) {
+            const std::uint64_t cur = (rem << 32) | limbs_[i];
+            limbs_[i] = std::uint32_t(cur / d);
+            rem = cur % d;
+        }
+        trim();
+        return std::uint32_t(rem);
+    }
+    // Decimal digits, most significant first ("0" for zero).
+    std::string toDigits() const {
+        if (isZero())
+            return "0";
+        Wide t = *this;
+        std::string out;
+        while (!t.isZero()) {
+            std::uint32_t chunk = t.divSmall(1000000000u);
+            for (int i = 0; i < 9; ++i) {
+                out.push_back(char('0' + chunk % 10));
+                chunk /= 10;
+            }
+        }
+        while (out.size() > 1 && out.back() == '0')
+            out.pop_back();
+        std::reverse(out.begin(), out.end());
+        return out;
+    }
+    // this / d (d not zero), the remainder left in this.
+    Wide divide(const Wide& d) {
+        Wide q, r;
+        const std::size_t bits = limbs_.size() * 32;
+        q.limbs_.assign(limbs_.size(), 0);
+        for (std::size_t b = bits; b-- > 0;) {
+            r.shiftLeftOne();
+            if ((limbs_[b / 32] >> (b % 32)) & 1u) {
+                if (r.limbs_.empty())
+                    r.limbs_.push_back(0);
+                r.limbs_[0] |= 1u;
+            }
+            if (r.compare(d) >= 0) {
+                r.sub(d);
+                q.limbs_[b / 32] |= 1u << (b % 32);
+            }
+        }
+        q.trim();
+        *this = r;
+        return q;
+    }
+
+private:
+    void trim() {
+        while (!limbs_.empty() && limbs_.back() == 0)
+            limbs_.pop_back();
+    }
+    void shiftLeftOne() {
+        std::uint32_t carry = 0;
+        for (std::uint32_t& l : limbs_) {
+            const std::uint32_t next = l >> 31;
+            l = (l << 1) | carry;
+            carry = next;
+        }
+        if (carry)
+            limbs_.push_back(carry);
+    }
+    int compare(const Wide& o) const {
+        if (limbs_.size() != o.limbs_.size())
+            return limbs_.size() < o.limbs_.size() ? -1 : 1;
+        for (std::size_t i = limbs_.size(); i-- > 0;)
+            if (limbs_[i] != o.limbs_[i])
+                return limbs_[i] < o.limbs_[i] ? -1 : 1;
+        return 0;
+    }
+    void sub(const Wide& o) { // this >= o
+        std::int64_t borrow = 0;
+        for (std::size_t i = 0; i < limbs_.size(); ++i) {
+            std::int64_t t = std::int64_t(limbs_[i]) - borrow -
+                             (i < o.limbs_.size() ? std::int64_t(o.limbs_[i]) : 0);
+            borrow = t < 0 ? 1 : 0;
+            if (t < 0)
+                t += std::int64_t(1) << 32;
+            limbs_[i] = std::uint32_t(t);
+        }
+        trim();
+    }
+    std::vector<std::uint32_t> limbs_; // least significant first
+};
 
 std::string intToString(Decimal::Int v) {
     if (v > INT64_MIN && v <= INT64_MAX)
@@ -119,8 +259,9 @@ std::optional<Decimal> Decimal::parse(const char* p, const char* end) {
         ++p;
     }
     Int m = 0;
-    int e = 0, digits = 0;
-    bool any = false, dot = false;
+    long long e = 0;
+    int digits = 0;
+    bool any = false, dot = false, roundUp = false, past = false;
     for (; p < end; ++p) {
         if (*p >= '0' && *p <= '9') {
             any = true;
@@ -130,8 +271,14 @@ std::optional<Decimal> Decimal::parse(const char* p, const char* end) {
                     ++digits;
                 if (dot)
                     --e;
-            } else if (!dot) {
-                ++e; // digits past the precision only scale the value
+            } else {
+                // Digits past the precision round the last kept one and
+                // otherwise only scale the value.
+                if (!past)
+                    roundUp = *p >= '5';
+                past = true;
+                if (!dot)
+                    ++e;
             }
         } else if (*p == '.' && !dot) {
             dot = true;
@@ -154,7 +301,16 @@ std::optional<Decimal> Decimal::parse(const char* p, const char* end) {
     }
     if (p != end)
         return std::nullopt;
-    return Decimal(neg ? -m : m, e).normalized();
+    if (roundUp) {
+        ++m;
+        if (m == pow10(kMaxDigits)) {
+            m /= 10;
+            ++e;
+        }
+    }
+    if (e > INT_MAX / 2 || e < INT_MIN / 2)
+        return std::nullopt;
+    return Decimal(neg ? -m : m, int(e)).normalized();
 }
 
 std::optional<Decimal> Decimal::add(const Decimal& a, const Decimal& b) {
@@ -166,7 +322,11 @@ std::optional<Decimal> Decimal::add(const Decimal& a, const Decimal& b) {
     const int shiftA = a.exponent_ - e, shiftB = b.exponent_ - e;
     if (a.digitCount() + shiftA > kMaxDigits || b.digitCount() + shiftB > kMaxDigits)
         return std::nullopt;
-    return Decimal(a.mantissa_ * pow10(shiftA) + b.mantissa_ * pow10(shiftB), e).normalized();
+    Int sum = 0;
+    if (__builtin_add_overflow(a.mantissa_ * pow10(shiftA), b.mantissa_ * pow10(shiftB), &sum) ||
+        digitsOf(sum) > kMaxDigits)
+        return std::nullopt;
+    return Decimal(sum, e).normalized();
 }
 
 Decimal& Decimal::operator+=(const Decimal& o) {
@@ -194,16 +354,76 @@ std::optional<Decimal> Decimal::mul(const Decimal& a, const Decimal& b) {
     return Decimal(a.mantissa_ * b.mantissa_, a.exponent_ + b.exponent_).normalized();
 }
 
+std::optional<Decimal> Decimal::ratio(const std::vector<Decimal>& factors,
+                                      const std::vector<Decimal>& divisors, int digits) {
+    digits = std::clamp(digits, 1, kMaxDigits);
+    bool negative = false, zero = false;
+    long long exponent = 0;
+    Wide num(1), den(1);
+    auto magnitude = [](Int m) { return static_cast<UInt128>(m < 0 ? -m : m); };
+    for (const Decimal& d : divisors) {
+        if (d.isZero())
+            return std::nullopt;
+        negative = negative != (d.mantissa_ < 0);
+        exponent -= d.exponent_;
+        den.mul(Wide(magnitude(d.mantissa_)));
+    }
+    for (const Decimal& f : factors) {
+        zero = zero || f.isZero();
+        negative = negative != (f.mantissa_ < 0);
+        exponent += f.exponent_;
+        num.mul(Wide(magnitude(f.mantissa_)));
+    }
+    if (zero)
+        return Decimal();
+    // Enough places that the quotient has a digit past the ones kept.
+    const long long spare = digits + 2 -
+                            (static_cast<long long>(num.toDigits().size()) -
+                             static_cast<long long>(den.toDigits().size()));
+    for (long long k = 0; k < spare; ++k)
+        num.mulSmall(10);
+    if (spare > 0)
+        exponent -= spare;
+    std::string q = num.divide(den).toDigits();
+    if (q.size() > std::size_t(digits)) {
+        const bool up = q[std::size_t(digits)] >= '5';
+        exponent += static_cast<long long>(q.size()) - digits;
+        q.resize(std::size_t(digits));
+        if (up) {
+            std::size_t i = q.size();
+            while (i > 0 && q[i - 1] == '9')
+                q[--i] = '0';
+            if (i == 0) {
+                q.insert(q.begin(), '1');
+                q.pop_back();
+                ++exponent;
+            } else {
+                ++q[i - 1];
+            }
+        }
+    }
+    // Far past NUMBER's range either way: the caller reports the overflow,
+    // and what is too small for any number is zero.
+    if (exponent < INT_MIN / 2)
+        return Decimal();
+    exponent = std::min<long long>(exponent, INT_MAX / 2);
+    Int m = 0;
+    for (const char c : q)
+        m = m * 10 + (c - '0');
+    return Decimal(negative ? -m : m, int(exponent)).normalized();
+}
+
 Decimal Decimal::rounded(int places) const {
     if (exponent_ >= -places || mantissa_ == 0)
         return *this;
     const int drop = -places - exponent_;
-    if (drop > kMaxDigits + 1)
+    if (drop > kMaxDigits) // below half of the last place kept
         return Decimal();
     const Int p = pow10(drop);
     Int q = mantissa_ / p;
     const Int r = mantissa_ % p; // same sign as the mantissa
-    if ((r < 0 ? -r : r) * 2 >= p)
+    const Int half = r < 0 ? -r : r;
+    if (half >= p - half)
         q += mantissa_ < 0 ? -1 : 1;
     return Decimal(q, -places).normalized();
 }
@@ -212,7 +432,7 @@ Decimal Decimal::truncated(int places) const {
     if (exponent_ >= -places || mantissa_ == 0)
         return *this;
     const int drop = -places - exponent_;
-    if (drop > kMaxDigits + 1)
+    if (drop > kMaxDigits)
         return Decimal();
     return Decimal(mantissa_ / pow10(drop), -places).normalized();
 }

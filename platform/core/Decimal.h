@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace zelto {
 
@@ -22,7 +23,8 @@ public:
     static Decimal fromDouble(double v); // shortest round-trip digits
     static Decimal fromInt(std::int64_t v) { return Decimal(v, 0); }
     static Decimal fromScaled(std::int64_t v, int scale) { return Decimal(v, -scale).normalized(); }
-    static std::optional<Decimal> parse(const QString& text); // "-12.5", "1e3", ".5"
+    // "-12.5", "1e3", ".5"; past 38 significant digits the rest rounds.
+    static std::optional<Decimal> parse(const QString& text);
     static std::optional<Decimal> parse(const char* begin, const char* end);
     static Decimal fromParts(Int mantissa, int exponent) {
         return Decimal(mantissa, exponent).normalized();
@@ -30,10 +32,23 @@ public:
     // Null, invalid or non-numeric values give nullopt (a NULL amount adds 0).
     static std::optional<Decimal> fromVariant(const QVariant& v);
 
-    // nullopt when the exact result needs more than 36 digits.
+    // The significant digits of the server's NUMBER, and of this type.
+    static constexpr int kNumberDigits = 38;
+
+    // nullopt when the exact result needs more than 38 digits.
     static std::optional<Decimal> add(const Decimal& a, const Decimal& b);
     static std::optional<Decimal> sub(const Decimal& a, const Decimal& b);
     static std::optional<Decimal> mul(const Decimal& a, const Decimal& b);
+    // The product of the factors divided by the product of the divisors,
+    // taken exactly and rounded once, half away from zero, to `digits`
+    // significant digits (at most 38): 58 / 3 * 3 is 58, 1 / 3 has 38 threes.
+    // nullopt when a divisor is zero.
+    static std::optional<Decimal> ratio(const std::vector<Decimal>& factors,
+                                        const std::vector<Decimal>& divisors,
+                                        int digits = kNumberDigits);
+    static std::optional<Decimal> div(const Decimal& a, const Decimal& b) {
+        return ratio({a}, {b});
+    }
     // A running total: exact while the sum fits 36 digits, otherwise the
     // least significant digits are rounded off (a report total never fails).
     Decimal& operator+=(const Decimal& o);

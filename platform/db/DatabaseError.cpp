@@ -18,6 +18,11 @@ int leadingOraCode(const QString& text) {
 
 } // namespace
 
+bool breaksTextDirection(char16_t u) {
+    return u == 0x2028 || u == 0x2029 || u == 0x200e || u == 0x200f ||
+           (u >= 0x202a && u <= 0x202e) || (u >= 0x2066 && u <= 0x2069);
+}
+
 QString oneLine(const QString& text, int maxLength) {
     QString out;
     out.reserve((maxLength < 0 ? text.size() : std::min<qsizetype>(text.size(), maxLength)) + 8);
@@ -38,6 +43,8 @@ QString oneLine(const QString& text, int maxLength) {
             out += QLatin1String("\\t");
         else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (breaksTextDirection(u))
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }

@@ -28,6 +28,12 @@ private:
 // Builds "ORA-nnnnn: text" with the code zero-padded to five digits.
 QString oraText(int code, const QString& text);
 
+// Line and paragraph separators and the marks that turn the direction of the
+// text around (U+2028, U+2029, U+200E/F, U+202A-U+202E, U+2066-U+2069): a
+// message shows them escaped ("\u202e"), so that a name can neither break a
+// message line nor make it read backwards.
+bool breaksTextDirection(char16_t u);
+
 // A text fit for a message: control characters escaped ("\n", "\x1b"), cut
 // after maxLength characters (never when maxLength is negative). A line break before "ORA-" stays:
 // it separates the errors of a server's error stack.

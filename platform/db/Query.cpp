@@ -146,7 +146,8 @@ void Query::open() {
     if (active_)
         return;
     Database& db = database();
-    std::unique_ptr<Cursor> cursor = db.connection().openCursor(sqlText(), params_);
+    QString text = sqlText();
+    std::unique_ptr<Cursor> cursor = db.connection().openCursor(text, params_);
     const std::vector<Column>& columns = cursor->columns();
     if (columns.empty())
         throw DatabaseError(QStringLiteral("Statement returned no result set"));
@@ -159,7 +160,10 @@ void Query::open() {
             ++unsettledTypes_;
     }
     rows_.clear();
+    dropped_ = 0;
     cursor_ = std::move(cursor);
+    openedSql_ = std::move(text);
+    openedParams_ = params_;
     // A first batch, so that a small result is read whole and leaves no
     // statement open on the server.
     try {
@@ -184,6 +188,8 @@ void Query::close() {
     cursor_.reset();
     fields_.clear();
     rows_.clear();
+    dropped_ = 0;
+    openedParams_.clear();
     editRow_.reset();
     current_ = -1;
     eof_ = bof_ = true;
@@ -218,9 +224,9 @@ Field& Query::fieldByName(const QString& name) {
 const Variant& Query::cell(int col) const {
     if (editRow_)
         return (*editRow_)[std::size_t(col)];
-    if (current_ < 0 || current_ >= int(rows_.size()))
+    if (current_ < int(dropped_) || current_ >= fetchedCount())
         return nullValue();
-    return rows_[std::size_t(current_)][std::size_t(col)];
+    return heldRow(current_)[std::size_t(col)];
 }
 
 void Query::settleTypes(const Row& row) const {
@@ -237,8 +243,18 @@ void Query::settleTypes(const Row& row) const {
     }
 }
 
+void Query::dropPassed() const {
+    if (current_ <= int(dropped_))
+        return;
+    const std::size_t passed = std::size_t(current_) - dropped_;
+    rows_.erase(rows_.begin(), rows_.begin() + std::ptrdiff_t(passed));
+    dropped_ += passed;
+}
+
 void Query::fetchUpTo(std::size_t count) const {
-    while (cursor_ && rows_.size() < count) {
+    if (forwardOnly_ && cursor_ && dropped_ + rows_.size() < count)
+        dropPassed();
+    while (cursor_ && dropped_ + rows_.size() < count) {
         Row row;
         bool more = false;
         try {
@@ -258,27 +274,43 @@ void Query::fetchUpTo(std::size_t count) const {
 }
 
 int Query::fetchMore(int count) {
-    const std::size_t before = rows_.size();
+    const int before = fetchedCount();
     if (count > 0)
-        fetchUpTo(before + std::size_t(count));
-    return int(rows_.size() - before);
+        fetchUpTo(std::size_t(before) + std::size_t(count));
+    return fetchedCount() - before;
 }
 
 int Query::recordCount() const {
     fetchUpTo(std::numeric_limits<std::size_t>::max());
-    return int(rows_.size());
+    return fetchedCount();
 }
 
 const Variant& Query::valueAt(int row, int col) const {
-    if (col < 0 || col >= fieldCount() || row < 0 || row >= int(rows_.size()))
+    if (col < 0 || col >= fieldCount() || row < int(dropped_) || row >= fetchedCount())
         return nullValue();
     if (editRow_ && row == current_)
         return (*editRow_)[std::size_t(col)];
-    return rows_[std::size_t(row)][std::size_t(col)];
+    return heldRow(row)[std::size_t(col)];
+}
+
+void Query::runAgain() {
+    std::unique_ptr<Cursor> cursor;
+    cursor_.reset();
+    rows_.clear();
+    dropped_ = 0;
+    current_ = -1;
+    eof_ = bof_ = true;
+    cursor = database().connection().openCursor(openedSql_, openedParams_);
+    if (cursor->columns().size() != fields_.size())
+        throw DatabaseError(QStringLiteral("The statement no longer returns the same fields"));
+    cursor_ = std::move(cursor);
+    fetchUpTo(kFirstBatch);
 }
 
 void Query::first() {
     post();
+    if (dropped_ > 0)
+        runAgain();
     current_ = rows_.empty() ? -1 : 0;
     eof_ = rows_.empty();
     bof_ = true;
@@ -286,9 +318,9 @@ void Query::first() {
 
 void Query::next() {
     post();
-    if (current_ + 1 >= int(rows_.size()))
+    if (current_ + 1 >= fetchedCount())
         fetchUpTo(std::size_t(current_ + 1) + kNextBatch);
-    if (current_ + 1 < int(rows_.size())) {
+    if (current_ + 1 < fetchedCount()) {
         ++current_;
         bof_ = false;
     } else {
@@ -299,7 +331,14 @@ void Query::next() {
 void Query::prior() {
     post();
     if (current_ > 0) {
-        --current_;
+        const int target = current_ - 1;
+        if (target < int(dropped_)) {
+            runAgain();
+            fetchUpTo(std::size_t(target) + 1);
+            if (target >= fetchedCount()) // the rows changed in between
+                throw std::out_of_range("Record number out of range");
+        }
+        current_ = target;
         eof_ = false;
     } else {
         bof_ = true;
@@ -308,10 +347,18 @@ void Query::prior() {
 
 void Query::last() {
     post();
-    fetchUpTo(std::numeric_limits<std::size_t>::max());
-    current_ = int(rows_.size()) - 1;
+    if (forwardOnly_) {
+        // batch by batch, so that only the last rows stay
+        while (cursor_) {
+            current_ = fetchedCount() - 1;
+            fetchUpTo(std::size_t(fetchedCount()) + kNextBatch);
+        }
+    } else {
+        fetchUpTo(std::numeric_limits<std::size_t>::max());
+    }
+    current_ = fetchedCount() - 1;
     eof_ = true;
-    bof_ = rows_.empty();
+    bof_ = fetchedCount() == 0;
 }
 
 bool Query::eof() const {
@@ -320,9 +367,11 @@ bool Query::eof() const {
 
 void Query::moveTo(int recNo) {
     post();
+    if (recNo > 0 && recNo - 1 < int(dropped_))
+        runAgain();
     if (recNo > 0)
         fetchUpTo(std::size_t(recNo));
-    if (recNo < 1 || recNo > int(rows_.size()))
+    if (recNo < 1 || recNo > fetchedCount())
         throw std::out_of_range("Record number out of range");
     current_ = recNo - 1;
     eof_ = bof_ = false;
@@ -332,12 +381,12 @@ void Query::edit() {
     if (!active_ || current_ < 0)
         throw std::runtime_error("Cannot edit: dataset is closed or empty");
     if (!editRow_)
-        editRow_ = rows_[std::size_t(current_)];
+        editRow_ = heldRow(current_);
 }
 
 void Query::post() {
     if (editRow_) {
-        rows_[std::size_t(current_)] = std::move(*editRow_);
+        heldRow(current_) = std::move(*editRow_);
         editRow_.reset();
     }
 }

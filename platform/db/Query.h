@@ -4,7 +4,8 @@
 // position, navigation, and cached edits of the local copy of the rows (which
 // never reach the database). Open reads only the first rows; the rest come
 // from the server's cursor as navigation reaches them, and Last and
-// RecordCount read to the end.
+// RecordCount read to the end. A query read front to back once can go
+// forward-only: the rows it has passed are let go as it reads on.
 #include "Connection.h"
 
 #include <QString>
@@ -92,8 +93,20 @@ public:
     int recNo() const { return current_ + 1; } // 1-based, 0 when empty
     void moveTo(int recNo);
 
-    // Rows read so far, and reading more as a grid scrolls.
-    int fetchedCount() const { return int(rows_.size()); }
+    // Forward-only reading, for a reader that goes from the first row to the
+    // last once (an export, a report printed straight to a file): each time
+    // more rows are read, the rows before the current one are let go, so a
+    // pass over a million rows holds a batch of them, not the result. Rows
+    // already held when it is set stay. Reaching a row that was let go
+    // (first, prior, moveTo) runs the statement again, with the values it was
+    // opened with, and reads up to that row. Takes effect at once and lasts
+    // until it is unset; closing and opening keep it.
+    void setForwardOnly(bool on) { forwardOnly_ = on; }
+    bool isForwardOnly() const { return forwardOnly_; }
+
+    // Rows read so far, and reading more as a grid scrolls. A row let go by
+    // forward-only reading still counts as read; its cells read as Null.
+    int fetchedCount() const { return int(dropped_ + rows_.size()); }
     bool allFetched() const { return !cursor_; }
     int fetchMore(int count); // reads up to count more rows; how many came
     // A cell of a row read so far (0-based row and column), the pending edit
@@ -115,6 +128,11 @@ private:
     // Reads until `count` rows are held or the rows end.
     void fetchUpTo(std::size_t count) const;
     void settleTypes(const Row& row) const;
+    // Lets go of the rows before the current one (forward-only reading).
+    void dropPassed() const;
+    // Runs the statement again from its first row (a row let go is needed).
+    void runAgain();
+    Row& heldRow(int index) const { return rows_[std::size_t(index) - dropped_]; }
 
     QString databaseName_;
     QStringList sql_;
@@ -122,8 +140,13 @@ private:
     // Reading more rows is no change of the result: the cursor, the rows
     // read so far and the kinds they settle may change in const members.
     mutable std::vector<Field> fields_;
-    mutable std::vector<Row> rows_;
+    mutable std::vector<Row> rows_; // rows dropped_ onwards
+    mutable std::size_t dropped_ = 0;
     mutable std::unique_ptr<Cursor> cursor_;
+    // The statement and values it was opened with, for running it again.
+    QString openedSql_;
+    std::vector<Param> openedParams_;
+    bool forwardOnly_ = false;
     mutable int unsettledTypes_ = 0;
     std::optional<Row> editRow_;
     int current_ = -1;
@@ -132,6 +155,21 @@ private:
     bool active_ = false;
     qint64 rowsAffected_ = 0;
     Database* registeredWith_ = nullptr;
+};
+
+// Forward-only reading for as long as it lives, then as the query was.
+class ForwardOnlyPass {
+public:
+    explicit ForwardOnlyPass(Query& q) : query_(q), was_(q.isForwardOnly()) {
+        q.setForwardOnly(true);
+    }
+    ~ForwardOnlyPass() { query_.setForwardOnly(was_); }
+    ForwardOnlyPass(const ForwardOnlyPass&) = delete;
+    ForwardOnlyPass& operator=(const ForwardOnlyPass&) = delete;
+
+private:
+    Query& query_;
+    bool was_;
 };
 
 } // namespace zelto::db

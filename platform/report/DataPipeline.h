@@ -21,6 +21,11 @@ public:
     // A null value is an invalid or null QVariant.
     virtual QVariant value(int index) const = 0;
 
+    // A reader that goes through the rows once and never comes back to them
+    // (a report generated straight into a file) says so for the length of its
+    // pass; a pipeline over a dataset may then let each row go once passed.
+    virtual void setSinglePass(bool) {}
+
     // Case-insensitive; -1 when the pipeline has no such field.
     virtual int fieldIndex(const QString& name) const;
     QVariant value(const QString& name) const;

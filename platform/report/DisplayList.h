@@ -37,11 +37,28 @@ struct DisplayItem {
     }
 };
 
+// Where a detail band printed on its page and the data row it printed: the
+// row's position (0-based) in the order the pipeline gave the rows. Devices
+// draw nothing of it; a viewer tells by it which row a point belongs to.
+struct DetailArea {
+    QRectF rect; // millimetres on the paper
+    int row = -1;
+};
+
 struct Page {
     int number = 0; // 1-based
     double widthMm = 0;
     double heightMm = 0;
     std::vector<DisplayItem> items;
+    std::vector<DetailArea> details; // in print order
+
+    // The row whose detail band holds the point (millimetres on the paper); -1: none.
+    int detailRowAt(const QPointF& mm) const {
+        for (const DetailArea& d : details)
+            if (d.rect.contains(mm))
+                return d.row;
+        return -1;
+    }
 
     // Texts in reading order (by baseline, then x), for tests and text search.
     std::vector<const DisplayItem*> texts() const;

@@ -7,6 +7,8 @@
 
 #include "platform/db/Query.h"
 
+#include <optional>
+
 namespace zelto::report {
 
 QVariant toQVariant(const zelto::Variant& v);
@@ -24,9 +26,17 @@ public:
     using DataPipeline::value;
     QVariant value(int index) const override;
     int fieldIndex(const QString& name) const override;
+    // The query reads forward-only for the pass (see db::Query::setForwardOnly).
+    void setSinglePass(bool on) override {
+        if (on)
+            pass_.emplace(query_);
+        else
+            pass_.reset();
+    }
 
 private:
     zelto::db::Query& query_;
+    std::optional<zelto::db::ForwardOnlyPass> pass_;
 };
 
 } // namespace zelto::report

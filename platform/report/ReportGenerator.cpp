@@ -89,7 +89,7 @@ void ReportGenerator::step() {
     ctx_.row = &current_;
     for (Element* e : allElements_)
         e->traverse(current_);
-    emitBand(report_.detail(), current_);
+    emitBand(report_.detail(), current_, rowsRead_);
     ++rowsRead_;
     std::swap(previous_, current_);
     pipe->next();
@@ -114,13 +114,14 @@ void ReportGenerator::openGroups(int level) {
     }
 }
 
-void ReportGenerator::emitBand(Band& band, const Row& row) {
+void ReportGenerator::emitBand(Band& band, const Row& row, int dataRow) {
     if (band.beforePrint)
         band.beforePrint(row);
     if (!band.isVisible() || band.isEmpty())
         return;
     Instance inst;
     inst.id = nextId_++;
+    inst.row = dataRow;
     double height = band.height();
     for (const auto& e : band.elements()) {
         if (!e->isVisible())
@@ -167,6 +168,9 @@ void ReportGenerator::onPlaced(int id, double y) {
     Instance inst = std::move(pending_.front());
     pending_.pop_front();
     const double x = report_.pageSetup().marginLeft;
+    if (inst.row >= 0)
+        page_->details.push_back(
+            {QRectF(x, y, report_.pageSetup().printableWidth(), inst.height), inst.row});
     for (DisplayItem& it : inst.items) {
         it.translate(x, y);
         page_->items.push_back(std::move(it));

@@ -41,13 +41,14 @@ private:
         double height;
         std::vector<DisplayItem> items;
         std::vector<Element*> pageElements; // render when placed (page numbers)
+        int row = -1;                       // the detail band's data row; -1: another band
     };
 
     void start();
     void step();
     void closeGroups(int level);
     void openGroups(int level);
-    void emitBand(Band& band, const Row& row);
+    void emitBand(Band& band, const Row& row, int dataRow = -1);
     void renderFixedBand(Band& band, double x, double y, Page& page);
     void onPageStarted(int page);
     void onPlaced(int id, double y);

@@ -4,6 +4,8 @@
 #include "PrinterDevice.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -25,6 +27,7 @@ ReportViewer::~ReportViewer() = default;
 void ReportViewer::setReport(Report* report) {
     report_ = report;
     document_.reset();
+    selectedRow_ = -1;
     generating_ = false;
     pageNo_ = 0;
     updateScrollBars();
@@ -36,6 +39,7 @@ void ReportViewer::printToDevices() {
         return;
     document_ = std::make_unique<ReportDocument>(*report_);
     pageNo_ = 0;
+    selectedRow_ = -1;
     setStatus(tr("Gerando página 1"));
     if (document_->page(0))
         showPage(1);
@@ -190,6 +194,17 @@ void ReportViewer::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+QRectF ReportViewer::paperRect(const Page& page) const {
+    const double k = pixelsPerMm();
+    const QSizeF size(page.widthMm * k, page.heightMm * k);
+    double x = deadSpace_ - horizontalScrollBar()->value();
+    const double contentW = size.width() + 2 * deadSpace_;
+    if (contentW < viewport()->width())
+        x = (viewport()->width() - size.width()) / 2;
+    const double y = deadSpace_ - verticalScrollBar()->value();
+    return QRectF(x, y, size.width(), size.height());
+}
+
 void ReportViewer::paintEvent(QPaintEvent*) {
     QPainter p(viewport());
     p.fillRect(viewport()->rect(), palette().color(QPalette::Dark));
@@ -199,17 +214,97 @@ void ReportViewer::paintEvent(QPaintEvent*) {
     if (!page)
         return;
     const double k = pixelsPerMm();
-    const QSizeF size(page->widthMm * k, page->heightMm * k);
-    double x = deadSpace_ - horizontalScrollBar()->value();
-    const double contentW = size.width() + 2 * deadSpace_;
-    if (contentW < viewport()->width())
-        x = (viewport()->width() - size.width()) / 2;
-    const double y = deadSpace_ - verticalScrollBar()->value();
-    const QRectF paper(x, y, size.width(), size.height());
+    const QRectF paper = paperRect(*page);
     p.fillRect(paper.translated(3, 3), palette().color(QPalette::Shadow));
     p.fillRect(paper, palette().color(QPalette::Base));
     p.setClipRect(paper);
     PageRenderer(document_->fonts()).paint(p, *page, k, paper.topLeft());
+    // The chosen line, framed on the screen only while the viewer has the focus.
+    if (detailsActive_ && selectedRow_ >= 0 && hasFocus()) {
+        QPen pen(palette().color(QPalette::Highlight), 1, Qt::DotLine);
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        for (const DetailArea& d : page->details)
+            if (d.row == selectedRow_)
+                p.drawRect(QRectF(paper.left() + d.rect.left() * k - 2,
+                                  paper.top() + d.rect.top() * k - 1, d.rect.width() * k + 4,
+                                  d.rect.height() * k + 2));
+    }
+}
+
+void ReportViewer::setDetailsActive(bool active) {
+    detailsActive_ = active;
+    viewport()->setMouseTracking(active);
+    if (!active) {
+        selectedRow_ = -1;
+        viewport()->unsetCursor();
+    }
+    viewport()->update();
+}
+
+int ReportViewer::rowAt(const QPoint& pos) const {
+    if (!document_ || pageNo_ < 1 || pageNo_ > document_->availablePages())
+        return -1;
+    const Page* page = document_->page(pageNo_ - 1);
+    if (!page)
+        return -1;
+    const QRectF paper = paperRect(*page);
+    const double k = pixelsPerMm();
+    return page->detailRowAt(QPointF((pos.x() - paper.left()) / k, (pos.y() - paper.top()) / k));
+}
+
+void ReportViewer::selectRow(int row) {
+    if (row == selectedRow_)
+        return;
+    selectedRow_ = row;
+    viewport()->update();
+}
+
+void ReportViewer::mousePressEvent(QMouseEvent* event) {
+    if (detailsActive_ && event->button() == Qt::LeftButton)
+        selectRow(rowAt(event->position().toPoint()));
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void ReportViewer::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (detailsActive_ && event->button() == Qt::LeftButton) {
+        const int row = rowAt(event->position().toPoint());
+        if (row >= 0) {
+            selectRow(row);
+            emit detailActivated(row);
+            return;
+        }
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void ReportViewer::mouseMoveEvent(QMouseEvent* event) {
+    if (detailsActive_) {
+        if (rowAt(event->position().toPoint()) >= 0)
+            viewport()->setCursor(Qt::PointingHandCursor);
+        else
+            viewport()->unsetCursor();
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void ReportViewer::keyPressEvent(QKeyEvent* event) {
+    if (detailsActive_ && selectedRow_ >= 0 &&
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit detailActivated(selectedRow_);
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ReportViewer::focusInEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void ReportViewer::focusOutEvent(QFocusEvent* event) {
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 bool ReportViewer::print() {

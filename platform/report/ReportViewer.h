@@ -46,14 +46,32 @@ public:
     // Prints through the printer device and its dialog (the whole report).
     bool print();
 
+    // Detail lines that answer the user: a click chooses the line under the
+    // pointer (framed on screen while the viewer has the focus), a double
+    // click or Enter on the chosen line raises detailActivated with its data
+    // row. Off by default; the pages themselves never change.
+    void setDetailsActive(bool active);
+    bool detailsActive() const { return detailsActive_; }
+    // The data row (0-based) of the detail line under a point of the viewport; -1: none.
+    int rowAt(const QPoint& viewportPos) const;
+    int selectedRow() const { return selectedRow_; }
+    void selectRow(int row);
+
 signals:
     void pageChanged(int pageNo);
     void statusChanged(const QString& status);
+    void detailActivated(int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void generateSome();
@@ -62,6 +80,7 @@ private:
     void updateScrollBars();
     void updatePageStatus();
     QSizeF pageSizeMm() const;
+    QRectF paperRect(const Page& page) const; // the page's paper in viewport pixels
 
     Report* report_ = nullptr;
     std::unique_ptr<ReportDocument> document_;
@@ -71,6 +90,8 @@ private:
     int deadSpace_ = 30;
     QString status_;
     bool generating_ = false;
+    bool detailsActive_ = false;
+    int selectedRow_ = -1;
 };
 
 } // namespace zelto::report

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace zelto::ui {
@@ -21,12 +22,24 @@ QString LanguageDispatcher::languageSuffix(int language) {
     }
 }
 
+QString LanguageDispatcher::qtLanguage(int language) {
+    switch (language) {
+    case Spanish:
+        return QStringLiteral("es");
+    case English:
+        return QStringLiteral("en");
+    default:
+        return QStringLiteral("pt_BR");
+    }
+}
+
 void LanguageDispatcher::setActiveLanguage(int language) {
     if (language < Portuguese || language > English)
         language = Portuguese;
-    if (language == active_)
+    if (language == active_ && installed_)
         return;
     active_ = language;
+    installed_ = true;
     removeTranslators();
     installTranslators();
     emit languageChanged(language);
@@ -41,6 +54,17 @@ void LanguageDispatcher::removeTranslators() {
 }
 
 void LanguageDispatcher::installTranslators() {
+    // Qt's own texts (the print and file dialogs, standard buttons) follow the
+    // module's language, Portuguese included; a machine without Qt's
+    // translations keeps them in English.
+    auto* qt = new QTranslator;
+    if (qt->load(QStringLiteral("qt_") + qtLanguage(active_),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(qt))
+        translators_.push_back(qt);
+    else
+        delete qt;
+
     const QString suffix = languageSuffix(active_);
     if (suffix.isEmpty())
         return; // the screens' own language

@@ -3,7 +3,9 @@
 // Portuguese is the language the screens are written in; for the other two the
 // dispatcher installs one translator per compiled translation file of that
 // language found under the resource folder ":/i18n" (each library adds its own
-// files there, named <library>_es.qm and <library>_en.qm). Installing a
+// files there, named <library>_es.qm and <library>_en.qm). Beside them, for
+// every language, Qt's own translation (qt_pt_BR, qt_es, qt_en), so that the
+// print dialog and the standard buttons speak the same language. Installing a
 // translator sends QEvent::LanguageChange to every window, and each window
 // sets its texts again; languageChanged is for what is not a widget.
 #include <QObject>
@@ -30,6 +32,8 @@ public:
     void setActiveLanguage(int language);
     // The file-name suffix of a language's translations ("es", "en"); empty for Portuguese.
     static QString languageSuffix(int language);
+    // The language of Qt's own translations ("pt_BR", "es", "en").
+    static QString qtLanguage(int language);
 
 signals:
     void languageChanged(int language);
@@ -39,6 +43,7 @@ private:
     void installTranslators();
 
     int active_ = Portuguese;
+    bool installed_ = false; // the first choice installs, even of Portuguese
     std::vector<QTranslator*> translators_;
 };
 

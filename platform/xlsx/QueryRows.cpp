@@ -45,6 +45,8 @@ QString reportSheetName() {
 }
 
 qint64 writeQueryRows(Sheet& sheet, db::Query& query) {
+    // One pass, front to back: the rows written are let go as it reads on.
+    db::ForwardOnlyPass pass(query);
     query.first();
     const int fields = query.fieldCount();
     for (int c = 0; c < fields; ++c)

@@ -22,7 +22,8 @@ QString reportSheetName(); // "Relatório"
 //   floating point -> number (null 0); integer -> number (null 0);
 //   date-time      -> date-time (null the date-time value 0);
 //   anything else  -> the field's text (null an empty cell).
-// The query is left past its last record. Returns the number of records written.
+// The query is read forward-only (see db::Query::setForwardOnly) and left past
+// its last record. Returns the number of records written.
 // Throws XlsxError beyond the sheet's rows, and whatever the query throws.
 qint64 writeQueryRows(Sheet& sheet, db::Query& query);
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -43,6 +44,26 @@ mode_t permissionsFor(const QString& path) {
 
 } // namespace
 
+// ---- CellStyle ----
+
+bool CellStyle::isPlain() const {
+    return key() == CellStyle{}.key();
+}
+
+QString CellStyle::key() const {
+    auto color = [](const std::optional<quint32>& c) {
+        return c ? QString::number(*c, 16) : QStringLiteral("-");
+    };
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+        .arg(int(bold))
+        .arg(fontSize)
+        .arg(color(fontColor), color(fillColor), numberFormat)
+        .arg(indent)
+        .arg(int(alignRight))
+        .arg(int(topBorder))
+        .arg(int(bottomBorder));
+}
+
 // ---- Sheet ----
 
 Sheet::Sheet(WorkbookWriter* owner, lxw_worksheet* sheet, QString name)
@@ -63,24 +84,97 @@ void Sheet::place(int row, int col) {
     currentRow_ = row;
 }
 
-void Sheet::writeNumber(int row, int col, double value) {
+lxw_format* Sheet::format(const CellStyle& style) {
+    if (style.isPlain())
+        return nullptr;
+    lxw_format*& f = owner_->formats_[style.key()];
+    if (f)
+        return f;
+    f = workbook_add_format(owner_->workbook_);
+    if (style.bold)
+        format_set_bold(f);
+    if (style.fontSize > 0)
+        format_set_font_size(f, style.fontSize);
+    if (style.fontColor)
+        format_set_font_color(f, lxw_color_t(*style.fontColor));
+    if (style.fillColor) {
+        format_set_pattern(f, LXW_PATTERN_SOLID);
+        format_set_bg_color(f, lxw_color_t(*style.fillColor));
+    }
+    if (!style.numberFormat.isEmpty())
+        format_set_num_format(f, style.numberFormat.toUtf8().constData());
+    if (style.indent > 0)
+        format_set_indent(f, uint8_t(style.indent));
+    if (style.alignRight)
+        format_set_align(f, LXW_ALIGN_RIGHT);
+    if (style.topBorder)
+        format_set_top(f, LXW_BORDER_THIN);
+    if (style.bottomBorder)
+        format_set_bottom(f, LXW_BORDER_THIN);
+    return f;
+}
+
+void Sheet::writeNumber(int row, int col, double value, const CellStyle& style) {
     if (!std::isfinite(value)) {
         // The format has no infinite numbers; the cell keeps the value as text.
-        writeText(row, col, QString::number(value));
+        writeText(row, col, QString::number(value), style);
         return;
     }
     place(row, col);
     const lxw_error e =
-        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), value, nullptr);
+        worksheet_write_number(sheet_, lxw_row_t(row), lxw_col_t(col), value, format(style));
     if (e != LXW_NO_ERROR)
         throw XlsxError(libraryText(e));
 }
 
-void Sheet::writeText(int row, int col, const QString& text) {
+void Sheet::writeText(int row, int col, const QString& text, const CellStyle& style) {
     place(row, col);
     const QByteArray utf8 = cutToCellLimit(text).toUtf8();
+    const lxw_error e = worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col),
+                                               utf8.constData(), format(style));
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+void Sheet::writeFormula(int row, int col, const QString& formula, double value,
+                         const CellStyle& style) {
+    place(row, col);
+    const QByteArray utf8 = formula.toUtf8();
     const lxw_error e =
-        worksheet_write_string(sheet_, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr);
+        worksheet_write_formula_num(sheet_, lxw_row_t(row), lxw_col_t(col), utf8.constData(),
+                                    format(style), std::isfinite(value) ? value : 0);
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+void Sheet::writeBlank(int row, int col, const CellStyle& style) {
+    place(row, col);
+    const lxw_error e =
+        worksheet_write_blank(sheet_, lxw_row_t(row), lxw_col_t(col), format(style));
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+void Sheet::setRowLevel(int row, int level) {
+    place(row, 0);
+    lxw_row_col_options options{};
+    options.level = uint8_t(std::clamp(level, 0, 7));
+    const lxw_error e =
+        worksheet_set_row_opt(sheet_, lxw_row_t(row), LXW_DEF_ROW_HEIGHT, nullptr, &options);
+    if (e != LXW_NO_ERROR)
+        throw XlsxError(libraryText(e));
+}
+
+void Sheet::freezePanes(int row, int col) {
+    worksheet_freeze_panes(sheet_, lxw_row_t(row), lxw_col_t(col));
+}
+
+void Sheet::fitToPageWidth() {
+    worksheet_fit_to_pages(sheet_, 1, 0); // 0: as many pages down as the rows need
+}
+
+void Sheet::repeatRows(int first, int last) {
+    const lxw_error e = worksheet_repeat_rows(sheet_, lxw_row_t(first), lxw_row_t(last));
     if (e != LXW_NO_ERROR)
         throw XlsxError(libraryText(e));
 }

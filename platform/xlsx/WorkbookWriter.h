@@ -8,7 +8,9 @@
 #include "platform/db/Variant.h"
 
 #include <QString>
+#include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -35,6 +37,22 @@ private:
 
 class WorkbookWriter;
 
+// How a cell looks. The default is the workbook's plain cell.
+struct CellStyle {
+    bool bold = false;
+    double fontSize = 0;              // points; 0 keeps the workbook's default
+    std::optional<quint32> fontColor; // 0xRRGGBB
+    std::optional<quint32> fillColor; // solid background, 0xRRGGBB
+    QString numberFormat;             // e.g. "#,##0.00;(#,##0.00)"; empty: General
+    int indent = 0;                   // levels of indentation of the text
+    bool alignRight = false;
+    bool topBorder = false;    // a thin rule above the cell
+    bool bottomBorder = false; // a thin rule below the cell
+
+    bool isPlain() const;
+    QString key() const; // one text per distinct look
+};
+
 // One sheet of the workbook. Rows are written in ascending order (the row being
 // filled may be written in any column order); a row before the current one
 // cannot be written any more and throws std::logic_error.
@@ -45,16 +63,33 @@ public:
 
     const QString& name() const { return name_; }
 
-    void writeNumber(int row, int col, double value);
-    void writeText(int row, int col, const QString& text); // cut to kMaxTextLength
+    void writeNumber(int row, int col, double value, const CellStyle& style = {});
+    // Cut to kMaxTextLength.
+    void writeText(int row, int col, const QString& text, const CellStyle& style = {});
     // The suite's date-time (days since 1899-12-30) is the sheet's own date serial.
     void writeDateTime(int row, int col, DateTime value);
+    // A formula without its "=" (e.g. "SUBTOTAL(9,D10:D12)") and the value it
+    // gives, which readers that do not recalculate show.
+    void writeFormula(int row, int col, const QString& formula, double value,
+                      const CellStyle& style = {});
+    // An empty cell that carries a look (a fill, a rule).
+    void writeBlank(int row, int col, const CellStyle& style);
+    // The row's outline level (0 to 7), so that groups of rows fold; called
+    // before the row's cells are written.
+    void setRowLevel(int row, int level);
+    // Rows above `row` and columns left of `col` stay in view while scrolling.
+    void freezePanes(int row, int col);
+    // Printed: every column on the width of one page, and the rows first to
+    // last (0-based) repeated at the top of every page.
+    void fitToPageWidth();
+    void repeatRows(int first, int last);
     void setColumnWidth(int col, double width); // in characters of the default font
 
 private:
     friend class WorkbookWriter;
     Sheet(WorkbookWriter* owner, lxw_worksheet* sheet, QString name);
     void place(int row, int col);
+    lxw_format* format(const CellStyle& style);
 
     WorkbookWriter* owner_;
     lxw_worksheet* sheet_;
@@ -92,6 +127,7 @@ private:
     lxw_workbook* workbook_ = nullptr;
     lxw_format* dateFormat_ = nullptr;
     lxw_format* dateTimeFormat_ = nullptr;
+    std::map<QString, lxw_format*> formats_; // the looks of CellStyle, made once each
     std::vector<std::unique_ptr<Sheet>> sheets_;
 };
 

@@ -1,14 +1,17 @@
 // zdb: the console of the suite's database.
 //   zdb create --db FILE
-//   zdb sql --db FILE [--user NAME] [--param NAME=TYPE:VALUE]... [STATEMENT]
+//   zdb sql --db FILE|SETTING [--user NAME] [--demo] [--param NAME=TYPE:VALUE]... [STATEMENT]
 //   zdb demo --db FILE [--scale S] [--seed N] [--replace]
 //   zdb check --db FILE [--quick]
 #include "CsvWriter.h"
 
 #include "DemoCommand.h"
+#include "platform/db/ConnectorRegistry.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "server/EmbeddedEngine.h"
 #include "server/Integrity.h"
+#include "server/Login.h"
 #include "server/Schema.h"
 #include "server/Session.h"
 #include "server/SqliteUtil.h"
@@ -27,10 +30,11 @@ namespace {
 // the database's administrator unless told otherwise.
 const char* kAdministrator = "ZELTO";
 
-const char* kUsage = "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--param "
-                     "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
-                     " | zdb demo --db FILE [--scale S] [--seed N] [--replace]"
-                     " | zdb check --db FILE [--quick]";
+const char* kUsage =
+    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--demo] [--param "
+    "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
+    " | zdb demo --db FILE [--scale S] [--seed N] [--replace]"
+    " | zdb check --db FILE [--quick]";
 
 struct UsageError {
     QString detail;
@@ -100,6 +104,7 @@ struct Options {
     QString command, db, user = QLatin1String(kAdministrator), statement;
     bool haveStatement = false;
     bool quick = false; // check: quick_check in place of integrity_check
+    bool demo = false;  // sql on a database server: passwords from the demo setting
     std::vector<db::Param> params;
     std::vector<std::pair<qint64, double>> inList; // IN-list rows (key, number)
 };
@@ -124,6 +129,8 @@ Options parse(const QStringList& args) {
             o.params.push_back(parseParam(value()));
         else if (a == QLatin1String("--in-list") && o.command == QLatin1String("sql"))
             parseInList(value(), o.inList);
+        else if (a == QLatin1String("--demo") && o.command == QLatin1String("sql"))
+            o.demo = true;
         else if (a == QLatin1String("--quick") && o.command == QLatin1String("check"))
             o.quick = true;
         else if (!a.startsWith(QLatin1String("--")) && !o.haveStatement &&
@@ -148,14 +155,28 @@ int runSql(const Options& o) {
     }
     if (statement.trimmed().isEmpty())
         return usage(QStringLiteral("no statement given"));
-    if (!QFile::exists(o.db)) {
-        QTextStream(stderr) << db::oraText(12154,
-                                           QStringLiteral("database file not found: %1").arg(o.db))
-                            << '\n';
-        return 1;
+    // On a file zdb is its owner's tool and opens it as the given user without
+    // a password, as any program could; a database server is logged in to.
+    std::unique_ptr<db::Connection> opened;
+    if (const auto file = db::embeddedFilePath(o.db)) {
+        if (!QFile::exists(*file)) {
+            QTextStream(stderr) << db::oraText(
+                                       12154,
+                                       QStringLiteral("database file not found: %1").arg(*file))
+                                << '\n';
+            return 1;
+        }
+        // A session of the suite's server: its routines answer inside the statement.
+        opened = std::make_unique<server::Session>(*file, o.user);
+    } else {
+        try {
+            opened = server::logIn({o.db, o.user, o.demo, {}});
+        } catch (const server::LoginError& e) {
+            QTextStream(stderr) << "zdb: " << e.text() << '\n';
+            return 1;
+        }
     }
-    // A session of the suite's server: its routines answer inside the statement.
-    server::Session session(o.db, o.user);
+    db::Connection& session = *opened;
     // The IN-list is private to the session, so it is filled here, in the same
     // session as the statement that reads it.
     for (const auto& [key, value] : o.inList)
@@ -244,6 +265,7 @@ int runCreate(const Options& o) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    server::registerEmbeddedEngine();
     try {
         if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo"))
             return zdb::runDemo(app.arguments());

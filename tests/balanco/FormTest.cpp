@@ -139,8 +139,8 @@ TEST_F(FormTest, TheTextBoxLinesBecomeTheInListAndAlmoxarifado) {
         std::vector<qint64> lista;
         const char* almoxarifado;
     } const cases[] = {
-        {"3\n\n5", {3, 5}, "3,5"},
-        {"3\n3", {3, 3}, "3,3"},
+        {"1\n\n2", {1, 2}, "1,2"},
+        {"2\n2", {2, 2}, "2,2"},
         {" 2\n+1\n", {1, 2}, " 2,+1"},
     };
     periodo(QStringLiteral("01/01/2025"), QStringLiteral("31/01/2025"));
@@ -162,6 +162,52 @@ TEST_F(FormTest, NoStockLocationStopsWithTheMessageAndAnEmptyList) {
     EXPECT_EQ(dialogs->messages, QStringList{"Atenção! O Almoxarifado deve ser informado!."});
     EXPECT_EQ(form->focusWidget(), form->MAlmoxarifado);
     EXPECT_TRUE(clausulaIn().empty());
+}
+
+TEST_F(FormTest, CodesThatAreNoActiveLocationOfTheCompanyAreRefusedByName) {
+    // Locations: 1 and 2 of company 1, 3 of company 2, 4 of company 1 but
+    // inactive, 5 of company 3 (hidden from the user); 99 does not exist.
+    struct Case {
+        int empresa; // -1: no company chosen (key 0)
+        const char* memo;
+        const char* message; // empty: the statement runs
+    } const cases[] = {
+        {1, "99", "Atenção! Almoxarifado 99 não encontrado para a empresa selecionada."},
+        {1, "1\n3", "Atenção! Almoxarifado 3 não encontrado para a empresa selecionada."},
+        {1, "4", "Atenção! Almoxarifado 4 não encontrado para a empresa selecionada."},
+        {2, "1\n2\n3", "Atenção! Almoxarifados 1 e 2 não encontrados para a empresa selecionada."},
+        {1, "99\n1\n 4\n99\n3",
+         "Atenção! Almoxarifados 99, 4 e 3 não encontrados para a empresa selecionada."},
+        {-1, "1\n5", "Atenção! Almoxarifado 5 não encontrado para a empresa selecionada."},
+        {-1, "1\n3", ""},
+        {2, "3", ""},
+    };
+    form->show();
+    periodo(QStringLiteral("01/01/2025"), QStringLiteral("31/01/2025"));
+    int runs = 0;
+    form->setVisualizacao([&](report::Report&, QWidget*) { ++runs; });
+    for (const Case& c : cases) {
+        dialogs->messages.clear();
+        form->Qr_Relatorio().close();
+        if (c.empresa < 0)
+            form->cbxEmpresa->setCurrentIndex(-1);
+        else
+            form->selecionaEmpresa(c.empresa);
+        form->ChkBxOcultarSaldoZero->setFocus();
+        form->MAlmoxarifado->setPlainText(QString::fromUtf8(c.memo));
+        const int before = runs;
+        if (*c.message) {
+            EXPECT_THROW(form->B_VisualizaClick(form->B_Visualiza), ui::Abort) << c.memo;
+            EXPECT_EQ(dialogs->messages, QStringList{QString::fromUtf8(c.message)}) << c.memo;
+            EXPECT_EQ(form->focusWidget(), form->MAlmoxarifado) << c.memo;
+            EXPECT_FALSE(form->Qr_Relatorio().isActive()) << c.memo;
+            EXPECT_EQ(runs, before) << c.memo;
+        } else {
+            form->B_VisualizaClick(form->B_Visualiza);
+            EXPECT_TRUE(dialogs->messages.isEmpty()) << c.memo;
+            EXPECT_EQ(runs, before + 1) << c.memo;
+        }
+    }
 }
 
 TEST_F(FormTest, ALineThatIsNoWholeNumberRaisesAfterWritingTheLinesAbove) {

@@ -155,9 +155,17 @@ void LinhasBalancoTest::escolherAlmoxarifados(std::initializer_list<int> codigos
                                     Variant(QString::number(codigo))}});
 }
 
+QString LinhasBalancoTest::relatorio() {
+    return textoDoRelatorio().join(QLatin1Char('\n'));
+}
+
 std::vector<Linha> LinhasBalancoTest::executar(const Parametros& p) {
+    return executarTexto(relatorio(), p);
+}
+
+std::vector<Linha> LinhasBalancoTest::executarTexto(const QString& relatorio, const Parametros& p) {
     db::Query q;
-    q.setSql(textoDoRelatorio());
+    q.setSql(relatorio.split(QLatin1Char('\n')));
     vincular(q, p);
     q.open();
     std::vector<Linha> linhas;

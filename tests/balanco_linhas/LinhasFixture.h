@@ -94,6 +94,11 @@ protected:
 
     // Opens Qr_Relatorio with the six parameters and reads every row.
     std::vector<Linha> executar(const Parametros& p = {});
+    // The statement under test: the module's resource, or, for checking that
+    // the tests notice a changed statement, the file named by ZELTO_LINHAS_SQL.
+    static QString relatorio();
+    // Opens another text of the statement as executar does.
+    std::vector<Linha> executarTexto(const QString& relatorio, const Parametros& p = {});
     // The server's error text when the statement fails; empty when it runs.
     QString erroAoExecutar(const Parametros& p = {});
 

@@ -51,10 +51,15 @@ const CasoDevolucao kCasos[] = {
     {"DevolvidoEmParte", kMeio, 10, 1, {{100, 250}}, {100}, 1, 0, -150},
     {"DevolvidoPorInteiro", kMeio, 10, 1, {{100, 250}}, {200, 50}, 1, 0, std::nullopt},
     {"DevolvidoAMais", kMeio, 10, 1, {{100, 250}}, {300}, 1, 0, std::nullopt},
-    // neither the company nor the local company filters this section
-    {"OutraEmpresa", kMeio, 10, 2, {{100, 250}}, {}, 1, 0, -250},
-    {"EmpresaNula", kMeio, 10, std::nullopt, {{100, 250}}, {}, 1, 0, -250},
+    // a chosen company takes only its own reports; all companies take every
+    // report, also one without a company; the local company never filters
+    {"OutraEmpresa", kMeio, 10, kOutraEmpresa, {{100, 250}}, {}, 1, 0, std::nullopt},
+    {"OutraEmpresaEscolhida", kMeio, 10, kOutraEmpresa, {{100, 250}}, {}, 2, 0, -250},
+    {"OutraEmpresaEmTodas", kMeio, 10, kOutraEmpresa, {{100, 250}}, {}, 0, 0, -250},
+    {"EmpresaNula", kMeio, 10, std::nullopt, {{100, 250}}, {}, 1, 0, std::nullopt},
+    {"EmpresaNulaEmTodas", kMeio, 10, std::nullopt, {{100, 250}}, {}, 0, 0, -250},
     {"OutraEmpresaLocalEscolhida", kMeio, 10, 1, {{100, 250}}, {}, 1, 5, -250},
+    {"OutraEmpresaLocalEmTodas", kMeio, 10, 1, {{100, 250}}, {}, 0, 5, -250},
     // but never a company the user may not see
     {"EmpresaNaoPermitida", kMeio, 10, kEmpresaOculta, {{100, 250}}, {}, 0, 0, std::nullopt},
     {"EmpresaNaoPermitidaComOutraEscolhida",
@@ -136,6 +141,32 @@ TEST_F(Secao3DevolucoesVendasSoma, MinusTheSumOfTheReportsBalances) {
     const Linha l = unica(executar(), QStringLiteral("DV"));
     EXPECT_EQ(l.saldo, -300.75);
     EXPECT_EQ(l.saldoComputado, -300.75);
+}
+
+// Each company's balance sheet subtracts its own returns; all companies, the sum.
+TEST_F(Secao3DevolucoesVendasSoma, EachCompanyItsOwnReports) {
+    const std::pair<int, double> boletins[] = {{kEmpresa, 100}, {kOutraEmpresa, 250}};
+    int b = 0;
+    for (const auto& [empresa, valor] : boletins) {
+        ++b;
+        inserir("zelto_ven.boletim_ocorrencia_dev", {{"id_boletim_ocorrencia_dev", b},
+                                                     {"codigo_empresa", empresa},
+                                                     {"codigo_cliente", 10},
+                                                     {"data", kMeio}});
+        inserir("zelto_ven.boletim_ocorrencia_dev_item", {{"id_boletim_ocorrencia_dev_item", b},
+                                                          {"id_boletim_ocorrencia_dev", b},
+                                                          {"sequencial_produto", 100},
+                                                          {"quantidade", 1},
+                                                          {"valor_unitario", valor},
+                                                          {"valor_total", valor}});
+    }
+    const std::pair<double, double> escolhas[] = {
+        {kEmpresa, -100}, {kOutraEmpresa, -250}, {0, -350}};
+    for (const auto& [empresa, saldo] : escolhas) {
+        Parametros p;
+        p.codigoEmpresa = empresa;
+        EXPECT_EQ(unica(executar(p), QStringLiteral("DV")).saldo, saldo) << "empresa " << empresa;
+    }
 }
 
 } // namespace

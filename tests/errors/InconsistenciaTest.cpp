@@ -6,15 +6,20 @@
 #include "platform/ui/Formats.h"
 #include "session/U_ZELTO.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QDate>
+#include <QEvent>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <stdexcept>
 
 using namespace zelto;
 
@@ -67,15 +72,31 @@ const QString kZera =
     QStringLiteral("BEGIN  ZELTO_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
                    "  DELETE ZELTO_FIS.INCONSISTENCIA_CONTABILIZACAO;END;");
 
-TEST_F(InconsistenciaTest, WithNoInconsistenciesNothingIsShownAndTheTableIsStillCleared) {
-    raise(db::DatabaseError(kCtbOnline));
-    EXPECT_TRUE(screen->shown.empty());
-    EXPECT_TRUE(screen->messages.isEmpty());
-    EXPECT_EQ(blocksRun(), (QStringList{kGrava, kZera}));
-    EXPECT_EQ(errors::F_ProcessarContabilizacaoInconsistencia, nullptr);
-    // The dialog's texts are those of the error before, untouched.
-    EXPECT_EQ(dialog().mensagemExibida(), QString());
-    EXPECT_EQ(dialog().mensagemTecnica(), QString());
+TEST_F(InconsistenciaTest, WithNoInconsistenciesTheErrorItselfIsShownAndTheTableCleared) {
+    // An error of the online accounting that left nothing recorded, and an
+    // error that merely quotes the word (a stock-location line typed as
+    // "CTB_ONLINE"): both reach the user as any other error.
+    struct Case {
+        QString raw;
+        QString shown;
+    } const cases[] = {
+        {kCtbOnline, QStringLiteral("CTB_ONLINE: lançamento contábil com inconsistências")},
+        {QStringLiteral("'CTB_ONLINE' não é um valor inteiro válido."),
+         QStringLiteral("'CTB_ONLINE' não é um valor inteiro válido.")},
+    };
+    for (const Case& c : cases) {
+        screen->shown.clear();
+        watched->statements.clear();
+        raise(std::runtime_error(c.raw.toStdString()));
+        ASSERT_EQ(screen->shown.size(), 1u) << c.raw.toStdString();
+        EXPECT_EQ(screen->shown[0].window, QStringLiteral("F_Erro"));
+        EXPECT_EQ(screen->shown[0].message, c.shown);
+        EXPECT_EQ(dialog().mensagemTecnica(), c.raw);
+        EXPECT_TRUE(screen->messages.isEmpty());
+        // Recorded, found empty and cleared before the message.
+        EXPECT_EQ(blocksRun(), (QStringList{kGrava, kZera}));
+        EXPECT_EQ(errors::F_ProcessarContabilizacaoInconsistencia, nullptr);
+    }
 }
 
 TEST_F(InconsistenciaTest, TheInconsistenciesAreListedPrintedAndThenCleared) {
@@ -191,7 +212,9 @@ TEST_F(InconsistenciaTest, AnotherOnlineAccountingErrorWhileTheListIsOpenWaitsFo
                          QStringLiteral("1"), QStringLiteral("Sem conta."));
     int lists = 0;
     QStringList blocksWhileOpen;
-    screen->whileShown = [&](QDialog*) {
+    screen->whileShown = [&](QDialog* window) {
+        if (window->objectName() != QLatin1String("F_ProcessarContabilizacaoInconsistencia"))
+            return;
         if (++lists > 1)
             return; // a second list over the first
         raise(db::DatabaseError(kCtbOnline));
@@ -199,10 +222,82 @@ TEST_F(InconsistenciaTest, AnotherOnlineAccountingErrorWhileTheListIsOpenWaitsFo
     };
     raise(db::DatabaseError(kCtbOnline));
     EXPECT_EQ(lists, 1);
-    // The second waited until the first list was closed and cleared.
+    // The second waited until the first list was closed and cleared; it
+    // found nothing left to list and was shown as an error.
     EXPECT_EQ(blocksWhileOpen, QStringList{kGrava});
     EXPECT_EQ(blocksRun(), (QStringList{kGrava, kZera, kGrava, kZera}));
     EXPECT_EQ(recordedInconsistencies(), 0);
+    ASSERT_EQ(screen->shown.size(), 2u);
+    EXPECT_EQ(screen->shown[1].window, QStringLiteral("F_Erro"));
+}
+
+TEST_F(InconsistenciaTest, BothScreensSpeakTheModulesLanguage) {
+    struct Case {
+        int language;
+        const char* ok;
+        const char* copiar;
+        const char* fechar;
+        const char* titulo;
+        const char* imprime;
+        const char* sair;
+        QStringList colunas;
+    } const cases[] = {
+        {2,
+         "&OK",
+         "Copiar información técnica",
+         "Cerrar",
+         "Inconsistencias Contables",
+         "&Imprime",
+         "&Salir",
+         {"Empresa", "Fecha", "Clave", "Especie", "Documento", "Descripción"}},
+        {3,
+         "&OK",
+         "Copy technical information",
+         "Close",
+         "Accounting Inconsistencies",
+         "&Print",
+         "E&xit",
+         {"Company", "Date", "Key", "Kind", "Document", "Description"}},
+        {1,
+         "&OK",
+         "Copiar informações técnicas",
+         "Fechar",
+         "Inconsistências Contábeis",
+         "&Imprime",
+         "&Sair",
+         {"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        session::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+        EXPECT_EQ(dialog().SpeedButton1->text(), QString::fromUtf8(c.ok));
+        EXPECT_EQ(dialog().Copiarinformaestcnicas1->text(), QString::fromUtf8(c.copiar));
+        EXPECT_EQ(dialog().Fechar1->text(), QString::fromUtf8(c.fechar));
+        // The list is made for each error, in the language of the moment.
+        QString titulo, imprime, sair;
+        QStringList colunas;
+        screen->whileShown = [&](QDialog* window) {
+            auto* form = qobject_cast<errors::TF_ProcessarContabilizacaoInconsistencia*>(window);
+            if (!form)
+                return;
+            titulo = form->windowTitle();
+            imprime = form->B_Imprime->text();
+            sair = form->B_Sair->text();
+            colunas.clear();
+            for (int col = 0; col < 6; ++col)
+                colunas << form->cxGrid1DBTableView1
+                               ->headerData(col, Qt::Horizontal, Qt::DisplayRole)
+                               .toString();
+        };
+        pendingInconsistency(1, QStringLiteral("10/02/2025"), 5, QStringLiteral("NF-e"),
+                             QStringLiteral("1"), QStringLiteral("Sem conta."));
+        raise(db::DatabaseError(kCtbOnline));
+        EXPECT_EQ(titulo, QString::fromUtf8(c.titulo));
+        EXPECT_EQ(imprime, QString::fromUtf8(c.imprime));
+        EXPECT_EQ(sair, QString::fromUtf8(c.sair));
+        EXPECT_EQ(colunas, c.colunas);
+    }
 }
 
 TEST_F(InconsistenciaTest, WithNoCurrentCompanyTheHeaderReadsTodas) {

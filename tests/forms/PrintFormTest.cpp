@@ -181,12 +181,20 @@ TEST_F(PrintFormTest, LanguageSwitchRetranslatesCaptionsAndMessageBoxes) {
         const char* title;
         const char* warning;
         const char* cancel;
+        // Qt's own: the print dialog's button and printer caption, a standard button
+        const char* qtPrint;
+        const char* qtPrinter;
+        const char* qtCancel;
     } cases[] = {
-        {2, "&Ver", "&Salir", "Reporte", "Advertencia", "Cancelar"},
-        {3, "&View", "E&xit", "Report", "Warning", "Cancel"},
-        {1, "&Visualiza", "&Sair", "Relatorio", "Warning", "Cancel"},
-        {2, "&Ver", "&Salir", "Reporte", "Advertencia", "Cancelar"},
-        {1, "&Visualiza", "&Sair", "Relatorio", "Warning", "Cancel"},
+        {2, "&Ver", "&Salir", "Reporte", "Advertencia", "Cancelar", "Imprimir", "Impresora",
+         "Cancelar"},
+        {3, "&View", "E&xit", "Report", "Warning", "Cancel", "Print", "Printer", "Cancel"},
+        {1, "&Visualiza", "&Sair", "Relatorio", "Warning", "Cancel", "Imprimir", "Impressora",
+         "Cancelar"},
+        {2, "&Ver", "&Salir", "Reporte", "Advertencia", "Cancelar", "Imprimir", "Impresora",
+         "Cancelar"},
+        {1, "&Visualiza", "&Sair", "Relatorio", "Warning", "Cancel", "Imprimir", "Impressora",
+         "Cancelar"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
@@ -203,6 +211,12 @@ TEST_F(PrintFormTest, LanguageSwitchRetranslatesCaptionsAndMessageBoxes) {
         EXPECT_EQ(dialogs->boxes[0].title, QString::fromUtf8(c.warning));
         EXPECT_EQ(zelto::ui::buttonCaption(zelto::ui::StandardButton::Cancel),
                   QString::fromUtf8(c.cancel));
+        EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"),
+                  QString::fromUtf8(c.qtPrint));
+        EXPECT_EQ(QCoreApplication::translate("QPrintWidget", "Printer"),
+                  QString::fromUtf8(c.qtPrinter));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+                  QString::fromUtf8(c.qtCancel));
     }
     // A form made while another language is active starts in it.
     dispatcher.setActiveLanguage(3);

@@ -1,12 +1,16 @@
 // zelto-balanco as a night job runs it, on the hand-made demo database: the
 // outputs a user reads (PDF text, CSV lines) and every way it refuses to run.
+#include "tests/platform/xlsx/WorkbookReader.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace {
 
@@ -180,24 +184,43 @@ TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsPdfAndItsLinesAsCsv) {
         << bar.toStdString() << " vs " << resultado;
 }
 
-TEST_F(BalancoBatchTest, AStockLocationOfAnotherCompanyTypedByHandShowsNoStock) {
+TEST_F(BalancoBatchTest, AStockLocationOfAnotherCompanyTypedByHandIsRefusedByName) {
     // CARLOS may see companies 1 and 2; location 3 belongs to company 2 and
     // location 4 to company 3.
-    for (const char* empresa : {"1", "0"}) {
-        const QString file = path("linhas.csv");
-        const Result r = run(argumentos(QStringLiteral("carlos"), QString::fromLatin1(empresa),
-                                        QStringLiteral("3,4")) +
-                             QStringList{QStringLiteral("--csv"), file});
-        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    struct Case {
+        const char* empresa;
+        const char* almoxarifado;
+        int exitCode;
+        const char* message;
         QStringList estoques;
-        for (const QStringList& row : csv(file))
-            if (row[4] == QLatin1String("E"))
-                estoques << row[5];
-        // Company 1 chosen: neither; all companies: only company 2's location.
-        EXPECT_EQ(estoques, QString::fromLatin1(empresa) == QLatin1String("1")
-                                ? QStringList()
-                                : QStringList{QStringLiteral("3")})
-            << empresa;
+    } const cases[] = {
+        {"1",
+         "3,4",
+         1,
+         "Atenção! Almoxarifados 3 e 4 não encontrados para a empresa selecionada.",
+         {}},
+        {"1", "1,99", 1, "Atenção! Almoxarifado 99 não encontrado para a empresa selecionada.", {}},
+        {"0", "3,4", 1, "Atenção! Almoxarifado 4 não encontrado para a empresa selecionada.", {}},
+        {"0", "1,3", 0, "", {QStringLiteral("1"), QStringLiteral("3")}},
+    };
+    for (const Case& c : cases) {
+        const QString file = path("linhas.csv");
+        const Result r = run(argumentos(QStringLiteral("carlos"), QString::fromLatin1(c.empresa),
+                                        QString::fromLatin1(c.almoxarifado)) +
+                             QStringList{QStringLiteral("--csv"), file});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.almoxarifado << ": " << r.err.toStdString();
+        EXPECT_EQ(r.err.trimmed(), QString::fromUtf8(c.message)) << c.almoxarifado;
+        QStringList estoques;
+        if (c.exitCode == 0) {
+            for (const QStringList& row : csv(file))
+                if (row[4] == QLatin1String("E"))
+                    estoques << row[5];
+            estoques.sort();
+        } else {
+            EXPECT_TRUE(leftovers().isEmpty()) << c.almoxarifado;
+        }
+        EXPECT_EQ(estoques, c.estoques) << c.almoxarifado;
+        QFile::remove(file);
     }
 }
 
@@ -234,13 +257,26 @@ TEST_F(BalancoBatchTest, EachRefusalHasItsMessageAndExitStatusAndLeavesNoFile) {
          "opção desconhecida: --senha"},
         {"a folder that does not exist",
          argumentos() + QStringList{QStringLiteral("--pdf"), path("nao/existe.pdf")}, 1,
-         "Não foi possível gravar"},
+         "Não foi possível gravar \"%1/nao/existe.pdf\": a pasta \"%1/nao\" não existe.\n"},
+        {"a spreadsheet's folder that does not exist",
+         argumentos() + QStringList{QStringLiteral("--xlsx"), path("nao/existe.xlsx")}, 1,
+         "Não foi possível gravar \"%1/nao/existe.xlsx\": a pasta \"%1/nao\" não existe.\n"},
+        {"a CSV's folder that does not exist, after a good output",
+         argumentos() + QStringList{QStringLiteral("--pdf"), pdf, QStringLiteral("--csv"),
+                                    path("nao/existe.csv")},
+         1, "Não foi possível gravar \"%1/nao/existe.csv\": a pasta \"%1/nao\" não existe.\n"},
+        {"a stock location that does not exist", com(base, "--almoxarifado", "1,99"), 1,
+         "Atenção! Almoxarifado 99 não encontrado para a empresa selecionada."},
     };
     for (const Case& c : cases) {
         const Result r = run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err.toStdString();
-        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message)))
-            << c.name << ": " << r.err.toStdString();
+        const QString message = QString::fromUtf8(c.message);
+        // A folder's message is the whole output, naming the folder.
+        if (message.contains(QLatin1String("%1")))
+            EXPECT_EQ(r.err, message.arg(out.path())) << c.name;
+        else
+            EXPECT_TRUE(r.err.contains(message)) << c.name << ": " << r.err.toStdString();
         if (c.exitCode == 2) {
             EXPECT_TRUE(r.err.contains(QStringLiteral("\nuso: zelto-balanco --db ARQUIVO")))
                 << c.name;
@@ -263,6 +299,26 @@ TEST_F(BalancoBatchTest, NoPasswordOnTheCommandLineAndAWrongOneIsRefused) {
     EXPECT_TRUE(r.err.contains(QStringLiteral("ORA-01017"))) << r.err.toStdString();
     EXPECT_FALSE(r.err.contains(QStringLiteral("nao-e-esta-9876")));
     EXPECT_TRUE(leftovers().isEmpty());
+}
+
+TEST_F(BalancoBatchTest, ARolePasswordThatCannotBeUsedIsRefusedAsTheHostRefusesIt) {
+    struct Case {
+        const char* rolePassword;
+        const char* expected;
+    } const cases[] = {
+        // The password stands quoted in SET ROLE, where a double quote cannot.
+        {"papel\"secreto-77", "A senha do perfil de acesso ZELTO_USER contém aspas duplas"},
+        {"papel-errado-77", "ORA-01979"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rolePassword);
+        env.insert(QStringLiteral("ZELTO_ROLE_PASSWORD"), QString::fromUtf8(c.rolePassword));
+        const Result r = run(argumentos() + QStringList{QStringLiteral("--csv"), path("l.csv")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.expected))) << r.err.toStdString();
+        EXPECT_FALSE(r.err.contains(QLatin1String("-77"))) << r.err.toStdString();
+        EXPECT_TRUE(leftovers().isEmpty());
+    }
 }
 
 TEST_F(BalancoBatchTest, ADatabaseErrorGivesTheServersReadableMessage) {
@@ -289,45 +345,161 @@ TEST_F(BalancoBatchTest, ADatabaseErrorGivesTheServersReadableMessage) {
 
 } // namespace
 
-TEST_F(BalancoBatchTest, WritesTheLinesAsASpreadsheetReadBackByAnIndependentReader) {
-    const Result r = run(argumentos() + QStringList{QStringLiteral("--xlsx"), path("linhas.xlsx"),
+TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsASpreadsheetReadBackByAnIndependentReader) {
+    const Result r = run(argumentos() + QStringList{QStringLiteral("--xlsx"), path("balanco.xlsx"),
                                                     QStringLiteral("--csv"), path("linhas.csv")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(leftovers(),
-              (QStringList{QStringLiteral("linhas.csv"), QStringLiteral("linhas.xlsx")}));
+              (QStringList{QStringLiteral("balanco.xlsx"), QStringLiteral("linhas.csv")}));
 
-    // openpyxl prints the sheet names, then each row as tab-separated cells
-    // with each cell's Python type, so a number written as text would show.
+    const auto wb = zelto::xlsx::test::readWorkbook(path("balanco.xlsx"));
+    ASSERT_TRUE(wb.ok) << wb.error.toStdString();
+    ASSERT_EQ(wb.sheetNames(), QStringList{QStringLiteral("Relatório")});
+    const auto& sheet = wb.sheets[0];
+    const auto& rows = sheet.rows;
+    ASSERT_GT(rows.size(), 9u);
+    auto texto = [&](std::size_t row, std::size_t col) { return rows[row][col].value.toString(); };
+    // The header: the report's title and the filters, as the PDF prints them.
+    EXPECT_EQ(texto(0, 0), QStringLiteral("Balanço Patrimonial"));
+    EXPECT_EQ(texto(1, 1), QStringLiteral(" <Todas>"));
+    EXPECT_EQ(texto(2, 1), QStringLiteral("( 01) Comércio de Alimentos Boa Safra Ltda"));
+    EXPECT_EQ(texto(3, 1), QStringLiteral("01/01/2025 a 31/12/2025"));
+    EXPECT_EQ(texto(4, 1), QStringLiteral("31/12/2025"));
+    EXPECT_EQ(texto(5, 1), QStringLiteral("1,2"));
+    EXPECT_EQ(sheet.freeze, QStringLiteral("A9"));
+
+    // Every line of the statement is a line of the sheet, with its amount as
+    // a number in the report's format; the subtotals and totals are formulas.
+    const auto linhas = csv(path("linhas.csv"));
+    QStringList esperadas, lidas;
+    double resultado = 0;
+    for (std::size_t i = 1; i < linhas.size(); ++i) {
+        const QString saldo = linhas[i][9].isEmpty()
+                                  ? QStringLiteral("-")
+                                  : QString::number(linhas[i][9].toDouble(), 'f', 2);
+        esperadas << linhas[i][6] + QLatin1Char('=') + saldo;
+        resultado += linhas[i][10].toDouble();
+    }
+    int formulas = 0;
+    for (std::size_t row = 8; row < rows.size(); ++row) {
+        const auto& saldo = rows[row][3];
+        const auto nivel = sheet.levels.find(int(row) + 1);
+        if (saldo.type == QLatin1String("f")) {
+            ++formulas;
+            EXPECT_EQ(saldo.format, QStringLiteral("#,##0.00;(#,##0.00)"));
+            continue;
+        }
+        // a line of the statement: level 2 and not a group's bold caption
+        if (nivel == sheet.levels.end() || nivel->second != 2 || rows[row][1].bold)
+            continue;
+        lidas << texto(row, 1) + QLatin1Char('=') +
+                     (saldo.value.isNull() ? QStringLiteral("-")
+                                           : QString::number(saldo.value.toDouble(), 'f', 2));
+        if (!saldo.value.isNull()) {
+            EXPECT_EQ(saldo.format, QStringLiteral("#,##0.00;(#,##0.00)"));
+        }
+    }
+    EXPECT_EQ(lidas.join(u'|').toStdString(), esperadas.join(u'|').toStdString());
+    EXPECT_GT(formulas, 4);
+    // The result line: the same figure as the statement's computed balances.
+    const auto& ultima = rows.back();
+    EXPECT_EQ(ultima[1].value.toString(), QStringLiteral("RESULTADO DO BALANÇO"));
+    EXPECT_EQ(ultima[3].type, QStringLiteral("f"));
+    EXPECT_NEAR(ultima[3].stored.toDouble(), resultado, 0.005);
+}
+
+TEST_F(BalancoBatchTest, WritesEveryLinesDocumentsAsCsvAndAsOneSheetPerSection) {
+    const Result r =
+        run(argumentos() + QStringList{QStringLiteral("--csv"), path("linhas.csv"),
+                                       QStringLiteral("--detalhes"), path("docs.csv"),
+                                       QStringLiteral("--detalhes-xlsx"), path("docs.xlsx")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_EQ(leftovers(), (QStringList{QStringLiteral("docs.csv"), QStringLiteral("docs.xlsx"),
+                                        QStringLiteral("linhas.csv")}));
+
+    // Every line's documents add up to its SALDO; the key is the line's as
+    // the lines CSV prints it (group, origem, subgroup, account).
+    const auto docs = csv(path("docs.csv"));
+    ASSERT_GT(docs.size(), 50u);
+    EXPECT_EQ(docs[0],
+              (QStringList{"CODIGO_GRANDE_GRUPO", "CODIGO_GRUPO", "ORIGEM", "CODIGO_SUBGRUPO",
+                           "DETALHES_1", "DOCUMENTO", "PARCEIRO", "DATA", "VALOR"}));
+    std::map<QString, double> soma;
+    std::map<QString, int> quantos;
+    for (std::size_t i = 1; i < docs.size(); ++i) {
+        ASSERT_EQ(docs[i].size(), 9) << docs[i].join(u',').toStdString();
+        const QString chave =
+            QStringList{docs[i][1], docs[i][2], docs[i][3], docs[i][4]}.join(u'|');
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d 00:00:00$"))
+                        .match(docs[i][7])
+                        .hasMatch())
+            << docs[i][7].toStdString();
+        bool ok = false;
+        soma[chave] += docs[i][8].toDouble(&ok); // a dot as decimal separator
+        EXPECT_TRUE(ok) << docs[i][8].toStdString();
+        ++quantos[chave];
+    }
+    int comDocumentos = 0;
+    const auto linhas = csv(path("linhas.csv"));
+    for (std::size_t i = 1; i < linhas.size(); ++i) {
+        const QString chave =
+            QStringList{linhas[i][2], linhas[i][4], linhas[i][5], linhas[i][7]}.join(u'|');
+        EXPECT_NEAR(std::round(soma[chave] * 100) / 100, linhas[i][9].toDouble(), 0.005)
+            << chave.toStdString();
+        comDocumentos += quantos[chave] > 0;
+        quantos.erase(chave);
+    }
+    EXPECT_GE(comDocumentos, 15);
+    EXPECT_TRUE(quantos.empty()) << "documents of no line: "
+                                 << quantos.begin()->first.toStdString();
+    // A bank account's documents carry its number; the customers' lines none.
+    EXPECT_TRUE(soma.count(QStringLiteral("1|B|1|45021-7")));
+    EXPECT_TRUE(soma.count(QStringLiteral("102|F|2|")));
+
+    // The workbook: one sheet per section, the same rows, codes, amounts and
+    // dates as numbers and dates (openpyxl prints each cell's Python type).
     QProcess py;
-    py.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import sys, openpyxl\n"
-                        "wb = openpyxl.load_workbook(sys.argv[1])\n"
-                        "print('|'.join(wb.sheetnames))\n"
-                        "for row in wb[wb.sheetnames[0]].iter_rows(values_only=True):\n"
-                        "    print('\\t'.join('%s:%s' % (type(v).__name__, v) for v in row))\n"),
-         path("linhas.xlsx")});
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, openpyxl\n"
+                             "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                             "print('|'.join(wb.sheetnames))\n"
+                             "for ws in wb:\n"
+                             "    for row in ws.iter_rows(min_row=2, values_only=True):\n"
+                             "        print('\\t'.join('%s:%s' % (type(v).__name__, v) for v in "
+                             "row))\n"),
+              path("docs.xlsx")});
     ASSERT_TRUE(py.waitForFinished(60000));
     ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
     const QStringList out =
         QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    ASSERT_GT(out.size(), 2);
-    EXPECT_EQ(out[0], QStringLiteral("Relatório"));
-    EXPECT_TRUE(
-        out[1].startsWith(QStringLiteral("str:CODIGO_GRANDE_GRUPO\tstr:DESCRICAO_GRANDE_GRUPO")))
-        << out[1].toStdString();
-
-    // One spreadsheet row per line of the CSV, with the same computed balance as a number.
-    const auto rows = csv(path("linhas.csv"));
-    ASSERT_EQ(std::size_t(out.size() - 1), rows.size());
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const QStringList cells = out[qsizetype(i) + 1].split(u'\t');
-        ASSERT_EQ(cells.size(), 13) << out[qsizetype(i) + 1].toStdString();
-        ASSERT_TRUE(cells[10].startsWith(QStringLiteral("float:")) ||
-                    cells[10].startsWith(QStringLiteral("int:")))
-            << cells[10].toStdString();
-        EXPECT_NEAR(cells[10].section(u':', 1).toDouble(), rows[i][10].toDouble(), 0.005)
-            << "line " << i;
+    ASSERT_FALSE(out.isEmpty());
+    EXPECT_EQ(out[0], QStringLiteral("Contas|Clientes|Devoluções de Vendas|Estoques|"
+                                     "Adiantamentos Fornecedores|Diversos a Receber|Fornecedores|"
+                                     "Devoluções de Compras|Adiantamentos Clientes|"
+                                     "Créditos Não Identificados|Diversos a Pagar"));
+    ASSERT_EQ(std::size_t(out.size()), docs.size()); // the sheet names, then every document
+    double total = 0, totalCsv = 0;
+    for (qsizetype i = 1; i < out.size(); ++i) {
+        const QStringList cells = out[i].split(u'\t');
+        ASSERT_EQ(cells.size(), 9) << out[i].toStdString();
+        EXPECT_TRUE(cells[0].startsWith(QStringLiteral("int:")) ||
+                    cells[0].startsWith(QStringLiteral("float:")))
+            << cells[0].toStdString();
+        EXPECT_TRUE(cells[7].startsWith(QStringLiteral("datetime:"))) << cells[7].toStdString();
+        ASSERT_TRUE(cells[8].startsWith(QStringLiteral("int:")) ||
+                    cells[8].startsWith(QStringLiteral("float:")))
+            << cells[8].toStdString();
+        total += cells[8].section(u':', 1).toDouble();
+        totalCsv += docs[std::size_t(i)][8].toDouble();
     }
+    EXPECT_NEAR(total, totalCsv, 0.005);
+
+    // A folder that does not exist: the message, exit 1, nothing left behind.
+    const Result falha =
+        run(argumentos() + QStringList{QStringLiteral("--detalhes"), path("nao/existe.csv")});
+    EXPECT_EQ(falha.exitCode, 1);
+    EXPECT_TRUE(falha.err.contains(QStringLiteral("Não foi possível gravar")))
+        << falha.err.toStdString();
 }

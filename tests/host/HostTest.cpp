@@ -51,6 +51,22 @@ TEST_F(HostTest, LogsInLoadsTheModuleAndShowsItsWindow) {
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QImage image(shot);
     EXPECT_EQ(image.size(), QSize(800, 500));
+    // Every picture of the module's windows is found at the start.
+    EXPECT_FALSE(r.err.contains(QLatin1String("Cannot open file"))) << r.err.toStdString();
+}
+
+TEST_F(HostTest, HelpNeedsNoDisplay) {
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(HOST_BINARY), {QStringLiteral("--help")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QString help = QString::fromUtf8(p.readAllStandardOutput());
+    for (const char* option : {"--db <file>", "--user <name>", "--demo", "--open-report"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option << help.toStdString();
 }
 
 TEST_F(HostTest, OpensTheReportFormOfTheModule) {

@@ -1,6 +1,7 @@
 // Sessions: their own user, company, clock, role and working rows.
 #include "ServerFixture.h"
 
+#include "server/EmbeddedEngine.h"
 #include "server/Passwords.h"
 #include "server/SqliteUtil.h"
 
@@ -167,6 +168,35 @@ TEST_F(SessionTest, AWrongPasswordOrAnUnknownUserIsRefusedAlikeWithoutTheSecret)
             if (*c.password) {
                 EXPECT_FALSE(e.text().contains(QString::fromUtf8(c.password)));
             }
+        }
+    }
+}
+
+TEST_F(SessionTest, TheEmbeddedEngineOpensAFileSettingThroughTheRegistry) {
+    addUser("MARIA", "correto-cavalo-bateria");
+    registerEmbeddedEngine();
+    struct Case {
+        QString setting;
+        const char* password;
+        const char* expected; // the user, or the error's text
+    } const cases[] = {
+        {path(), "correto-cavalo-bateria", "MARIA"},
+        {QStringLiteral("sqlite:") + path(), "correto-cavalo-bateria", "MARIA"},
+        {QStringLiteral("sqlite:") + path(), "palpite-errado",
+         "ORA-01017: invalid username/password; logon denied"},
+        {QStringLiteral("sqlite:"), "correto-cavalo-bateria",
+         "ORA-12154: TNS:could not resolve the connect identifier specified: the setting names "
+         "no database file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.setting.toStdString());
+        try {
+            auto opened = db::openConnection(c.setting, QStringLiteral("maria"),
+                                             QString::fromUtf8(c.password));
+            EXPECT_NE(dynamic_cast<Session*>(opened.get()), nullptr);
+            EXPECT_EQ(opened->userName(), QString::fromUtf8(c.expected));
+        } catch (const db::DatabaseError& e) {
+            EXPECT_EQ(e.text(), QString::fromUtf8(c.expected));
         }
     }
 }

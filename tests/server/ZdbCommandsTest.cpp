@@ -141,6 +141,35 @@ pid_t endedProcess() {
     return pid;
 }
 
+// On a file zdb is its owner's tool; a database server it logs in to, with
+// the password from the environment or the demo setting, never a built-in one.
+TEST(ZdbSqlTest, ADatabaseServerIsLoggedInToWithAPasswordFromTheEnvironment) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"ZELTO_PASSWORD", "ZELTO_ROLE_PASSWORD", "ZELTO_DEMO_PASSWORD",
+                          "ZELTO_DEMO_ROLE_PASSWORD"})
+        env.remove(QLatin1String(v));
+    const QStringList args = {
+        QStringLiteral("sql"),    QStringLiteral("--db"), QStringLiteral("ninguem://maquina/zelto"),
+        QStringLiteral("--user"), QStringLiteral("ana"),  QStringLiteral("select 1 from dual")};
+    struct Case {
+        const char* password; // ZELTO_PASSWORD; nullptr: not set
+        const char* expected;
+    } const cases[] = {
+        {nullptr, "zdb: Informe a senha (ZELTO_PASSWORD ou --demo).\n"},
+        {"senha-77", "ORA-12154: TNS:could not resolve the connect identifier specified: no "
+                     "database driver for \"ninguem:\" in this program\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.password ? c.password : "(none)");
+        if (c.password)
+            env.insert(QStringLiteral("ZELTO_PASSWORD"), QString::fromUtf8(c.password));
+        const ZdbRun r = zdb(args, env);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, QString::fromUtf8(c.expected));
+        EXPECT_EQ(r.out, QString());
+    }
+}
+
 TEST(ZdbDemoTest, ANewRunRemovesTheLeftoversOfAKilledRunOnly) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("t.db"));

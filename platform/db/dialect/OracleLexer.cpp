@@ -1,6 +1,8 @@
 // The translator's lexer: statement text to tokens.
 #include "OracleParser.h"
 
+#include "platform/db/DatabaseError.h"
+
 #include <QSet>
 
 namespace zelto::db::dialect {
@@ -24,6 +26,8 @@ QString safePiece(const QString& text, int kMax) {
             out += QLatin1String("\\t");
         else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u < 0xa0))
             out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if (breaksTextDirection(u))
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
         else
             out += c;
     }

@@ -2,6 +2,9 @@
 // names, function calls and CASE. Chains of one operator become one node.
 #include "OracleParser.h"
 
+#include "OracleFunctionList.h"
+#include "platform/core/Decimal.h"
+
 namespace zelto::db::dialect {
 
 using namespace syntax;
@@ -175,7 +178,7 @@ ExprPtr Parser::unary() {
         ++pos_;
         if (peek().type == Tok::Number) {
             ExprPtr e = node(ExprKind::Number, line);
-            e->text = QLatin1Char('-') + peek().text;
+            e->text = numberLiteral(QLatin1Char('-') + peek().text);
             ++pos_;
             return e;
         }
@@ -197,10 +200,14 @@ ExprPtr Parser::primary() {
     case Tok::Number: {
         ++pos_;
         ExprPtr e = node(ExprKind::Number, t.line);
-        e->text = t.text;
+        e->text = numberLiteral(t.text);
         return e;
     }
     case Tok::String: {
+        if (t.text.size() > kMaxTextLength)
+            fail(1704, QStringLiteral("string literal too long (over %1 characters) at line %2")
+                           .arg(kMaxTextLength)
+                           .arg(t.line));
         ++pos_;
         ExprPtr e = node(ExprKind::String, t.line);
         e->text = t.text;
@@ -361,7 +368,45 @@ ExprPtr Parser::call(Name n) {
     expectOp(")");
     if (acceptKw("OVER"))
         e->over = window();
+    checkFunction(*e);
     return e;
+}
+
+void Parser::checkFunction(const Expr& e) const {
+    const Name& n = e.name;
+    const auto unknown = [&]() {
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(n.joined().toUpper(), QLatin1Char('"'))));
+    };
+    if (n.parts.size() > 1) {
+        // schema.package.routine or schema.routine of the suite's own schemas
+        if (!isSuiteSchema(n.parts[0]) || n.quoted[0])
+            unknown();
+        return;
+    }
+    const FunctionInfo* f = findFunction(n.parts[0]);
+    if (!f)
+        unknown();
+    if (f && e.over && f->use == FunctionInfo::Use::Scalar)
+        fail(30484,
+             QStringLiteral("%1 is not an analytic function: OVER cannot follow it (line %2)")
+                 .arg(QString::fromLatin1(f->name).toUpper())
+                 .arg(e.line));
+}
+
+QString numberLiteral(const QString& written) {
+    const auto d = Decimal::parse(written);
+    // Only an exponent too large for any number gets here without a value.
+    if (!d && (written.contains(QLatin1String("e-")) || written.contains(QLatin1String("E-"))))
+        return QStringLiteral("0");
+    if (!d)
+        fail(1426, QStringLiteral("numeric overflow: %1").arg(safePiece(written)));
+    const int magnitude = d->exponent() + d->digitCount();
+    if (!d->isZero() && magnitude > 126)
+        fail(1426, QStringLiteral("numeric overflow: %1").arg(safePiece(written)));
+    if (d->isZero() || magnitude < -129)
+        return QStringLiteral("0");
+    return d->toString();
 }
 
 } // namespace zelto::db::dialect

@@ -225,9 +225,11 @@ TableRefPtr Parser::tablePrimary() {
         expectOp(")");
         return ref;
     }
-    ref->name = qualifiedName();
+    ref->name = tableName();
+    // A function in FROM is a table function: none is the suite's.
     if (isOp("("))
-        unimplemented(QStringLiteral("table function %1").arg(ref->name.joined()));
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(ref->name.joined().toUpper(), QLatin1Char('"'))));
     ref->alias = optionalAlias();
     return ref;
 }

@@ -52,6 +52,15 @@ void Parser::unimplemented(const QString& what) const {
     fail(3001, QStringLiteral("unimplemented feature: %1 (line %2)").arg(what).arg(peek().line));
 }
 
+Name Parser::tableName() {
+    Name n = qualifiedName();
+    const QString last = n.parts.last().toLower();
+    if (last.startsWith(QLatin1String("sqlite_")) || last.startsWith(QLatin1String("pragma_")))
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(safePiece(n.joined().toUpper())));
+    return n;
+}
+
 Name Parser::qualifiedName() {
     Name n;
     n.line = peek().line;
@@ -74,7 +83,7 @@ Name Parser::qualifiedName() {
 StatementPtr Parser::insert() {
     auto st = std::make_unique<Statement>(Statement::Kind::Insert, peek().line);
     expectKw("INTO");
-    st->table = qualifiedName();
+    st->table = tableName();
     st->alias = optionalAlias();
     if (acceptOp("(")) {
         do {
@@ -100,7 +109,7 @@ StatementPtr Parser::insert() {
 
 StatementPtr Parser::update() {
     auto st = std::make_unique<Statement>(Statement::Kind::Update, peek().line);
-    st->table = qualifiedName();
+    st->table = tableName();
     st->alias = optionalAlias();
     expectKw("SET");
     do {
@@ -119,7 +128,7 @@ StatementPtr Parser::update() {
 StatementPtr Parser::del() {
     auto st = std::make_unique<Statement>(Statement::Kind::Delete, peek().line);
     acceptKw("FROM"); // the server accepts DELETE table WHERE ...
-    st->table = qualifiedName();
+    st->table = tableName();
     st->alias = optionalAlias();
     if (acceptKw("WHERE"))
         st->where = expr();

@@ -40,6 +40,13 @@ bool isSuiteSchema(const QString& name);
 // Words that end an expression or a table reference, so they are never aliases.
 bool isReservedWord(const QString& upper);
 
+// A numeric literal as the server reads it, in plain digits: rounded to
+// NUMBER's 38 significant digits, zero below its range, ORA-01426 above it.
+QString numberLiteral(const QString& written);
+
+// The longest text a VARCHAR2 value or a string literal may hold.
+constexpr int kMaxTextLength = 32767;
+
 // The syntax tree of one statement; throws TranslateError.
 syntax::StatementPtr parseOracle(const QString& statement);
 
@@ -98,6 +105,8 @@ private:
 
     // names
     syntax::Name qualifiedName();
+    // A table a statement names: the engine's own tables are not the suite's.
+    syntax::Name tableName();
     QString optionalAlias();
     QString itemText(std::size_t from, std::size_t to) const;
 
@@ -124,6 +133,8 @@ private:
     syntax::ExprPtr caseExpr();
     syntax::ExprPtr nameExpr();
     syntax::ExprPtr call(syntax::Name n);
+    // Only the closed list of functions (OracleFunctionList.h) may be called.
+    void checkFunction(const syntax::Expr& call) const;
     syntax::TypeName typeName();
     std::vector<syntax::ExprPtr> exprList();
 

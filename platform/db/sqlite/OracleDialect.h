@@ -30,6 +30,8 @@ struct SchemaLookup {
     // Declared type of a column of a SQLite table, nullopt when there is no such column.
     std::function<std::optional<QString>(const QString& table, const QString& column)> columnType;
     std::function<bool(const QString& table)> tableExists;
+    // Whether the statement's parameter of this name is bound to a date.
+    std::function<bool(const QString& param)> isDateParam;
 };
 
 enum class ValueKind { Unknown, Number, Text, Date };

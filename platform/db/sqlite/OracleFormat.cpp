@@ -1,6 +1,8 @@
 #include "OracleFormat.h"
 
+#include <QDate>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace zelto::db::sqlite {
 
@@ -354,6 +356,12 @@ std::optional<Decimal> parseNumberLoose(const QString& text) {
     if (!s.contains(QLatin1Char('.')) && s.count(QLatin1Char(',')) == 1)
         s.replace(QLatin1Char(','), QLatin1Char('.'));
     return Decimal::parse(s);
+}
+
+bool dateWithinCalendar(double days) {
+    static const double first = DateTime::fromDate(QDate(1, 1, 1)).days();
+    static const double pastLast = DateTime::fromDate(QDate(10000, 1, 1)).days();
+    return std::isfinite(days) && std::trunc(days) >= first && days < pastLast;
 }
 
 } // namespace zelto::db::sqlite

@@ -22,6 +22,9 @@ std::optional<DateTime> parseDate(const QString& text, const QString& fmt);
 QString defaultDateText(DateTime d);
 // Reads a date typed the usual ways: "YYYY-MM-DD[ HH:MI:SS]" or "DD/MM/YYYY[ HH:MI[:SS]]".
 std::optional<DateTime> parseDateLoose(const QString& text);
+// Whether a date (days since 1899-12-30) falls in the years 1 to 9999, the
+// server's calendar.
+bool dateWithinCalendar(double days);
 // Reads a number the server way: blanks around, "." or a lone "," as decimal separator.
 std::optional<Decimal> parseNumberLoose(const QString& text);
 

@@ -48,7 +48,7 @@ void fnDateIn(sqlite3_context* ctx, int, sqlite3_value** argv) {
         error(ctx, 1861, QStringLiteral("literal does not match format string"));
         return;
     }
-    sqlite3_result_double(ctx, d->days());
+    resultDate(ctx, d->days());
 }
 
 void fnTextIn(sqlite3_context* ctx, int, sqlite3_value** argv) {

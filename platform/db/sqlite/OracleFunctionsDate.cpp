@@ -31,6 +31,10 @@ void fnToCharDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const DateTime d(doubleOf(argv[0]));
+    if (!dateInRange(d.days())) {
+        dateRangeError(ctx);
+        return;
+    }
     if (argc == 1) {
         resultText(ctx, dateText(d.days()));
         return;
@@ -51,7 +55,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     }
     if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
         // A date goes through the session's date text, which has no time of day.
-        sqlite3_result_double(ctx, std::floor(doubleOf(argv[0])));
+        resultDate(ctx, std::floor(doubleOf(argv[0])));
         return;
     }
     const QString s = textOf(argv[0]);
@@ -64,7 +68,7 @@ void fnToDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         error(ctx, 1861, QStringLiteral("literal does not match format string"));
         return;
     }
-    sqlite3_result_double(ctx, d->days());
+    resultDate(ctx, d->days());
 }
 
 void fnTruncDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -89,7 +93,7 @@ void fnTruncDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         error(ctx, 1898, QStringLiteral("too many precision specifiers"));
         return;
     }
-    sqlite3_result_double(ctx, DateTime::fromDate(out).days());
+    resultDate(ctx, DateTime::fromDate(out).days());
 }
 
 void fnRoundDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -102,7 +106,11 @@ void fnRoundDate(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
               QStringLiteral("unimplemented feature: ROUND of a date to %1").arg(textOf(argv[1])));
         return;
     }
-    sqlite3_result_double(ctx, DateTime(doubleOf(argv[0]) + 0.5).dateOnly().days());
+    if (!dateInRange(doubleOf(argv[0]))) {
+        dateRangeError(ctx);
+        return;
+    }
+    resultDate(ctx, DateTime(doubleOf(argv[0]) + 0.5).dateOnly().days());
 }
 void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     if (anyNull(argc, argv)) {
@@ -110,9 +118,15 @@ void fnAddMonths(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const double days = doubleOf(argv[0]);
+    const sqlite3_int64 months = sqlite3_value_int64(argv[1]);
+    // Past 10,000 years either way no month lands inside the calendar.
+    if (!dateInRange(days) || months > 120000 || months < -120000) {
+        dateRangeError(ctx);
+        return;
+    }
     const double frac = days - std::floor(days);
-    const QDate d = addMonths(DateTime(std::floor(days)).date(), int(sqlite3_value_int64(argv[1])));
-    sqlite3_result_double(ctx, DateTime::fromDate(d).days() + frac);
+    const QDate d = addMonths(DateTime(std::floor(days)).date(), int(months));
+    resultDate(ctx, DateTime::fromDate(d).days() + frac);
 }
 
 void fnLastDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -121,10 +135,13 @@ void fnLastDay(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const double days = doubleOf(argv[0]);
+    if (!dateInRange(days)) {
+        dateRangeError(ctx);
+        return;
+    }
     const QDate d = DateTime(std::floor(days)).date();
-    sqlite3_result_double(ctx,
-                          DateTime::fromDate(QDate(d.year(), d.month(), d.daysInMonth())).days() +
-                              (days - std::floor(days)));
+    resultDate(ctx, DateTime::fromDate(QDate(d.year(), d.month(), d.daysInMonth())).days() +
+                        (days - std::floor(days)));
 }
 
 void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -142,6 +159,17 @@ void fnMonthsBetween(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
                            (doubleOf(argv[1]) - std::floor(doubleOf(argv[1])));
     sqlite3_result_double(ctx, months + (a.day() - b.day() + dayPart) / 31.0);
 }
+void fnDateOut(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    bool ok;
+    const auto n = number(ctx, argv[0], ok);
+    if (ok && n)
+        resultDate(ctx, n->toDouble());
+}
+
 void fnSysdate(sqlite3_context* ctx, int, sqlite3_value**) {
     auto* session = static_cast<SqliteConnection*>(sqlite3_user_data(ctx));
     sqlite3_result_double(ctx, session->sysdate().days());

@@ -13,6 +13,9 @@ struct sqlite3_value;
 
 namespace zelto::db::sqlite::fn {
 
+// The longest text a VARCHAR2 value holds, in characters.
+constexpr int kMaxText = 32767;
+
 // ---- shared (OracleFunctionsSupport.cpp)
 void error(sqlite3_context* ctx, int code, const QString& text);
 QString textOf(sqlite3_value* v);
@@ -20,6 +23,15 @@ QString textOf(sqlite3_value* v);
 // nullopt: NULL (ok stays true) or not a number (ok false, error already set).
 std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok);
 void resultDecimal(sqlite3_context* ctx, const Decimal& d);
+// A result computed in binary floating point (square root, power, exp, ln):
+// ORA-01426 when it is no number or past NUMBER's range.
+void resultDouble(sqlite3_context* ctx, double v);
+// A date result: ORA-01841 outside the years 1 to 9999.
+void resultDate(sqlite3_context* ctx, double days);
+bool dateInRange(double days);
+void dateRangeError(sqlite3_context* ctx);
+// ORA-06502 for a text result longer than a VARCHAR2 holds; true when it fits.
+bool textFits(sqlite3_context* ctx, qint64 length);
 double doubleOf(sqlite3_value* v);
 void resultText(sqlite3_context* ctx, const QString& s);
 // Text form of any value, as the server converts it for text functions.
@@ -41,6 +53,9 @@ ZELTO_SCALAR(fnAdd);
 ZELTO_SCALAR(fnSub);
 ZELTO_SCALAR(fnMul);
 ZELTO_SCALAR(fnDiv);
+ZELTO_SCALAR(fnRatio); // ('*/', a, b, c): a * b / c, exact, rounded once
+ZELTO_SCALAR(fnExp);
+ZELTO_SCALAR(fnLn);
 ZELTO_SCALAR(fnNeg);
 ZELTO_SCALAR(fnRound);
 ZELTO_SCALAR(fnTrunc);
@@ -81,6 +96,7 @@ ZELTO_SCALAR(fnRoundDate);
 ZELTO_SCALAR(fnAddMonths);
 ZELTO_SCALAR(fnLastDay);
 ZELTO_SCALAR(fnMonthsBetween);
+ZELTO_SCALAR(fnDateOut); // the result of date arithmetic, checked
 ZELTO_SCALAR(fnSysdate);
 ZELTO_SCALAR(fnUser);
 

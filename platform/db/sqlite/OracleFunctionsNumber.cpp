@@ -10,6 +10,12 @@
 
 namespace zelto::db::sqlite::fn {
 
+namespace {
+QString safeOps(const QString& ops) {
+    return ops.size() > 40 ? ops.left(40) + QStringLiteral("...") : ops;
+}
+} // namespace
+
 Decimal addNumbers(const Decimal& a, const Decimal& b) {
     if (auto r = Decimal::add(a, b))
         return *r;
@@ -17,15 +23,15 @@ Decimal addNumbers(const Decimal& a, const Decimal& b) {
     // are rounded at the same place, keeping the leading digits as the
     // server keeps its significant ones (never through a double).
     const int top = std::max(a.exponent() + a.digitCount(), b.exponent() + b.digitCount());
-    const int places = 34 - top;
+    const int places = Decimal::kNumberDigits - 1 - top;
     return Decimal::add(a.rounded(places), b.rounded(places)).value_or(Decimal());
 }
 
 Decimal mulNumbers(const Decimal& a, const Decimal& b) {
     if (auto r = Decimal::mul(a, b))
         return *r;
-    auto cut = [](const Decimal& d) { return d.rounded(18 - d.exponent() - d.digitCount()); };
-    return Decimal::mul(cut(a), cut(b)).value_or(Decimal());
+    // The exact product rounded to NUMBER's 38 significant digits.
+    return Decimal::ratio({a, b}, {}).value_or(Decimal());
 }
 
 namespace {
@@ -130,16 +136,44 @@ void fnDiv(sqlite3_context* ctx, int, sqlite3_value** argv) {
             return;
         }
     }
-    const double q = a.toDouble() / b.toDouble();
-    // Round to the 15 significant digits a double holds faithfully, so that
-    // 1/3*3 reads back as 1 the way the server's 38 digits do.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.15g", q);
-    const auto d = Decimal::parse(buf, buf + std::strlen(buf));
-    if (d)
-        resultDecimal(ctx, *d);
-    else
-        sqlite3_result_double(ctx, q);
+    // The quotient to NUMBER's 38 significant digits, never through a double.
+    resultDecimal(ctx, *Decimal::div(a, b));
+}
+
+void fnRatio(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
+    // A chain of * and / is taken whole: the exact product of the factors
+    // over the product of the divisors, rounded once, so that 58 / 3 * 3 is
+    // 58 and a share of an amount times its count gives the amount back.
+    const QString ops = textOf(argv[0]);
+    if (ops.size() != argc - 2) {
+        error(
+            ctx, 600,
+            QStringLiteral("internal error code, arguments: [ora_ratio], [%1]").arg(safeOps(ops)));
+        return;
+    }
+    std::vector<Decimal> factors, divisors;
+    bool null = false;
+    for (int k = 1; k < argc; ++k) {
+        bool ok;
+        const auto v = number(ctx, argv[k], ok);
+        if (!ok)
+            return;
+        if (!v) {
+            null = true;
+            continue;
+        }
+        (k > 1 && ops[k - 2] == QLatin1Char('/') ? divisors : factors).push_back(*v);
+    }
+    if (null) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto r = Decimal::ratio(factors, divisors);
+    if (!r) {
+        error(ctx, 1476, QStringLiteral("divisor is equal to zero"));
+        return;
+    }
+    resultDecimal(ctx, *r);
 }
 
 void fnNeg(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -207,7 +241,7 @@ void avgResult(sqlite3_context* ctx, const SumState* s) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_double(ctx, s->total.toDouble() / double(s->count));
+    resultDecimal(ctx, *Decimal::div(s->total, Decimal::fromInt(s->count)));
 }
 
 void sumValue(sqlite3_context* ctx) {
@@ -330,7 +364,7 @@ void fnSqrt(sqlite3_context* ctx, int, sqlite3_value** argv) {
         if (d.sign() < 0)
             error(ctx, 1428, QStringLiteral("argument is out of range"));
         else
-            sqlite3_result_double(ctx, std::sqrt(d.toDouble()));
+            resultDouble(ctx, std::sqrt(d.toDouble()));
     });
 }
 
@@ -342,13 +376,14 @@ void fnMod(sqlite3_context* ctx, int, sqlite3_value** argv) {
         resultDecimal(ctx, a);
         return;
     }
-    const double q = std::trunc(a.toDouble() / b.toDouble());
-    const auto prod = Decimal::mul(b, Decimal::fromDouble(q));
+    // m - n * trunc(m / n), in exact decimals
+    const Decimal q = Decimal::div(a, b)->truncated(0);
+    const auto prod = Decimal::mul(b, q);
     const auto r = prod ? Decimal::sub(a, *prod) : std::nullopt;
     if (r)
         resultDecimal(ctx, *r);
     else
-        sqlite3_result_double(ctx, std::fmod(a.toDouble(), b.toDouble()));
+        resultDouble(ctx, std::fmod(a.toDouble(), b.toDouble()));
 }
 
 void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -356,7 +391,43 @@ void fnPower(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_double(ctx, std::pow(doubleOf(argv[0]), doubleOf(argv[1])));
+    Decimal base, exponent;
+    if (!numberPair(ctx, argv, base, exponent))
+        return;
+    // A whole exponent of an exact base stays exact while it fits NUMBER.
+    if (exponent == exponent.truncated(0) && std::fabs(exponent.toDouble()) <= 400) {
+        const int n = int(exponent.toDouble());
+        std::vector<Decimal> factors(std::size_t(std::abs(n)), base);
+        if (n < 0 && base.isZero()) {
+            error(ctx, 1476, QStringLiteral("divisor is equal to zero"));
+            return;
+        }
+        const auto r =
+            n >= 0 ? Decimal::ratio(factors, {}) : Decimal::ratio({Decimal::fromInt(1)}, factors);
+        if (n == 0)
+            resultDecimal(ctx, Decimal::fromInt(1));
+        else
+            resultDecimal(ctx, *r);
+        return;
+    }
+    if (base.sign() < 0) {
+        error(ctx, 1428, QStringLiteral("argument is out of range"));
+        return;
+    }
+    resultDouble(ctx, std::pow(base.toDouble(), exponent.toDouble()));
+}
+
+void fnExp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    numeric1(ctx, argv, [&](const Decimal& d) { resultDouble(ctx, std::exp(d.toDouble())); });
+}
+
+void fnLn(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    numeric1(ctx, argv, [&](const Decimal& d) {
+        if (d.sign() <= 0)
+            error(ctx, 1428, QStringLiteral("argument is out of range"));
+        else
+            resultDouble(ctx, std::log(d.toDouble()));
+    });
 }
 
 } // namespace zelto::db::sqlite::fn

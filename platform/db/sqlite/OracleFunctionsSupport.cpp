@@ -60,9 +60,14 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
         sqlite3_result_int64(ctx, sqlite3_int64(m));
         return;
     }
-    // The server's NUMBER stops below 10^126.
+    // The server's NUMBER stops below 10^126, and what is smaller than
+    // 10^-130 is zero.
     if (!d.isZero() && d.exponent() + digits > 126) {
         error(ctx, 1426, QStringLiteral("numeric overflow"));
+        return;
+    }
+    if (d.exponent() + digits < -129) {
+        sqlite3_result_int64(ctx, 0);
         return;
     }
     // Up to 15 significant digits a double reads back exactly.
@@ -82,6 +87,39 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
+void resultDouble(sqlite3_context* ctx, double v) {
+    if (!std::isfinite(v)) {
+        error(ctx, 1426, QStringLiteral("numeric overflow"));
+        return;
+    }
+    resultDecimal(ctx, Decimal::fromDouble(v));
+}
+
+bool dateInRange(double days) {
+    return dateWithinCalendar(days);
+}
+
+void dateRangeError(sqlite3_context* ctx) {
+    error(ctx, 1841, QStringLiteral("(full) year must be between 1 and 9999, and not be 0"));
+}
+
+void resultDate(sqlite3_context* ctx, double days) {
+    if (!dateInRange(days))
+        dateRangeError(ctx);
+    else
+        sqlite3_result_double(ctx, days);
+}
+
+bool textFits(sqlite3_context* ctx, qint64 length) {
+    if (length <= kMaxText)
+        return true;
+    error(ctx, 6502,
+          QStringLiteral("PL/SQL: numeric or value error: character string buffer too small "
+                         "(a text of more than %1 characters)")
+              .arg(kMaxText));
+    return false;
+}
+
 double doubleOf(sqlite3_value* v) {
     return sqlite3_value_double(v);
 }
@@ -91,6 +129,8 @@ void resultText(sqlite3_context* ctx, const QString& s) {
         sqlite3_result_null(ctx);
         return;
     }
+    if (!textFits(ctx, s.size()))
+        return;
     const QByteArray b = s.toUtf8();
     sqlite3_result_text(ctx, b.constData(), int(b.size()), SQLITE_TRANSIENT);
 }

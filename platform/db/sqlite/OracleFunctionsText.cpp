@@ -6,16 +6,32 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace zelto::db::sqlite::fn {
 // ---- text
 
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
-    QString out;
+    std::vector<QString> parts;
+    qint64 length = 0;
     for (int i = 0; i < argc; ++i)
-        if (auto t = text(argv[i]))
-            out += *t;
+        if (auto t = text(argv[i])) {
+            length += t->size();
+            parts.push_back(std::move(*t));
+        }
+    // Measured before it is built, as the server refuses it.
+    if (length > kMaxText) {
+        error(ctx, 1489,
+              QStringLiteral("result of string concatenation is too long (over %1 characters)")
+                  .arg(kMaxText));
+        return;
+    }
+    QString out;
+    out.reserve(length);
+    for (const QString& p : parts)
+        out += p;
     resultText(ctx, out);
 }
 void fnToChar(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
@@ -49,7 +65,7 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const qint64 len = s->size();
-    qint64 pos = sqlite3_value_int64(argv[1]);
+    qint64 pos = std::clamp<qint64>(sqlite3_value_int64(argv[1]), -len - 1, len + 1);
     if (pos == 0)
         pos = 1;
     if (pos < 0)
@@ -58,7 +74,8 @@ void fnSubstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    qint64 count = argc > 2 ? qint64(std::floor(doubleOf(argv[2]))) : len;
+    const double wanted = argc > 2 ? std::floor(doubleOf(argv[2])) : double(len);
+    const qint64 count = wanted < 1 ? 0 : (wanted >= double(len) ? len : qint64(wanted));
     if (count < 1) {
         sqlite3_result_null(ctx);
         return;
@@ -73,8 +90,10 @@ void fnInstr(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         sqlite3_result_null(ctx);
         return;
     }
-    qint64 pos = argc > 2 ? sqlite3_value_int64(argv[2]) : 1;
-    qint64 occurrence = argc > 3 ? sqlite3_value_int64(argv[3]) : 1;
+    const qint64 size = s->size();
+    qint64 pos =
+        argc > 2 ? std::clamp<qint64>(sqlite3_value_int64(argv[2]), -size - 1, size + 1) : 1;
+    qint64 occurrence = argc > 3 ? std::min<qint64>(sqlite3_value_int64(argv[3]), size + 1) : 1;
     if (pos == 0 || occurrence < 1) {
         sqlite3_result_int64(ctx, 0);
         return;
@@ -120,6 +139,10 @@ void fnReplace(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
         return;
     }
     const auto to = argc > 2 ? text(argv[2]) : std::nullopt;
+    // The length of the result, known before it is built.
+    const qint64 grow = qint64(to ? to->size() : 0) - from->size();
+    if (grow > 0 && !textFits(ctx, s->size() + grow * s->count(*from)))
+        return;
     QString out = *s;
     out.replace(*from, to.value_or(QString()));
     resultText(ctx, out);
@@ -202,7 +225,11 @@ void padImpl(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool left) {
         sqlite3_result_null(ctx);
         return;
     }
-    const qint64 width = qint64(std::floor(doubleOf(argv[1])));
+    const double wanted = std::floor(doubleOf(argv[1]));
+    // The width is checked before any padding is built.
+    if (!textFits(ctx, wanted > kMaxText ? qint64(kMaxText) + 1 : 0))
+        return;
+    const qint64 width = wanted < 0 ? 0 : qint64(wanted);
     QString fill = QStringLiteral(" ");
     if (argc > 2) {
         const auto f = text(argv[2]);

@@ -379,7 +379,10 @@ Ex Emitter::expr(const Expr& e, const Scope* s) {
     case ExprKind::Null:
         return Ex{QStringLiteral("NULL"), ValueKind::Unknown};
     case ExprKind::Param:
-        return Ex{QLatin1Char(':') + e.text.toLower(), ValueKind::Unknown};
+        // A date bound to the statement stays a date.
+        return Ex{QLatin1Char(':') + e.text.toLower(),
+                  schema_.isDateParam && schema_.isDateParam(e.text) ? ValueKind::Date
+                                                                     : ValueKind::Unknown};
     case ExprKind::DateLiteral: {
         const auto d = DateTime::fromIsoString(e.text);
         if (!d)
@@ -516,24 +519,58 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
                      kind};
         else
             acc = Ex{variadic("ora_add", terms), kind};
+        // Date arithmetic stays inside the calendar's years 1 to 9999.
+        if (kind == ValueKind::Date)
+            acc.sql = QLatin1String("ora_date_out(") + acc.sql + QLatin1Char(')');
     }
     return acc;
 }
 
-Ex Emitter::multiplicative(const Expr& e, const Scope* s) {
-    QString acc = expr(*e.args[0], s).sql;
-    qsizetype i = 0;
-    while (i < e.ops.size()) {
-        if (e.ops[i] == QLatin1String("/")) {
-            acc = QLatin1String("ora_div(") + acc + QLatin1String(", ") +
-                  expr(*e.args[std::size_t(i + 1)], s).sql + QLatin1Char(')');
-            ++i;
+// The operands of a chain of * and /, with the operator before each (the
+// first has "*"); a chain in parentheses inside another is one chain with it:
+// a / (b * c) is a / b / c.
+void flattenProduct(const Expr& e, bool divided, std::vector<const Expr*>& operands, QString& ops) {
+    for (std::size_t i = 0; i < e.args.size(); ++i) {
+        const bool div = i > 0 && e.ops[qsizetype(i - 1)] == QLatin1String("/");
+        const Expr& a = *e.args[i];
+        if (a.kind == ExprKind::Multiplicative) {
+            flattenProduct(a, divided != div, operands, ops);
             continue;
         }
-        QStringList factors{acc};
-        for (; i < e.ops.size() && e.ops[i] == QLatin1String("*"); ++i)
-            factors << expr(*e.args[std::size_t(i + 1)], s).sql;
-        acc = variadic("ora_mul", factors);
+        operands.push_back(&a);
+        ops += (divided != div) ? QLatin1Char('/') : QLatin1Char('*');
+    }
+}
+
+Ex Emitter::multiplicative(const Expr& e, const Scope* s) {
+    std::vector<const Expr*> operands;
+    QString ops;
+    flattenProduct(e, false, operands, ops);
+    if (!ops.contains(QLatin1Char('/'))) {
+        QStringList factors;
+        for (const Expr* a : operands)
+            factors << expr(*a, s).sql;
+        return Ex{variadic("ora_mul", factors), ValueKind::Number};
+    }
+    // One exact ratio for each run of kChunk operands; a longer chain goes on
+    // from the value of the run before it.
+    QString acc;
+    std::size_t i = 0;
+    while (i < operands.size()) {
+        QStringList args;
+        QString runOps;
+        if (!acc.isEmpty())
+            args << acc;
+        else
+            args << expr(*operands[i++], s).sql;
+        for (; i < operands.size() && args.size() < kChunk; ++i) {
+            args << expr(*operands[i], s).sql;
+            runOps += ops[qsizetype(i)];
+        }
+        if (runOps.isEmpty())
+            break;
+        acc = QLatin1String("ora_ratio('") + runOps + QLatin1String("', ") +
+              args.join(QLatin1String(", ")) + QLatin1Char(')');
     }
     return Ex{acc, ValueKind::Number};
 }
@@ -618,10 +655,11 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     auto argKind = [&](std::size_t i) {
         return i < args.size() ? args[i].kind : ValueKind::Unknown;
     };
-    auto generic = [&]() {
-        // Anything else is the server's to resolve (an unknown name fails there).
-        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
-                  ValueKind::Unknown};
+    auto generic = [&]() -> Ex {
+        // The parser lets through only the dialect's functions; an engine's
+        // own function is never called by a name from a statement.
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(lower.toUpper(), QLatin1Char('"'))));
     };
     const Builtin* b = findBuiltin(lower);
     if (!b)

@@ -1,10 +1,12 @@
 #include "SqliteConnection.h"
 
 #include "../DatabaseError.h"
+#include "OracleBuiltins.h"
 #include "OracleDialect.h"
 #include "OracleFormat.h"
 #include "OracleFunctions.h"
 #include "SqliteStatement.h"
+#include "platform/db/dialect/OracleParser.h"
 
 #include <sqlite3.h>
 
@@ -16,6 +18,26 @@
 namespace zelto::db {
 
 namespace {
+
+using dialect::kMaxTextLength;
+// The engine's bound on one value, one row and one statement's text.
+constexpr int kMaxValueBytes = 16 * 1024 * 1024;
+
+// The functions a translation calls: the built-ins' user functions, the
+// engine's own few the dialect writes for its built-ins, and the suite's
+// routines (whose names join schema and routine with "__").
+bool engineFunctionAllowed(const char* name) {
+    if (!name)
+        return false;
+    const QByteArray n = QByteArray(name).toLower();
+    static const QSet<QByteArray> native = {"count", "max",        "min",  "coalesce",
+                                            "like",  "row_number", "rank", "dense_rank"};
+    if (native.contains(n))
+        return true;
+    if (n.startsWith("zelto") && n.contains("__"))
+        return true;
+    return sqlite::findUserFunction(n.constData()) != nullptr;
+}
 
 struct CachedStatement {
     sqlite::Translation translation;
@@ -34,6 +56,7 @@ public:
     QHash<QString, std::shared_ptr<CachedStatement>> cache;
     QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
     int schemaVersion = -1;
+    bool userStatement = false; // preparing the translation of a user's statement
 
     [[noreturn]] void raise(int rc) const {
         const int primary = rc & 0xff;
@@ -89,7 +112,37 @@ public:
         return *columns.insert(table, cols);
     }
 
-    sqlite::SchemaLookup lookup() {
+    // The engine's check of what a user's statement became: the dialect has
+    // already refused any other function or table by name, and this keeps
+    // it so whatever the translation wrote. The suite's own code (schema
+    // scripts, the routines' statements) is not a user's and is not asked.
+    static int authorize(void* self, int action, const char* a, const char* b, const char*,
+                         const char*) {
+        if (!static_cast<Impl*>(self)->userStatement)
+            return SQLITE_OK;
+        switch (action) {
+        case SQLITE_PRAGMA:
+        case SQLITE_ATTACH:
+        case SQLITE_DETACH:
+        case SQLITE_CREATE_VTABLE:
+        case SQLITE_DROP_VTABLE:
+            return SQLITE_DENY;
+        case SQLITE_READ:
+        case SQLITE_INSERT:
+        case SQLITE_UPDATE:
+        case SQLITE_DELETE: {
+            const QByteArray table = QByteArray(a ? a : "").toLower();
+            return table.startsWith("sqlite_") || table.startsWith("pragma_") ? SQLITE_DENY
+                                                                              : SQLITE_OK;
+        }
+        case SQLITE_FUNCTION:
+            return engineFunctionAllowed(b) ? SQLITE_OK : SQLITE_DENY; // b: its name
+        default:
+            return SQLITE_OK;
+        }
+    }
+
+    sqlite::SchemaLookup lookup(const QStringList& dateParams = {}) {
         sqlite::SchemaLookup l;
         l.columnType = [this](const QString& table,
                               const QString& column) -> std::optional<QString> {
@@ -100,31 +153,53 @@ public:
             return *it;
         };
         l.tableExists = [this](const QString& table) { return !tableColumns(table).isEmpty(); };
+        l.isDateParam = [dateParams](const QString& name) {
+            return dateParams.contains(name, Qt::CaseInsensitive);
+        };
         return l;
     }
 
-    std::shared_ptr<CachedStatement> prepare(const QString& text) {
+    std::shared_ptr<CachedStatement> prepare(const QString& text,
+                                             const std::vector<Param>& params) {
         checkSchema();
-        if (auto it = cache.find(text); it != cache.end())
+        // A parameter bound to a date makes the statement read it as a date,
+        // so the statement is translated once for each set of them.
+        QStringList dateParams;
+        for (const Param& p : params)
+            if (p.type == ParamType::DateTime)
+                dateParams << p.name.toLower();
+        dateParams.sort();
+        const QString key =
+            dateParams.isEmpty() ? text : text + QChar(0) + dateParams.join(QLatin1Char(','));
+        if (auto it = cache.find(key); it != cache.end())
             return *it;
         auto entry = std::make_shared<CachedStatement>();
         try {
-            entry->translation = sqlite::translateOracle(text, lookup());
+            entry->translation = sqlite::translateOracle(text, lookup(dateParams));
         } catch (const sqlite::TranslateError& e) {
             throw DatabaseError(e.message());
         }
-        for (const QString& st : entry->translation.statements) {
-            const QByteArray utf8 = st.toUtf8();
-            entry->prepared.push_back(std::make_shared<sqlite::Statement>(
-                prepareNative(std::string_view(utf8.constData(), std::size_t(utf8.size())),
-                              SQLITE_PREPARE_PERSISTENT)));
+        {
+            // What a user's statement becomes is checked once more by the
+            // engine as it is prepared (see authorize).
+            struct UserStatement {
+                bool& flag;
+                explicit UserStatement(bool& f) : flag(f) { flag = true; }
+                ~UserStatement() { flag = false; }
+            } user(userStatement);
+            for (const QString& st : entry->translation.statements) {
+                const QByteArray utf8 = st.toUtf8();
+                entry->prepared.push_back(std::make_shared<sqlite::Statement>(
+                    prepareNative(std::string_view(utf8.constData(), std::size_t(utf8.size())),
+                                  SQLITE_PREPARE_PERSISTENT)));
+            }
         }
         // A role statement carries its password: it is never kept.
         if (entry->translation.kind == sqlite::Translation::Kind::SetRole)
             return entry;
         if (cache.size() >= 256)
             cache.clear();
-        cache.insert(text, entry);
+        cache.insert(key, entry);
         return entry;
     }
 };
@@ -138,8 +213,14 @@ const Param* findParam(const std::vector<Param>& params, const QString& name) {
     return nullptr;
 }
 
+// A parameter's name as an error quotes it.
+QString paramPiece(const QString& name) {
+    return oneLine(name.toUpper(), 40);
+}
+
 [[noreturn]] void bindError(int code, const QString& text, const QString& name) {
-    throw DatabaseError(oraText(code, QStringLiteral("%1 (parameter :%2)").arg(text, name)));
+    throw DatabaseError(
+        oraText(code, QStringLiteral("%1 (parameter :%2)").arg(text, paramPiece(name))));
 }
 
 void bindValue(sqlite3_stmt* s, int index, const Param& p) {
@@ -187,15 +268,24 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
         bindError(1722, QStringLiteral("invalid number"), p.name);
     }
     case ParamType::DateTime: {
+        const auto bindDate = [&](double days) {
+            // An empty date edit sends the suite's "not given" date, far before
+            // the year 1; statements test it with "<= 0", so it must reach them.
+            if (days != DateTime::kEmptyEdit && !sqlite::dateWithinCalendar(days))
+                bindError(1841,
+                          QStringLiteral("(full) year must be between 1 and 9999, and not be 0"),
+                          p.name);
+            sqlite3_bind_double(s, index, days);
+        };
         if (v.type() == VarType::Date || v.isNumeric()) {
             if (!std::isfinite(v.toDouble()))
                 bindError(1861, QStringLiteral("literal does not match format string"), p.name);
-            sqlite3_bind_double(s, index, v.toDouble());
+            bindDate(v.toDouble());
             return;
         }
         if (v.isText()) {
             if (auto d = sqlite::parseDateLoose(v.toString())) {
-                sqlite3_bind_double(s, index, d->days());
+                bindDate(d->days());
                 return;
             }
         }
@@ -229,8 +319,8 @@ void bindAll(sqlite3_stmt* s, const std::vector<Param>& params) {
         const QString name = QString::fromUtf8(raw ? raw + 1 : "");
         const Param* p = findParam(params, name);
         if (!p)
-            throw DatabaseError(
-                oraText(1008, QStringLiteral("not all variables bound (:%1)").arg(name.toUpper())));
+            throw DatabaseError(oraText(
+                1008, QStringLiteral("not all variables bound (:%1)").arg(paramPiece(name))));
         bindValue(s, i, *p);
     }
 }
@@ -311,7 +401,16 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
     // A double-quoted name is always a name here, never a string in disguise.
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    // Nothing of the engine's own beyond what the dialect writes: no
+    // extensions, no FTS3 tokenizer pointers, and lengths as the server has
+    // them (a text value of 32,767 characters of up to 4 bytes each).
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, nullptr);
+    sqlite3_limit(db_, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 4 * kMaxTextLength);
+    sqlite3_limit(db_, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    sqlite3_limit(db_, SQLITE_LIMIT_SQL_LENGTH, kMaxValueBytes);
     impl_ = std::make_unique<Impl>(db_);
+    sqlite3_set_authorizer(db_, &Impl::authorize, impl_.get());
     setLockWait(kDefaultLockWaitMs);
     executeNative(QStringLiteral("PRAGMA case_sensitive_like = ON; PRAGMA foreign_keys = ON;"));
     sqlite::registerOracleFunctions(db_, this);
@@ -482,14 +581,14 @@ std::unique_ptr<Cursor> SqliteConnection::openQuery(const std::shared_ptr<void>&
 
 std::unique_ptr<Cursor> SqliteConnection::openCursor(const QString& statement,
                                                      const std::vector<Param>& params) {
-    const auto entry = impl_->prepare(statement);
+    const auto entry = impl_->prepare(statement, params);
     if (entry->translation.kind != sqlite::Translation::Kind::Query)
         return Connection::openCursor(statement, params);
     return openQuery(entry, params);
 }
 
 ResultSet SqliteConnection::execute(const QString& statement, const std::vector<Param>& params) {
-    const auto entry = impl_->prepare(statement);
+    const auto entry = impl_->prepare(statement, params);
     const sqlite::Translation& tr = entry->translation;
     ResultSet result;
 

@@ -10,7 +10,7 @@ namespace {
 
 // A name out of an engine message, cut to a length that fits a message line.
 QString piece(const QString& name) {
-    return name.size() > 40 ? name.left(40) + QStringLiteral("...") : name;
+    return oneLine(name, 40);
 }
 
 QString oracleObjectName(QString sqliteName) {
@@ -35,6 +35,18 @@ Mapped map(sqlite3* db, int rc) {
     if (starts("no such column:"))
         return {904, QStringLiteral("\"%1\": invalid identifier")
                          .arg(piece(after("no such column:").remove(QLatin1Char('"')).toUpper()))};
+    if (starts("table ") && has(" has no column named ")) // INSERT ... SELECT
+        return {904,
+                QStringLiteral("\"%1\": invalid identifier")
+                    .arg(piece(msg.section(QLatin1String(" has no column named "), 1).toUpper()))};
+    if (has("may not be used as a window function"))
+        return {30484, QStringLiteral("this function is not an analytic function: OVER "
+                                      "cannot follow it")};
+    if (starts("LIKE or GLOB pattern too complex"))
+        return {6502, QStringLiteral("PL/SQL: numeric or value error: the LIKE pattern is "
+                                     "too long")};
+    if (starts("not authorized") || has("is prohibited"))
+        return {1031, QStringLiteral("insufficient privileges")};
     if (starts("no such function:"))
         return {904, QStringLiteral("\"%1\": invalid identifier")
                          .arg(oracleObjectName(after("no such function:")))};

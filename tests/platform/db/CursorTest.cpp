@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zelto;
 using namespace zelto::db;
 
@@ -152,6 +154,69 @@ TEST_F(CursorTest, ASessionGoneBeforeTheQueryEndsIsReportedNotCrashed) {
     session.reset();
     EXPECT_THROW(q.last(), DatabaseError);
     q.close();
+}
+
+// Forward-only reading lets go of the rows passed: far down the result the
+// first rows read as Null, and going back to them runs the statement again.
+struct VoltaCase {
+    const char* name;
+    std::function<void(Query&)> move;
+    qint64 expectedId;
+};
+
+TEST_F(CursorTest, ForwardOnlyLetsPassedRowsGoAndGoingBackReadsThemAgain) {
+    const VoltaCase cases[] = {
+        {"first", [](Query& q) { q.first(); }, 1},
+        {"prior", [](Query& q) { q.prior(); }, 3999},
+        {"moveTo", [](Query& q) { q.moveTo(7); }, 7},
+        {"moveTo ahead", [](Query& q) { q.moveTo(4500); }, 4500},
+        {"last", [](Query& q) { q.last(); }, kRows},
+    };
+    for (const VoltaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Query q;
+        q.sql() << QStringLiteral("select id, nome from movimento where id > :desde order by id");
+        q.setInteger(QStringLiteral("desde"), 0);
+        q.setForwardOnly(true);
+        q.open();
+        q.first();
+        while (q.field(0).asInteger() < 4000)
+            q.next();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Item 4000"));
+        EXPECT_EQ(q.recNo(), 4000);
+        EXPECT_GE(q.fetchedCount(), 4000);
+        EXPECT_TRUE(q.valueAt(0, 0).isNull());    // let go
+        EXPECT_TRUE(q.valueAt(3900, 0).isNull()); // let go
+        EXPECT_EQ(q.valueAt(3999, 0).toInt64(), 4000);
+
+        // running again uses the values the query was opened with
+        q.setInteger(QStringLiteral("desde"), 2000);
+        c.move(q);
+        EXPECT_EQ(q.field(0).asInteger(), c.expectedId);
+        EXPECT_EQ(q.recNo(), c.expectedId);
+        EXPECT_EQ(q.recordCount(), kRows);
+        EXPECT_EQ(q.field(0).asInteger(), c.expectedId); // counting moves no row
+    }
+}
+
+TEST_F(CursorTest, ForwardOnlyKeepsRowsAlreadyHeldAndEndsWithTheQueryAsItWas) {
+    Query q;
+    q.sql() << QStringLiteral("select id from movimento where id <= 300 order by id");
+    q.open();
+    EXPECT_EQ(q.recordCount(), 300); // all held before the pass
+    {
+        ForwardOnlyPass pass(q);
+        EXPECT_TRUE(q.isForwardOnly());
+        qint64 sum = 0;
+        for (q.first(); !q.eof(); q.next())
+            sum += q.field(0).asInteger();
+        EXPECT_EQ(sum, 300 * 301 / 2);
+    }
+    EXPECT_FALSE(q.isForwardOnly());
+    EXPECT_EQ(q.valueAt(0, 0).toInt64(), 1); // nothing was let go
+    EXPECT_EQ(q.field(0).asInteger(), 300);  // past the end, on the last row
+    q.first();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
 }
 
 } // namespace

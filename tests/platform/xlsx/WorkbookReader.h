@@ -19,15 +19,20 @@
 namespace zelto::xlsx::test {
 
 struct Cell {
-    QString type;   // openpyxl's data type: "n" number, "s" text, "d" date-time
-    QVariant value; // QString, double, or the date-time as "YYYY-MM-DD HH:MM:SS"
+    QString type;   // openpyxl's data type: "n" number, "s" text, "d" date-time, "f" formula
+    QVariant value; // QString, double, the date-time as "YYYY-MM-DD HH:MM:SS", or "=FORMULA"
     QString format; // number format
+    bool bold = false;
+    int indent = 0;
+    QVariant stored; // a formula's value as stored in the file
 };
 
 struct SheetContent {
     QString name;
     std::vector<std::vector<Cell>> rows;
     std::map<QString, double> widths; // column letter -> width set on the column
+    QString freeze;                   // the first cell that scrolls ("A9"); empty: none
+    std::map<int, int> levels;        // 1-based row -> outline level, rows above 0 only
 };
 
 struct WorkbookContent {
@@ -69,13 +74,20 @@ inline WorkbookContent readWorkbook(const QString& path) {
                 const QJsonObject co = cv.toObject();
                 row.push_back(Cell{co.value(QStringLiteral("t")).toString(),
                                    co.value(QStringLiteral("v")).toVariant(),
-                                   co.value(QStringLiteral("f")).toString()});
+                                   co.value(QStringLiteral("f")).toString(),
+                                   co.value(QStringLiteral("b")).toBool(),
+                                   co.value(QStringLiteral("i")).toInt(),
+                                   co.value(QStringLiteral("c")).toVariant()});
             }
             sheet.rows.push_back(std::move(row));
         }
         const QJsonObject widths = so.value(QStringLiteral("widths")).toObject();
         for (auto it = widths.begin(); it != widths.end(); ++it)
             sheet.widths[it.key()] = it.value().toDouble();
+        sheet.freeze = so.value(QStringLiteral("freeze")).toString();
+        const QJsonObject levels = so.value(QStringLiteral("levels")).toObject();
+        for (auto it = levels.begin(); it != levels.end(); ++it)
+            sheet.levels[it.key().toInt()] = it.value().toInt();
         out.sheets.push_back(std::move(sheet));
     }
     out.ok = true;

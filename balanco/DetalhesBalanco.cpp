@@ -1,0 +1,249 @@
+#include "DetalhesBalanco.h"
+
+#include "platform/xlsx/WorkbookWriter.h"
+#include "server/zdb/CsvWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <QDate>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+namespace zelto::balanco {
+
+namespace {
+
+struct Secao {
+    const char* arquivo;
+    const char* nome;
+};
+
+const std::array<Secao, kSecoesDetalhes> kSecoes = {{
+    {"Qr_Detalhes_01_Contas", "Contas"},
+    {"Qr_Detalhes_02_Clientes", "Clientes"},
+    {"Qr_Detalhes_03_DevolucoesVendas", "Devoluções de Vendas"},
+    {"Qr_Detalhes_04_Estoques", "Estoques"},
+    {"Qr_Detalhes_05_AdiantamentosFornecedores", "Adiantamentos Fornecedores"},
+    {"Qr_Detalhes_06_DiversosReceber", "Diversos a Receber"},
+    {"Qr_Detalhes_07_Fornecedores", "Fornecedores"},
+    {"Qr_Detalhes_08_DevolucoesCompras", "Devoluções de Compras"},
+    {"Qr_Detalhes_09_AdiantamentosClientes", "Adiantamentos Clientes"},
+    {"Qr_Detalhes_10_CreditosNaoIdentificados", "Créditos Não Identificados"},
+    {"Qr_Detalhes_11_DiversosPagar", "Diversos a Pagar"},
+}};
+
+const Secao& secao(int n) {
+    if (n < 1 || n > kSecoesDetalhes)
+        throw std::out_of_range("no balance sheet section " + std::to_string(n));
+    return kSecoes[std::size_t(n - 1)];
+}
+
+std::optional<double> numero(const Variant& v) {
+    if (v.isNull() || v.isEmpty())
+        return std::nullopt;
+    return v.toDouble();
+}
+
+// A date as the CSV writes date-times ("YYYY-MM-DD HH:MM:SS"). The documents'
+// dates are whole days: those are written here without going through a
+// formatted QDateTime, which costs more than reading the row.
+QString dataCsv(const Variant& v) {
+    if (v.isNull() || v.isEmpty())
+        return QString();
+    const double dias = v.toDouble();
+    if (dias != std::floor(dias) || dias < 1 || dias > 2958465)
+        return zdb::csvValue(v, db::FieldType::DateTime);
+    const QDate d = QDate(1899, 12, 30).addDays(qint64(dias));
+    char texto[32];
+    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d 00:00:00", d.year(), d.month(), d.day());
+    return QString::fromLatin1(texto);
+}
+
+// Opens the section's statement for every line of the run.
+void abreSecao(db::Query& q, int n, const FiltrosBalanco& filtros) {
+    q.close();
+    q.clearParams();
+    q.setSql(qrDetalhesSql(n));
+    vinculaDetalhes(q, filtros);
+    q.open();
+}
+
+} // namespace
+
+QStringList qrDetalhesSql(int n) {
+    const QString nome =
+        QStringLiteral(":/balanco/sql/%1.sql").arg(QLatin1String(secao(n).arquivo));
+    QFile file(nome);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the resource " + nome.toStdString() + " is missing");
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QLatin1Char('\r'));
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text.split(QLatin1Char('\n'));
+}
+
+QString nomeSecaoDetalhes(int n) {
+    return QString::fromUtf8(secao(n).nome);
+}
+
+int secaoDaLinha(const QString& origem, std::optional<double> codigoGrupo) {
+    static const std::array<const char*, kSecoesDetalhes> origens = {
+        "B", "F", "DV", "E", "AF", "", "M", "DC", "AC", "CI", ""};
+    for (int i = 0; i < kSecoesDetalhes; ++i)
+        if (origens[std::size_t(i)][0] != '\0' && origem == QLatin1String(origens[std::size_t(i)]))
+            return i + 1;
+    // The sundry groups: receivable titles of origin D, payable titles of D or T.
+    if (codigoGrupo == 199.0 && origem == QLatin1String("D"))
+        return 6;
+    if (codigoGrupo == 299.0 && (origem == QLatin1String("D") || origem == QLatin1String("T")))
+        return 11;
+    return 0;
+}
+
+ChaveLinha chaveDaLinha(db::Query& linhas, int row) {
+    auto coluna = [&](const char* nome) -> const Variant& {
+        for (int c = 0; c < linhas.fieldCount(); ++c)
+            if (linhas.field(c).fieldName().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
+                return linhas.valueAt(row, c);
+        throw std::invalid_argument(std::string("the lines have no column ") + nome);
+    };
+    ChaveLinha chave;
+    chave.codigoGrupo = numero(coluna("CODIGO_GRUPO"));
+    chave.origem = coluna("ORIGEM").toString();
+    chave.codigoSubgrupo = numero(coluna("CODIGO_SUBGRUPO"));
+    const Variant& detalhes = coluna("DETALHES_1");
+    if (!detalhes.isNull() && !detalhes.isEmpty())
+        chave.detalhes1 = detalhes.toString();
+    return chave;
+}
+
+void vinculaDetalhes(db::Query& q, const FiltrosBalanco& f,
+                     const std::optional<ChaveLinha>& linha) {
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), f.codigoEmpresa);
+    q.setDateTime(QStringLiteral("DATA_INICIAL"), f.dataInicial);
+    q.setDateTime(QStringLiteral("DATA_FINAL"), f.dataFinal);
+    q.setDateTime(QStringLiteral("DATA_BASE"), f.dataBase);
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), f.codigoEmpresaLocal);
+    q.setInteger(QStringLiteral("ocultar_saldo_zero"), f.ocultarSaldoZero ? 1 : 0);
+    q.setInteger(QStringLiteral("linha"), linha ? 1 : 0);
+    auto numero = [&](const char* nome, const std::optional<double>& v) {
+        if (v)
+            q.setFloat(QLatin1String(nome), *v);
+        else
+            q.setNull(QLatin1String(nome), db::ParamType::Float);
+    };
+    numero("linha_grupo", linha ? linha->codigoGrupo : std::nullopt);
+    numero("linha_subgrupo", linha ? linha->codigoSubgrupo : std::nullopt);
+    q.setText(QStringLiteral("linha_origem"), linha ? linha->origem : QString());
+    if (linha && linha->detalhes1)
+        q.setText(QStringLiteral("linha_detalhes_1"), *linha->detalhes1);
+    else
+        q.setNull(QStringLiteral("linha_detalhes_1"), db::ParamType::Text);
+}
+
+QStringList colunasDetalhes() {
+    return {QStringLiteral("CODIGO_GRANDE_GRUPO"),
+            QStringLiteral("CODIGO_GRUPO"),
+            QStringLiteral("ORIGEM"),
+            QStringLiteral("CODIGO_SUBGRUPO"),
+            QStringLiteral("DETALHES_1"),
+            QStringLiteral("DOCUMENTO"),
+            QStringLiteral("PARCEIRO"),
+            QStringLiteral("DATA"),
+            QStringLiteral("VALOR")};
+}
+
+qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino) {
+    QSaveFile f(destino);
+    if (!f.open(QIODevice::WriteOnly))
+        throw std::runtime_error(f.errorString().toStdString());
+    // Rows go out in blocks of about a megabyte: half a million documents
+    // cost the reading, not the writing.
+    QByteArray bloco;
+    bloco.reserve(1 << 20);
+    auto grava = [&](bool fim) {
+        if ((fim || bloco.size() >= (1 << 20)) && !bloco.isEmpty()) {
+            if (f.write(bloco) != bloco.size())
+                throw std::runtime_error(f.errorString().toStdString());
+            bloco.clear();
+        }
+    };
+    const QStringList colunas = colunasDetalhes();
+    QString linha;
+    for (qsizetype c = 0; c < colunas.size(); ++c)
+        linha += (c ? QStringLiteral(",") : QString()) + zdb::csvField(colunas[c]);
+    bloco += linha.toUtf8() + '\n';
+    qint64 linhas = 0;
+    db::Query q;
+    for (int n = 1; n <= kSecoesDetalhes; ++n) {
+        abreSecao(q, n, filtros);
+        std::vector<db::Field*> campos;
+        for (const QString& nome : colunas)
+            campos.push_back(&q.fieldByName(nome));
+        for (q.first(); !q.eof(); q.next()) {
+            linha.clear();
+            for (std::size_t c = 0; c < campos.size(); ++c) {
+                if (c)
+                    linha += QLatin1Char(',');
+                if (c == 7) // the date column: a date-time however the rows settle it
+                    linha += dataCsv(campos[c]->value());
+                else
+                    linha += zdb::csvValue(campos[c]->value(), campos[c]->dataType());
+            }
+            bloco += linha.toUtf8();
+            bloco += '\n';
+            grava(false);
+            ++linhas;
+        }
+        q.close();
+    }
+    grava(true);
+    if (!f.commit())
+        throw std::runtime_error(f.errorString().toStdString());
+    return linhas;
+}
+
+qint64 escreveDetalhesXlsx(const FiltrosBalanco& filtros, const QString& destino) {
+    xlsx::WorkbookWriter workbook(destino);
+    const QStringList colunas = colunasDetalhes();
+    qint64 linhas = 0;
+    db::Query q;
+    for (int n = 1; n <= kSecoesDetalhes; ++n) {
+        xlsx::Sheet& sheet = workbook.addSheet(nomeSecaoDetalhes(n));
+        for (qsizetype c = 0; c < colunas.size(); ++c)
+            sheet.writeText(0, int(c), colunas[c]);
+        abreSecao(q, n, filtros);
+        std::vector<db::Field*> campos;
+        for (const QString& nome : colunas)
+            campos.push_back(&q.fieldByName(nome));
+        int row = 0;
+        for (q.first(); !q.eof(); q.next()) {
+            if (++row >= xlsx::kMaxRows)
+                throw xlsx::XlsxError(
+                    QStringLiteral("A planilha \"%1\" não comporta mais de 1.048.576 linhas.")
+                        .arg(sheet.name()));
+            for (int c = 0; c < int(campos.size()); ++c) {
+                const Variant v = campos[std::size_t(c)]->value();
+                if (v.isNull() || v.isEmpty())
+                    continue; // an empty cell
+                if (c == 7)
+                    sheet.writeDateTime(row, c, v.toDateTime());
+                else if (v.isNumeric())
+                    sheet.writeNumber(row, c, v.toDouble());
+                else
+                    sheet.writeText(row, c, v.toString());
+            }
+            ++linhas;
+        }
+        q.close();
+    }
+    workbook.commit();
+    return linhas;
+}
+
+} // namespace zelto::balanco

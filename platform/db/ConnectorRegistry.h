@@ -1,0 +1,47 @@
+#pragma once
+// Opening a session from a connection setting. The setting names the database
+// the way an operator writes it (ZELTO_SERVER_NAME, the host's --db): a file
+// path or "sqlite:PATH" for the embedded engine, "postgresql://..." for a
+// database server. Each engine registers a connector for its scheme in the
+// program that carries it (the host, the batch, zdb, the tests); a module asks
+// by the setting alone and so never links an engine of its own.
+#include "Connection.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelto::db {
+
+// Opens a session as `user`, checking `password`; throws DatabaseError to
+// refuse. `setting` is the whole setting, scheme included. The password is
+// the caller's: a connector copies none of it beyond the opening.
+using Connector = std::function<std::unique_ptr<Connection>(
+    const QString& setting, const QString& user, const QString& password)>;
+
+// The embedded engine's scheme; a setting without a scheme is a file for it.
+inline constexpr const char* kEmbeddedScheme = "sqlite";
+
+// Registers (or replaces) the connector of a scheme, matched without regard to case.
+void registerConnector(const QString& scheme, Connector connector);
+// Removes the connector of a scheme; nothing when none is registered.
+void unregisterConnector(const QString& scheme);
+bool hasConnector(const QString& scheme);
+
+// The scheme of a setting, in lower case: the letters before the first ':'
+// ("postgresql://db/zelto" is "postgresql"); kEmbeddedScheme for a plain path,
+// also a drive letter's ("C:\\dados\\zelto.db"). Empty for an empty setting.
+QString connectorScheme(const QString& setting);
+
+// The file an embedded-engine setting names ("sqlite:PATH", "sqlite:///ABSOLUTE"
+// or PATH itself); nullopt for any other scheme or an empty setting.
+std::optional<QString> embeddedFilePath(const QString& setting);
+
+// Opens a session through the connector of the setting's scheme. Throws
+// DatabaseError with ORA-12154 for an empty setting or a scheme nobody
+// registered (the setting itself is not repeated: it may carry a secret).
+std::unique_ptr<Connection> openConnection(const QString& setting, const QString& user,
+                                           const QString& password);
+
+} // namespace zelto::db

@@ -1,0 +1,28 @@
+#pragma once
+// The closed list of functions a statement may call: the server's built-ins
+// by name, and the routines of the suite's schemas (schema.package.routine).
+// Any other name is refused as an unknown identifier before an engine sees
+// the statement, so nothing of an engine's own function set is reachable
+// through the dialect.
+#include <QString>
+
+namespace zelto::db::dialect {
+
+struct FunctionInfo {
+    enum class Use {
+        Scalar,    // one value per row; OVER is refused
+        Aggregate, // a group function, also analytic with OVER
+        Ranking,   // analytic only: OVER is required
+    };
+    const char* name; // lower case
+    Use use;
+};
+
+// The built-in of this name (any case), or nullptr.
+const FunctionInfo* findFunction(const QString& name);
+
+// Every built-in, for the engines to check that each has an implementation.
+const FunctionInfo* functionsBegin();
+const FunctionInfo* functionsEnd();
+
+} // namespace zelto::db::dialect
