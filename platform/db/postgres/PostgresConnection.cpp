@@ -1,5 +1,6 @@
 #include "PostgresConnection.h"
 
+#include "../ConnectorRegistry.h"
 #include "../sqlite/OracleFormat.h"
 #include "../sqlite/SqliteConnection.h"
 #include "PostgresEmitter.h"
@@ -441,15 +442,39 @@ public:
     QHash<QString, std::shared_ptr<CacheEntry>> cache;
     QHash<QString, QHash<QString, QString>> columns; // schema.table -> column -> type
 
-    void connect() {
+    // The first connection: the setting, then the user and password that
+    // override it. libpq keeps them for PQreset; this session keeps no copy.
+    void connect(const QString& loginUser, const QString& password) {
         const QByteArray info = conninfo.toUtf8();
-        PGconn* c = PQconnectdb(info.constData());
-        if (PQstatus(c) != CONNECTION_OK) {
-            const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
-            PQfinish(c);
-            throw DatabaseError(connectFailureText(why));
+        const QByteArray u = loginUser.toUtf8();
+        QByteArray pw = password.toUtf8();
+        std::vector<const char*> keys{"dbname"}, values{info.constData()};
+        if (!loginUser.isEmpty()) {
+            keys.push_back("user");
+            values.push_back(u.constData());
         }
-        {
+        if (!password.isEmpty()) {
+            keys.push_back("password");
+            values.push_back(pw.constData());
+        }
+        keys.push_back(nullptr);
+        values.push_back(nullptr);
+        PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
+        pw.fill('\0');
+        adopt(c);
+    }
+
+    void adopt(PGconn* c) {
+        if (!c) { // reset in place
+            if (PQstatus(conn) != CONNECTION_OK)
+                throw DatabaseError(
+                    connectFailureText(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+        } else {
+            if (PQstatus(c) != CONNECTION_OK) {
+                const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
+                PQfinish(c);
+                throw DatabaseError(connectFailureText(why));
+            }
             std::lock_guard lock(cancelMutex);
             if (conn)
                 PQfinish(conn);
@@ -493,7 +518,9 @@ public:
         if (conn && PQstatus(conn) == CONNECTION_OK)
             return;
         try {
-            connect();
+            // The same server, user and password as the first connection.
+            PQreset(conn);
+            adopt(nullptr);
         } catch (const DatabaseError& e) {
             throw DatabaseError(
                 oraText(3114, QStringLiteral("not connected to the database server; "
@@ -813,9 +840,19 @@ private:
     std::vector<Oid> types_;
 };
 
-PostgresConnection::PostgresConnection(const QString& connection)
+PostgresConnection::PostgresConnection(const QString& connection, const QString& user,
+                                       const QString& password)
     : impl_(std::make_shared<Impl>(connection)) {
-    impl_->connect();
+    impl_->connect(user, password);
+}
+
+void registerPostgresConnector() {
+    const Connector open = [](const QString& setting, const QString& user,
+                              const QString& password) -> std::unique_ptr<Connection> {
+        return std::make_unique<PostgresConnection>(setting, user, password);
+    };
+    registerConnector(QStringLiteral("postgresql"), open);
+    registerConnector(QStringLiteral("postgres"), open);
 }
 
 PostgresConnection::~PostgresConnection() = default;

@@ -33,7 +33,9 @@ public:
     // or key=value list. Throws DatabaseError when the server refuses or cannot
     // be reached; the text never repeats the connection setting (it may hold a
     // password).
-    explicit PostgresConnection(const QString& connection);
+    // `user` and `password`, when given, override the setting's own.
+    explicit PostgresConnection(const QString& connection, const QString& user = QString(),
+                                const QString& password = QString());
     ~PostgresConnection() override;
     PostgresConnection(const PostgresConnection&) = delete;
     PostgresConnection& operator=(const PostgresConnection&) = delete;
@@ -76,5 +78,9 @@ private:
     class ServerCursor;
     std::shared_ptr<Impl> impl_;
 };
+
+// Registers the connector of "postgresql://" (and "postgres://") settings, libpq
+// connection URIs, in the connector registry (ConnectorRegistry.h).
+void registerPostgresConnector();
 
 } // namespace zelto::db

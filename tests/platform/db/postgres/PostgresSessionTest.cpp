@@ -2,6 +2,7 @@
 // them, the server's errors as the suite's messages, blocks, streaming rows,
 // and the server going away under an open session.
 #include "PostgresTestSupport.h"
+#include "platform/db/ConnectorRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "tests/platform/db/DbTestSupport.h"
@@ -43,6 +44,26 @@ TEST(PostgresNames, UnquotedNamesComeBackInUpperCaseQuotedAsWritten) {
         session->execute(QStringLiteral("select user \"USER\", SYSDATE \"Data\" from dual"), {});
     EXPECT_EQ(rows(rs).front().section(QLatin1Char('|'), 0, 0), QStringLiteral("POSTGRES"));
     EXPECT_EQ(rs.columns[1].type, FieldType::DateTime);
+}
+
+// A postgresql:// setting opens a session through the connector registry;
+// a user that does not exist is refused with the login message.
+TEST(PostgresConnector, OpensByTheSettingsScheme) {
+    ZELTO_REQUIRE_POSTGRES();
+    registerPostgresConnector();
+    const QString uri = fixtureUri();
+    auto session = openConnection(uri, QString(), QString());
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from lancamento"), {})),
+              QStringList{"4"});
+    try {
+        openConnection(uri, QStringLiteral("ninguem"), QStringLiteral("segredo42"));
+        FAIL() << "an unknown user logged in";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(e.text().startsWith(QLatin1String("ORA-"))) << e.text().toStdString();
+        EXPECT_FALSE(e.text().contains(QLatin1String("segredo42")));
+    }
+    unregisterConnector(QStringLiteral("postgresql"));
+    unregisterConnector(QStringLiteral("postgres"));
 }
 
 // Amounts arrive as the exact decimal the server holds; dates as the suite's date-time.
