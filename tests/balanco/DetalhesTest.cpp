@@ -120,10 +120,15 @@ Bases& bases() {
     return b;
 }
 
-// Every stock location of the database, as the form's list would hold them.
-QStringList almoxarifados() {
+// Every stock location the form accepts for the company (0: all the user may
+// see): active, of a company the session's user may see.
+QStringList almoxarifados(double empresa) {
     db::Query q;
-    q.sql() << QStringLiteral("select codigo_almoxarifado from zelto_mat.almoxarifado");
+    q.sql() << QStringLiteral("select codigo_almoxarifado from zelto_mat.almoxarifado a")
+            << QStringLiteral(
+                   " where a.ativo = 1 and zelto.permissao_empresa(a.codigo_empresa) = 1")
+            << QStringLiteral("   and (:empresa = 0 or a.codigo_empresa = :empresa)");
+    q.setFloat(QStringLiteral("empresa"), empresa);
     q.open();
     QStringList out;
     for (q.first(); !q.eof(); q.next())
@@ -140,7 +145,7 @@ FiltrosBalanco filtros(double empresa, double empresaLocal, QDate inicio, QDate 
     f.dataFinal = DateTime::fromDate(fim);
     f.dataBase = DateTime::fromDate(dataBase);
     f.ocultarSaldoZero = ocultarSaldoZero;
-    f.almoxarifados = almoxarifados();
+    f.almoxarifados = almoxarifados(empresa);
     return f;
 }
 

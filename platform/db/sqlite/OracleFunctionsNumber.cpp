@@ -283,7 +283,11 @@ int places(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool& ok) {
         ok = false;
         return 0;
     }
-    return p ? int(p->truncated(0).toDouble()) : 0;
+    if (!p)
+        return 0;
+    // Places far past NUMBER's range round to 0 or leave the number as it is;
+    // clamping keeps the conversion to int defined for any value given.
+    return int(std::clamp(p->truncated(0).toDouble(), -1000.0, 1000.0));
 }
 
 void roundOrTrunc(sqlite3_context* ctx, int argc, sqlite3_value** argv, bool round) {

@@ -168,9 +168,13 @@ TEST(PostgresErrors, CancelledStatementIsUserCancel) {
     auto session = postgresSession();
     // The server cancels a statement that outlives its time limit as it
     // cancels one the user stops.
+    // A statement of the dialect that runs for minutes: the dialect has no
+    // sleep, so a cross join of a few thousand rows three times over.
+    session->executeNative(
+        QStringLiteral("CREATE TEMP TABLE lenta AS SELECT g AS n FROM generate_series(1, 3000) g"));
     session->executeNative(QStringLiteral("SET statement_timeout = 100"));
     const QString text =
-        errorOf(*session, QStringLiteral("select count(*) from dual where pg_sleep(5) is null"));
+        errorOf(*session, QStringLiteral("select count(*) from lenta a, lenta b, lenta c"));
     EXPECT_TRUE(text.startsWith(QLatin1String("ORA-01013: user requested cancel")))
         << text.toStdString();
 }
