@@ -149,9 +149,33 @@ FiltrosBalanco filtros(double empresa, double empresaLocal, QDate inicio, QDate 
     return f;
 }
 
+class RecordingDialogs : public ui::Dialogs {
+public:
+    std::function<int(QDialog*)> modal;
+    QStringList messages;
+    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
+        messages << text;
+        return ui::Button::Ok;
+    }
+    int execModal(QDialog* d) override { return modal ? modal(d) : QDialog::Rejected; }
+};
+
 class DetalhesSomaTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(bases().erro, QString()); }
+    // A box the run shows (a refused filter) is recorded and fails the case
+    // instead of waiting for a click that never comes.
+    void SetUp() override {
+        ASSERT_EQ(bases().erro, QString());
+        auto owned = std::make_unique<RecordingDialogs>();
+        dialogs = owned.get();
+        previous = ui::setDialogs(std::move(owned));
+    }
+    void TearDown() override {
+        EXPECT_EQ(dialogs->messages, QStringList());
+        ui::setDialogs(std::move(previous));
+    }
+    RecordingDialogs* dialogs = nullptr;
+    std::unique_ptr<ui::Dialogs> previous;
 
     struct Caso {
         const char* nome;
@@ -260,17 +284,6 @@ TEST_F(DetalhesSomaTest, EveryLinesDocumentsAddUpToItsBalance) {
 }
 
 // ---- the consultation window and the preview ----
-
-class RecordingDialogs : public ui::Dialogs {
-public:
-    std::function<int(QDialog*)> modal;
-    QStringList messages;
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        messages << text;
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog* d) override { return modal ? modal(d) : QDialog::Rejected; }
-};
 
 // The demo as ANA, all companies; the balance sheet run with the given period.
 class DetalhesJanelaTest : public ::testing::Test {
