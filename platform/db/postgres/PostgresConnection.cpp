@@ -1,8 +1,8 @@
 #include "PostgresConnection.h"
 
 #include "../ConnectorRegistry.h"
-#include "../sqlite/OracleFormat.h"
-#include "../sqlite/SqliteConnection.h"
+#include "../dialect/OracleFormat.h"
+#include "../dialect/TranslateError.h"
 #include "PostgresEmitter.h"
 #include "platform/core/Decimal.h"
 
@@ -47,7 +47,7 @@ QString quotedIn(const QString& message) {
 }
 
 QString lockBusyText(int waitedMs) {
-    return SqliteConnection::lockBusyText(waitedMs);
+    return dialect::lockBusyText(waitedMs);
 }
 
 // SQLSTATE in the server's own 30-bit encoding: six bits per character.
@@ -233,7 +233,7 @@ Bound bindValue(const Param& p) {
             return b;
         }
         if (v.isText()) {
-            if (auto d = sqlite::parseNumberLoose(v.toString())) {
+            if (auto d = dialect::parseNumberLoose(v.toString())) {
                 b.text = d->toString().toLatin1();
                 return b;
             }
@@ -246,7 +246,7 @@ Bound bindValue(const Param& p) {
             if (std::isfinite(v.toDouble()))
                 d = DateTime(v.toDouble());
         } else if (v.isText()) {
-            d = sqlite::parseDateLoose(v.toString());
+            d = dialect::parseDateLoose(v.toString());
         }
         if (!d)
             bindError(1861, QStringLiteral("literal does not match format string"), p.name);
@@ -256,9 +256,9 @@ Bound bindValue(const Param& p) {
     case ParamType::Text: {
         QString text;
         if (v.type() == VarType::Double || v.type() == VarType::Single)
-            text = sqlite::oracleNumberText(Decimal::fromDouble(v.toDouble()));
+            text = dialect::oracleNumberText(Decimal::fromDouble(v.toDouble()));
         else if (v.type() == VarType::Date)
-            text = sqlite::defaultDateText(v.toDateTime());
+            text = dialect::defaultDateText(v.toDateTime());
         else
             text = v.toString();
         if (text.contains(QChar(0)))

@@ -5,8 +5,9 @@
 // PostgreSQL, which converts nothing it is not told to.
 #include "PostgresEmitter.h"
 
+#include "../dialect/OracleEmitter.h"
+#include "../dialect/OracleFunctionList.h"
 #include "../dialect/OracleParser.h"
-#include "../sqlite/OracleBuiltins.h"
 #include "platform/core/DateTime.h"
 
 #include <QHash>
@@ -14,22 +15,22 @@
 namespace zelto::db::postgres {
 
 using namespace dialect::syntax;
+using dialect::Ex;
 using dialect::fail;
+using dialect::flatLogical;
+using dialect::FunctionInfo;
+using dialect::kindOfType;
 using dialect::quotedPiece;
+using dialect::quoteIdent;
+using dialect::ResultColumn;
 using dialect::safePiece;
-using sqlite::Builtin;
+using dialect::Scope;
+using dialect::Source;
+using dialect::TableName;
+using dialect::ValueKind;
+using dialect::variadic;
 
 namespace {
-
-// Operands per call of an n-ary function or per flat AND/OR group: well
-// inside the server's limit of 100 function arguments.
-constexpr int kChunk = 50;
-
-QString quoteIdent(const QString& id) {
-    QString q = id;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 QString quoteString(const QString& v) {
     if (v.contains(QChar(0)))
@@ -39,64 +40,7 @@ QString quoteString(const QString& v) {
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
 
-ValueKind kindOfType(const QString& type) {
-    const QString d = type.toUpper();
-    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
-        return ValueKind::Date;
-    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
-        d.contains(QLatin1String("CLOB")))
-        return ValueKind::Text;
-    if (d.contains(QLatin1String("NUM")) || d.contains(QLatin1String("INT")) ||
-        d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
-        d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("DEC")))
-        return ValueKind::Number;
-    return ValueKind::Unknown;
-}
-
-QString variadic(const QString& name, const QStringList& parts) {
-    if (parts.size() <= kChunk)
-        return name + QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1Char(')');
-    QStringList groups;
-    for (qsizetype i = 0; i < parts.size(); i += kChunk)
-        groups << variadic(name, parts.mid(i, kChunk));
-    return variadic(name, groups);
-}
-
-QString flatLogical(const char* op, const QStringList& parts) {
-    const QString sep = QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ');
-    if (parts.size() <= kChunk)
-        return QLatin1Char('(') + parts.join(sep) + QLatin1Char(')');
-    QStringList groups;
-    for (qsizetype i = 0; i < parts.size(); i += kChunk)
-        groups << flatLogical(op, parts.mid(i, kChunk));
-    return flatLogical(op, groups);
-}
-
-struct Source {
-    QString alias;                     // lower case
-    QString table;                     // schema.table, empty for a derived table
-    std::vector<ResultColumn> columns; // derived tables and CTEs
-};
-
-struct Scope {
-    std::vector<Source> sources;
-    const Scope* parent = nullptr;
-    // The select list's output names (as the server knows them) by upper-case
-    // name, for ORDER BY: the server's ORDER BY reads a select alias first.
-    QHash<QString, QString> outputNames;
-};
-
-struct Ex {
-    Ex() = default;
-    Ex(QString s, ValueKind k) : sql(std::move(s)), kind(k) {}
-    QString sql;
-    ValueKind kind = ValueKind::Unknown;
-    QString columnName; // set for a plain column reference
-    bool columnQuoted = false;
-    bool untypedParam = false; // a text parameter whose type the server infers from its place
-};
-
-QString cast(const QString& sql, const char* type) {
+QString pgCast(const QString& sql, const char* type) {
     return QLatin1String("CAST(") + sql + QLatin1String(" AS ") + QLatin1String(type) +
            QLatin1Char(')');
 }
@@ -122,14 +66,14 @@ QString asText(const Ex& e) {
     case ValueKind::Date:
         return dateText(e.sql);
     default:
-        return e.untypedParam ? cast(e.sql, "text") : e.sql;
+        return e.untypedParam ? pgCast(e.sql, "text") : e.sql;
     }
 }
 
 // Text in arithmetic is read as a number, as the server does.
 Ex numeric(Ex e) {
     if (e.kind == ValueKind::Text) {
-        e.sql = cast(e.sql, "numeric");
+        e.sql = pgCast(e.sql, "numeric");
         e.kind = ValueKind::Number;
     }
     return e;
@@ -147,7 +91,7 @@ QString raiseWhen(const QString& condition, const QString& messageSql, const QSt
 
 // A select item: a text parameter alone has no place to take its type from.
 QString asSelectItem(const Ex& e) {
-    return e.untypedParam ? cast(e.sql, "text") : e.sql;
+    return e.untypedParam ? pgCast(e.sql, "text") : e.sql;
 }
 
 QString functionName(const Name& n) {
@@ -158,12 +102,6 @@ QString functionName(const Name& n) {
     if (parts.size() <= 2)
         return parts.join(QLatin1Char('.'));
     return parts[0] + QLatin1Char('.') + parts.mid(1).join(QLatin1String("__"));
-}
-
-bool isDual(const Name& n) {
-    const QString last = n.parts.last();
-    return last.compare(QLatin1String("dual"), Qt::CaseInsensitive) == 0 &&
-           (n.parts.size() == 1 || (n.parts.size() == 2 && dialect::isSuiteSchema(n.parts[0])));
 }
 
 // The date-part name of a TRUNC / ROUND format model.
@@ -280,7 +218,7 @@ QString dateToChar(const QString& x, const QString& fmt) {
 
 using ParamTypeOf = std::function<std::optional<ParamType>(const QString&)>;
 
-class Emitter {
+class Emitter : public dialect::OracleEmitter {
 public:
     Emitter(const Catalog& catalog, const ParamTypeOf& paramType)
         : catalog_(catalog), paramType_(paramType) {}
@@ -288,46 +226,81 @@ public:
     PgTranslation statement(const Statement& st);
 
 private:
-    QString query(const Query& q, const Scope* parent, std::vector<ResultColumn>* cols,
-                  bool outer = false);
-    QString term(const QueryTerm& t, const Scope* parent, std::vector<ResultColumn>* cols,
-                 std::shared_ptr<Scope>* scopeOut, bool outer);
-    QString select(const Select& s, const Scope* parent, std::vector<ResultColumn>* cols,
-                   std::shared_ptr<Scope>* scopeOut, bool outer);
-    QString tableRef(const TableRef& r, Scope& scope);
-    QString tablePrimary(const TableRef& r, Scope& scope);
-    QString orderBy(const std::vector<OrderItem>& items, const Scope* scope, bool aliases = true);
-    QString window(const Window& w, const Scope* scope);
-    QString tableName(const Name& n, QString* defaultAlias, QString* key) const;
-    QString derivedAlias() { return QStringLiteral("\"zelto_q%1\"").arg(++derived_); }
+    TableName tableName(const Name& n) const override;
+    QString qualifiedKey(const QString& schema, const QString& table) const override {
+        return schema + QLatin1Char('.') + table;
+    }
+    bool writesDefaultAlias(const Name& n, const TableName&, const QString&) const override {
+        return n.parts.size() > 1;
+    }
+    std::optional<QString> columnType(const QString& key, const QString& column) const override {
+        if (!catalog_.columnType)
+            return std::nullopt;
+        return catalog_.columnType(key, column.toLower());
+    }
+    bool tableExists(const QString& key) const override { return catalog_.tableExists(key); }
+    bool knowsTables() const override { return bool(catalog_.tableExists); }
+    QString functionName(const Name& n) const override { return postgres::functionName(n); }
+    QString quoteString(const QString& v) const override { return postgres::quoteString(v); }
+    QString derivedAlias(const QString& alias) override {
+        // PostgreSQL wants a name for every derived table.
+        return QLatin1String(" AS ") + (alias.isEmpty()
+                                            ? QStringLiteral("\"zelto_q%1\"").arg(++derived_)
+                                            : quoteIdent(alias));
+    }
+    QString dualTable(const QString& alias) const override {
+        return QLatin1String("(SELECT CAST('X' AS varchar(1)) AS \"dummy\") AS ") +
+               quoteIdent(alias);
+    }
+    QString groupKey(const Expr&, const Ex& e) const override { return e.sql; }
+    QString selectItem(const Ex& e, const QString& name, bool quotedName, bool outer,
+                       Scope& scope) const override {
+        // The client sees the server's upper-case names; inside the statement
+        // an unquoted name is the lower-case name PostgreSQL folds it to.
+        const QString serverName = outer || quotedName ? name : name.toLower();
+        scope.outputNames.insert(name.toUpper(), serverName);
+        return asSelectItem(e) + QLatin1String(" AS ") + quoteIdent(serverName);
+    }
+    bool orderBySelectNames() const override { return true; }
+    bool checksDeleteTable() const override { return true; }
 
-    Ex expr(const Expr& e, const Scope* s);
-    QString list(const std::vector<ExprPtr>& items, const Scope* s, std::size_t from = 0);
-    Ex param(const Expr& e);
-    Ex additive(const Expr& e, const Scope* s);
-    Ex multiplicative(const Expr& e, const Scope* s);
-    Ex compare(const Expr& e, const Scope* s);
-    Ex name(const Expr& e, const Scope* s);
-    Ex columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
-                 const QString& column, bool columnQuoted) const;
-    Ex call(const Expr& e, const Scope* s);
-    Ex castExpr(const Expr& e, const Scope* s);
-    ValueKind lookupColumn(const Scope* s, const QString& qualifier, const QString& column) const;
-
-    QString insert(const Statement& st);
-    QString update(const Statement& st);
-    QString del(const Statement& st);
-    QString forColumn(const QString& table, const QString& column, const Ex& value) const;
-    void checkTable(const QString& key, const Name& n) const;
+    Ex number(const QString& literal) override {
+        return Ex{literal.startsWith(QLatin1Char('-'))
+                      ? QLatin1Char('(') + literal + QLatin1Char(')')
+                      : literal,
+                  ValueKind::Number};
+    }
+    Ex param(const Expr& e) override;
+    Ex dateLiteral(const QString& isoDate) override {
+        const auto d = DateTime::fromIsoString(isoDate);
+        if (!d)
+            fail(1861, QStringLiteral("literal does not match format string"));
+        return Ex{pgCast(postgres::quoteString(d->toIsoString()), "timestamp(0)"), ValueKind::Date};
+    }
+    Ex sysdate() override {
+        return Ex{QStringLiteral("CAST(statement_timestamp() AS timestamp(0))"), ValueKind::Date};
+    }
+    Ex user() override {
+        return Ex{QStringLiteral("upper(CAST(session_user AS text))"), ValueKind::Text};
+    }
+    Ex negate(const Ex& a) override {
+        return Ex{QLatin1String("(- ") + a.sql + QLatin1Char(')'), a.kind};
+    }
+    Ex compare(const Expr& e, const Scope* s) override;
+    Ex like(const Expr& e, const Scope* s) override;
+    Ex additive(const Expr& e, const Scope* s) override;
+    Ex multiplicative(const Expr& e, const Scope* s) override;
+    Ex call(const Expr& e, const Scope* s) override;
+    Ex cast(const Expr& e, const Scope* s) override;
+    QString forColumn(const QString& table, const QString& column, const Ex& value) const override;
 
     const Catalog& catalog_;
     const ParamTypeOf& paramType_;
-    QHash<QString, std::vector<ResultColumn>> ctes_;
     QStringList params_;
     int derived_ = 0;
 };
 
-QString Emitter::tableName(const Name& n, QString* defaultAlias, QString* key) const {
+TableName Emitter::tableName(const Name& n) const {
     if (n.parts.size() > 2)
         fail(903, QStringLiteral("invalid table name: %1")
                       .arg(quotedPiece(n.joined(), QLatin1Char('"'))));
@@ -337,233 +310,22 @@ QString Emitter::tableName(const Name& n, QString* defaultAlias, QString* key) c
                  QStringLiteral("table or view does not exist: %1").arg(safePiece(n.joined())));
         const QString schema = n.parts[0].toLower();
         const QString table = n.quoted[1] ? n.parts[1] : n.parts[1].toLower();
-        *defaultAlias = n.parts[1].toLower();
-        *key = schema + QLatin1Char('.') + table;
-        return quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table);
+        return TableName{quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table),
+                         schema + QLatin1Char('.') + table, n.parts[1].toLower()};
     }
     const QString table = n.quoted[0] ? n.parts[0] : n.parts[0].toLower();
-    *defaultAlias = n.parts[0].toLower();
-    *key = QLatin1String("public.") + table;
-    return quoteIdent(table);
+    return TableName{quoteIdent(table), QLatin1String("public.") + table, n.parts[0].toLower()};
 }
 
-void Emitter::checkTable(const QString& key, const Name& n) const {
-    if (catalog_.tableExists && !catalog_.tableExists(key))
-        fail(942, QStringLiteral("table or view does not exist: %1")
-                      .arg(safePiece(n.joined().toUpper())));
-}
-
-// ---- queries
-
-QString Emitter::query(const Query& q, const Scope* parent, std::vector<ResultColumn>* cols,
-                       bool outer) {
-    QString with;
-    if (!q.with.empty()) {
-        QStringList parts;
-        for (const Cte& cte : q.with) {
-            std::vector<ResultColumn> cteCols;
-            const QString body = query(*cte.query, parent, &cteCols);
-            ctes_.insert(cte.name, cteCols);
-            parts << quoteIdent(cte.name) + QLatin1String(" AS (") + body + QLatin1Char(')');
-        }
-        with = QLatin1String("WITH ") + parts.join(QLatin1String(", ")) + QLatin1Char(' ');
-    }
-    std::vector<ResultColumn> firstCols;
-    std::shared_ptr<Scope> firstScope;
-    QString body = term(q.terms.front(), parent, &firstCols, &firstScope, outer);
-    for (std::size_t i = 1; i < q.terms.size(); ++i) {
-        const QString& op = q.setOps[qsizetype(i - 1)];
-        std::vector<ResultColumn> ignored;
-        std::shared_ptr<Scope> s;
-        body += QLatin1Char(' ') + (op == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : op) +
-                QLatin1Char(' ') + term(q.terms[i], parent, &ignored, &s, outer);
-    }
-    if (!q.orderBy.empty()) {
-        if (q.terms.size() > 1) {
-            // The order of a compound query names its result columns.
-            auto scope = std::make_shared<Scope>();
-            scope->parent = parent;
-            scope->outputNames = firstScope->outputNames;
-            scope->sources.push_back(Source{QString(), QString(), firstCols});
-            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, scope.get());
-        } else {
-            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, firstScope.get());
-        }
-    }
-    if (cols)
-        *cols = firstCols;
-    return with + body;
-}
-
-QString Emitter::term(const QueryTerm& t, const Scope* parent, std::vector<ResultColumn>* cols,
-                      std::shared_ptr<Scope>* scopeOut, bool outer) {
-    if (t.parens) {
-        std::vector<ResultColumn> inner;
-        const QString sub = query(*t.parens, parent, &inner, outer);
-        auto scope = std::make_shared<Scope>();
-        scope->parent = parent;
-        scope->sources.push_back(Source{QString(), QString(), inner});
-        *scopeOut = scope;
-        if (cols)
-            *cols = inner;
-        return QLatin1String("SELECT * FROM (") + sub + QLatin1String(") AS ") + derivedAlias();
-    }
-    return select(*t.select, parent, cols, scopeOut, outer);
-}
-
-QString Emitter::select(const Select& sel, const Scope* parent, std::vector<ResultColumn>* cols,
-                        std::shared_ptr<Scope>* scopeOut, bool outer) {
-    auto scope = std::make_shared<Scope>();
-    scope->parent = parent;
-    QStringList refs;
-    for (const TableRefPtr& r : sel.from)
-        refs << tableRef(*r, *scope);
-    QString tail = QLatin1String(" FROM ") + refs.join(QLatin1String(", "));
-    if (sel.where)
-        tail += QLatin1String(" WHERE ") + expr(*sel.where, scope.get()).sql;
-    if (!sel.groupBy.empty())
-        tail += QLatin1String(" GROUP BY ") + list(sel.groupBy, scope.get());
-    if (sel.having)
-        tail += QLatin1String(" HAVING ") + expr(*sel.having, scope.get()).sql;
-
-    QStringList items;
-    for (const SelectItem& item : sel.items) {
-        switch (item.kind) {
-        case SelectItem::Kind::Star:
-            items << QStringLiteral("*");
-            continue;
-        case SelectItem::Kind::TableStar:
-            items << quoteIdent(item.table.toLower()) + QLatin1String(".*");
-            continue;
-        case SelectItem::Kind::Expr:
-            break;
-        }
-        const Ex e = expr(*item.expr, scope.get());
-        QString name = item.alias;
-        bool quotedName = !name.isEmpty() && name != name.toUpper();
-        if (name.isEmpty()) {
-            if (!e.columnName.isEmpty()) {
-                name = e.columnQuoted ? e.columnName : e.columnName.toUpper();
-                quotedName = e.columnQuoted;
-            } else {
-                name = item.itemText;
-                quotedName = true;
-            }
-        }
-        if (cols)
-            cols->push_back(ResultColumn{name, e.kind});
-        // The client sees the server's upper-case names; inside the statement
-        // an unquoted name is the lower-case name PostgreSQL folds it to.
-        const QString serverName = outer || quotedName ? name : name.toLower();
-        scope->outputNames.insert(name.toUpper(), serverName);
-        items << asSelectItem(e) + QLatin1String(" AS ") + quoteIdent(serverName);
-    }
-    *scopeOut = scope;
-    return QLatin1String("SELECT ") + (sel.distinct ? QStringLiteral("DISTINCT ") : QString()) +
-           items.join(QLatin1String(", ")) + tail;
-}
-
-QString Emitter::tableRef(const TableRef& r, Scope& scope) {
-    QString out = tablePrimary(r, scope);
-    for (const Join& j : r.joins) {
-        out += QLatin1Char(' ') + j.type + QLatin1Char(' ') + tablePrimary(*j.right, scope);
-        if (j.on)
-            out += QLatin1String(" ON ") + expr(*j.on, &scope).sql;
-    }
-    return out;
-}
-
-QString Emitter::tablePrimary(const TableRef& r, Scope& scope) {
-    switch (r.kind) {
-    case TableRef::Kind::Derived: {
-        std::vector<ResultColumn> cols;
-        const QString sub = query(*r.query, scope.parent, &cols);
-        scope.sources.push_back(Source{r.alias.toLower(), QString(), cols});
-        // PostgreSQL wants a name for every derived table.
-        return QLatin1Char('(') + sub + QLatin1String(") AS ") +
-               (r.alias.isEmpty() ? derivedAlias() : quoteIdent(r.alias));
-    }
-    case TableRef::Kind::Parens:
-        return QLatin1Char('(') + tableRef(*r.inner, scope) + QLatin1Char(')');
-    case TableRef::Kind::Table:
-        break;
-    }
-    const Name& n = r.name;
-    const QString& alias = r.alias;
-    if (isDual(n)) {
-        const QString a = alias.isEmpty() ? QStringLiteral("dual") : alias;
-        scope.sources.push_back(Source{
-            a.toLower(), QString(), {ResultColumn{QStringLiteral("DUMMY"), ValueKind::Text}}});
-        return QLatin1String("(SELECT CAST('X' AS varchar(1)) AS \"dummy\") AS ") + quoteIdent(a);
-    }
-    if (n.parts.size() == 1 && ctes_.contains(n.parts[0].toLower())) {
-        const QString name = n.parts[0].toLower();
-        const QString a = alias.isEmpty() ? name : alias;
-        scope.sources.push_back(Source{a.toLower(), QString(), ctes_.value(name)});
-        return quoteIdent(name) +
-               (alias.isEmpty() ? QString() : QLatin1String(" AS ") + quoteIdent(alias));
-    }
-    QString defaultAlias, key;
-    const QString table = tableName(n, &defaultAlias, &key);
-    const QString a = alias.isEmpty() ? defaultAlias : alias;
-    scope.sources.push_back(Source{a.toLower(), key, {}});
-    QString out = table;
-    if (!alias.isEmpty() || n.parts.size() > 1)
-        out += QLatin1String(" AS ") + quoteIdent(a);
-    return out;
-}
-
-QString Emitter::orderBy(const std::vector<OrderItem>& items, const Scope* scope, bool aliases) {
-    QStringList out;
-    for (const OrderItem& item : items) {
-        QString nulls;
-        switch (item.nulls) {
-        case OrderItem::Nulls::First:
-            nulls = QStringLiteral(" NULLS FIRST");
-            break;
-        case OrderItem::Nulls::Last:
-            nulls = QStringLiteral(" NULLS LAST");
-            break;
-        case OrderItem::Nulls::Default:
-            nulls = item.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
-            break;
-        }
-        QString key;
-        const Expr& e = *item.expr;
-        if (aliases && scope && e.kind == ExprKind::Name && e.name.parts.size() == 1 &&
-            !e.grouped) {
-            // A select alias comes before a column of the same name.
-            const QString upper = e.name.quoted[0] ? e.name.parts[0] : e.name.parts[0].toUpper();
-            const auto it = scope->outputNames.constFind(upper);
-            if (it != scope->outputNames.constEnd())
-                key = quoteIdent(*it);
-        }
-        if (key.isEmpty())
-            key = expr(e, scope).sql;
-        out << key + (item.desc ? QLatin1String(" DESC") : QLatin1String(" ASC")) + nulls;
-    }
-    return out.join(QLatin1String(", "));
-}
-
-QString Emitter::window(const Window& w, const Scope* scope) {
-    QString out;
-    if (!w.partitionBy.empty())
-        out += QLatin1String("PARTITION BY ") + list(w.partitionBy, scope);
-    if (!w.orderBy.empty())
-        out += QLatin1String(out.isEmpty() ? "" : " ") + QLatin1String("ORDER BY ") +
-               orderBy(w.orderBy, scope, false);
-    if (!w.frame.isEmpty())
-        out += QLatin1Char(' ') + w.frame;
-    return QLatin1String(" OVER (") + out + QLatin1Char(')');
-}
-
-// ---- expressions
-
-QString Emitter::list(const std::vector<ExprPtr>& items, const Scope* s, std::size_t from) {
-    QStringList parts;
-    for (std::size_t i = from; i < items.size(); ++i)
-        parts << expr(*items[i], s).sql;
-    return parts.join(QLatin1String(", "));
+Ex Emitter::like(const Expr& e, const Scope* s) {
+    // Only an ESCAPE clause makes a character an escape, as on the server.
+    const QString notText = e.negated ? QStringLiteral(" NOT") : QString();
+    const Ex subject = expr(*e.args[0], s);
+    QString out = (subject.kind == ValueKind::Text ? subject.sql : asText(subject)) + notText +
+                  QLatin1String(" LIKE ") + expr(*e.args[1], s).sql;
+    out += QLatin1String(" ESCAPE ") +
+           (e.args.size() > 2 ? expr(*e.args[2], s).sql : QStringLiteral("''"));
+    return Ex{QLatin1Char('(') + out + QLatin1Char(')'), ValueKind::Number};
 }
 
 Ex Emitter::param(const Expr& e) {
@@ -593,121 +355,6 @@ Ex Emitter::param(const Expr& e) {
     return out;
 }
 
-Ex Emitter::expr(const Expr& e, const Scope* s) {
-    auto boolean = [](const QString& sql) {
-        return Ex{QLatin1Char('(') + sql + QLatin1Char(')'), ValueKind::Number};
-    };
-    const QString notText = e.negated ? QStringLiteral(" NOT") : QString();
-    switch (e.kind) {
-    case ExprKind::Number:
-        return Ex{e.text.startsWith(QLatin1Char('-')) ? QLatin1Char('(') + e.text + QLatin1Char(')')
-                                                      : e.text,
-                  ValueKind::Number};
-    case ExprKind::String:
-        // The server treats the empty string as NULL.
-        return Ex{e.text.isEmpty() ? QStringLiteral("NULL") : quoteString(e.text), ValueKind::Text};
-    case ExprKind::Null:
-        return Ex{QStringLiteral("NULL"), ValueKind::Unknown};
-    case ExprKind::Param:
-        return param(e);
-    case ExprKind::DateLiteral: {
-        const auto d = DateTime::fromIsoString(e.text);
-        if (!d)
-            fail(1861, QStringLiteral("literal does not match format string"));
-        return Ex{cast(quoteString(d->toIsoString()), "timestamp(0)"), ValueKind::Date};
-    }
-    case ExprKind::Sysdate:
-        return Ex{QStringLiteral("CAST(statement_timestamp() AS timestamp(0))"), ValueKind::Date};
-    case ExprKind::User:
-        return Ex{QStringLiteral("upper(CAST(session_user AS text))"), ValueKind::Text};
-    case ExprKind::Name: {
-        Ex r = name(e, s);
-        if (e.grouped)
-            r.columnName.clear();
-        return r;
-    }
-    case ExprKind::Call:
-        return call(e, s);
-    case ExprKind::Negate: {
-        const Ex a = expr(*e.args[0], s);
-        return Ex{QLatin1String("(- ") + a.sql + QLatin1Char(')'), a.kind};
-    }
-    case ExprKind::Not:
-        return boolean(QLatin1String("NOT ") + expr(*e.args[0], s).sql);
-    case ExprKind::And:
-    case ExprKind::Or: {
-        QStringList parts;
-        for (const ExprPtr& a : e.args)
-            parts << expr(*a, s).sql;
-        return Ex{flatLogical(e.kind == ExprKind::And ? "AND" : "OR", parts), ValueKind::Number};
-    }
-    case ExprKind::Additive:
-        return additive(e, s);
-    case ExprKind::Multiplicative:
-        return multiplicative(e, s);
-    case ExprKind::Compare:
-        return compare(e, s);
-    case ExprKind::IsNull:
-        return boolean(expr(*e.args[0], s).sql +
-                       (e.negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL")));
-    case ExprKind::Between:
-        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" BETWEEN ") +
-                       expr(*e.args[1], s).sql + QLatin1String(" AND ") + expr(*e.args[2], s).sql);
-    case ExprKind::InList:
-        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" IN (") +
-                       list(e.args, s, 1) + QLatin1Char(')'));
-    case ExprKind::InQuery:
-        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" IN (") +
-                       query(*e.query, s, nullptr) + QLatin1Char(')'));
-    case ExprKind::Like: {
-        // Only an ESCAPE clause makes a character an escape, as on the server.
-        const Ex subject = expr(*e.args[0], s);
-        QString out = (subject.kind == ValueKind::Text ? subject.sql : asText(subject)) + notText +
-                      QLatin1String(" LIKE ") + expr(*e.args[1], s).sql;
-        out += QLatin1String(" ESCAPE ") +
-               (e.args.size() > 2 ? expr(*e.args[2], s).sql : QStringLiteral("''"));
-        return boolean(out);
-    }
-    case ExprKind::Exists:
-        return Ex{QLatin1String("EXISTS (") + query(*e.query, s, nullptr) + QLatin1Char(')'),
-                  ValueKind::Number};
-    case ExprKind::Subquery: {
-        std::vector<ResultColumn> cols;
-        const QString sub = query(*e.query, s, &cols);
-        return Ex{QLatin1Char('(') + sub + QLatin1Char(')'),
-                  cols.empty() ? ValueKind::Unknown : cols.front().kind};
-    }
-    case ExprKind::Row:
-        return Ex{QLatin1Char('(') + list(e.args, s) + QLatin1Char(')'), ValueKind::Unknown};
-    case ExprKind::Case: {
-        QString out = QStringLiteral("CASE");
-        std::size_t i = 0;
-        if (e.caseOperand)
-            out += QLatin1Char(' ') + expr(*e.args[i++], s).sql;
-        const std::size_t whenEnd = e.args.size() - (e.caseElse ? 1 : 0);
-        ValueKind kind = ValueKind::Unknown;
-        for (; i < whenEnd; i += 2) {
-            out += QLatin1String(" WHEN ") + expr(*e.args[i], s).sql;
-            const Ex r = expr(*e.args[i + 1], s);
-            if (kind == ValueKind::Unknown)
-                kind = r.kind;
-            out += QLatin1String(" THEN ") + r.sql;
-        }
-        if (e.caseElse) {
-            const Ex r = expr(*e.args.back(), s);
-            if (kind == ValueKind::Unknown)
-                kind = r.kind;
-            out += QLatin1String(" ELSE ") + r.sql;
-        }
-        return Ex{out + QLatin1String(" END"), kind};
-    }
-    case ExprKind::Cast:
-        return castExpr(e, s);
-    }
-    fail(600, QStringLiteral("internal error code, arguments: [translator], [expression kind %1]")
-                  .arg(int(e.kind)));
-}
-
 // The server compares text with a number as numbers, and text with a date as dates.
 Ex Emitter::compare(const Expr& e, const Scope* s) {
     Ex a = expr(*e.args[0], s);
@@ -716,9 +363,9 @@ Ex Emitter::compare(const Expr& e, const Scope* s) {
         if (x.kind != ValueKind::Text)
             return;
         if (other.kind == ValueKind::Number)
-            x.sql = cast(x.sql, "numeric");
+            x.sql = pgCast(x.sql, "numeric");
         else if (other.kind == ValueKind::Date)
-            x.sql = cast(x.sql, "timestamp(0)");
+            x.sql = pgCast(x.sql, "timestamp(0)");
     };
     convert(a, b);
     convert(b, a);
@@ -774,67 +421,11 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
 Ex Emitter::multiplicative(const Expr& e, const Scope* s) {
     // The first operand as NUMERIC: products never overflow a 32-bit integer
     // and a quotient is never an integer division.
-    QString acc = cast(expr(*e.args[0], s).sql, "numeric");
+    QString acc = pgCast(expr(*e.args[0], s).sql, "numeric");
     for (qsizetype i = 0; i < e.ops.size(); ++i)
         acc = QLatin1Char('(') + acc + QLatin1Char(' ') + e.ops[i] + QLatin1Char(' ') +
               numeric(expr(*e.args[std::size_t(i + 1)], s)).sql + QLatin1Char(')');
     return Ex{acc, ValueKind::Number};
-}
-
-Ex Emitter::name(const Expr& e, const Scope* s) {
-    const Name& n = e.name;
-    // A routine of a suite schema may be called without parentheses.
-    if (dialect::isSuiteSchema(n.parts[0]) && !n.quoted[0]) {
-        if (n.parts.size() == 3 && catalog_.tableExists &&
-            catalog_.tableExists(n.parts[0].toLower() + QLatin1Char('.') + n.parts[1].toLower()))
-            return columnRef(s, n.parts[1], n.quoted[1], n.parts[2], n.quoted[2]);
-        if (n.parts.size() >= 2)
-            return Ex{functionName(n) + QLatin1String("()"), ValueKind::Unknown};
-    }
-    if (n.parts.size() > 2)
-        fail(904, QStringLiteral("%1: invalid identifier")
-                      .arg(quotedPiece(n.joined().toUpper(), QLatin1Char('"'))));
-    if (n.parts.size() == 1)
-        return columnRef(s, QString(), false, n.parts[0], n.quoted[0]);
-    return columnRef(s, n.parts[0], n.quoted[0], n.parts[1], n.quoted[1]);
-}
-
-ValueKind Emitter::lookupColumn(const Scope* s, const QString& qualifier,
-                                const QString& column) const {
-    for (const Scope* sc = s; sc; sc = sc->parent) {
-        for (const Source& src : sc->sources) {
-            if (!qualifier.isEmpty() && src.alias != qualifier.toLower())
-                continue;
-            if (!src.table.isEmpty()) {
-                if (catalog_.columnType) {
-                    if (auto type = catalog_.columnType(src.table, column.toLower()))
-                        return kindOfType(*type);
-                }
-            } else {
-                for (const ResultColumn& c : src.columns)
-                    if (c.name.compare(column, Qt::CaseInsensitive) == 0)
-                        return c.kind;
-            }
-            if (!qualifier.isEmpty())
-                return ValueKind::Unknown;
-        }
-    }
-    return ValueKind::Unknown;
-}
-
-Ex Emitter::columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
-                      const QString& column, bool columnQuoted) const {
-    const QString col = quoteIdent(columnQuoted ? column : column.toLower());
-    Ex e;
-    if (qualifier.isEmpty()) {
-        e = Ex{col, lookupColumn(s, QString(), column)};
-    } else {
-        const QString qual = qualifierQuoted ? qualifier : qualifier.toLower();
-        e = Ex{quoteIdent(qual) + QLatin1Char('.') + col, lookupColumn(s, qual, column)};
-    }
-    e.columnName = column;
-    e.columnQuoted = columnQuoted;
-    return e;
 }
 
 Ex Emitter::call(const Expr& e, const Scope* s) {
@@ -864,7 +455,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
                   ValueKind::Unknown};
     };
-    const Builtin* b = sqlite::findBuiltin(lower);
+    const FunctionInfo* b = dialect::findFunction(lower);
     if (!b)
         return generic();
     const int count = int(args.size());
@@ -876,31 +467,29 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         return QLatin1String("nullif(") + sql + QLatin1String(", '')");
     };
     auto argText_ = [&](std::size_t i) { return asText(args[i]); };
-    auto argInt = [&](std::size_t i) { return cast(args[i].sql, "integer"); };
-    auto argNum = [&](std::size_t i) { return cast(args[i].sql, "numeric"); };
-    using F = Builtin::Form;
-    switch (b->form) {
-    case F::Native:
+    auto argInt = [&](std::size_t i) { return pgCast(args[i].sql, "integer"); };
+    auto argNum = [&](std::size_t i) { return pgCast(args[i].sql, "numeric"); };
+    using U = FunctionInfo::Use;
+    using F = FunctionInfo::Shape;
+    switch (b->use) {
+    case U::Aggregate:
         if (!e.star)
             checkArity();
         return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
                   b->kind != ValueKind::Unknown ? b->kind : argKind(0)};
-    case F::Aggregate:
-        checkArity();
-        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over, b->kind};
-    case F::Ranking:
+    case U::Ranking:
         if (!e.over)
             fail(30484, QStringLiteral("missing OVER clause for this function"));
         checkArity();
         return Ex{lower + QLatin1Char('(') + argText + QLatin1Char(')') + over, b->kind};
-    default:
+    case U::Scalar:
         break;
     }
     if (e.over)
         return generic();
     checkArity();
     auto when = [&](const QString& sql, ValueKind k) { return Ex{sql, k}; };
-    switch (b->form) {
+    switch (b->shape) {
     case F::Nvl:
     case F::Coalesce:
         return when(QLatin1String("coalesce(") + argText + QLatin1Char(')'),
@@ -942,15 +531,15 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
             return when(QLatin1String("date_trunc('day', ") + args[0].sql + QLatin1Char(')'),
                         ValueKind::Date);
         if (count == 1)
-            return when(cast(args[0].sql, "timestamp(0)"), ValueKind::Date);
-        return when(cast(QLatin1String("to_timestamp(") + args[0].sql + QLatin1String(", ") +
-                             args[1].sql + QLatin1Char(')'),
-                         "timestamp(0)"),
+            return when(pgCast(args[0].sql, "timestamp(0)"), ValueKind::Date);
+        return when(pgCast(QLatin1String("to_timestamp(") + args[0].sql + QLatin1String(", ") +
+                               args[1].sql + QLatin1Char(')'),
+                           "timestamp(0)"),
                     ValueKind::Date);
     }
     if (lower == QLatin1String("to_char")) {
         if (count == 1)
-            return when(argKind(0) == ValueKind::Unknown ? text(cast(args[0].sql, "text"))
+            return when(argKind(0) == ValueKind::Unknown ? text(pgCast(args[0].sql, "text"))
                                                          : argText_(0),
                         ValueKind::Text);
         if (argKind(0) == ValueKind::Number || args[0].untypedParam) {
@@ -1001,46 +590,46 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         return when(argKind(0) == ValueKind::Number ? args[0].sql : argNum(0), ValueKind::Number);
     }
     if (lower == QLatin1String("substr"))
-        return when(text(QLatin1String("oracle.substr(") + cast(argText_(0), "text") +
+        return when(text(QLatin1String("oracle.substr(") + pgCast(argText_(0), "text") +
                          QLatin1String(", ") + argInt(1) +
                          (count == 3 ? QLatin1String(", ") + argInt(2) : QString()) +
                          QLatin1Char(')')),
                     ValueKind::Text);
     if (lower == QLatin1String("instr")) {
-        QString out = QLatin1String("oracle.instr(") + cast(argText_(0), "text") +
-                      QLatin1String(", ") + cast(argText_(1), "text");
+        QString out = QLatin1String("oracle.instr(") + pgCast(argText_(0), "text") +
+                      QLatin1String(", ") + pgCast(argText_(1), "text");
         for (std::size_t i = 2; i < args.size(); ++i)
             out += QLatin1String(", ") + argInt(i);
         return when(out + QLatin1Char(')'), ValueKind::Number);
     }
     if (lower == QLatin1String("length"))
-        return when(QLatin1String("length(") + cast(argText_(0), "text") + QLatin1Char(')'),
+        return when(QLatin1String("length(") + pgCast(argText_(0), "text") + QLatin1Char(')'),
                     ValueKind::Number);
     if (lower == QLatin1String("replace"))
-        return when(text(QLatin1String("replace(") + cast(argText_(0), "text") +
-                         QLatin1String(", coalesce(") + cast(argText_(1), "text") +
+        return when(text(QLatin1String("replace(") + pgCast(argText_(0), "text") +
+                         QLatin1String(", coalesce(") + pgCast(argText_(1), "text") +
                          QLatin1String(", ''), coalesce(") +
-                         (count == 3 ? cast(argText_(2), "text") : QStringLiteral("NULL")) +
+                         (count == 3 ? pgCast(argText_(2), "text") : QStringLiteral("NULL")) +
                          QLatin1String(", ''))")),
                     ValueKind::Text);
     if (lower == QLatin1String("upper") || lower == QLatin1String("lower") ||
         lower == QLatin1String("initcap"))
-        return when(lower + QLatin1Char('(') + cast(argText_(0), "text") + QLatin1Char(')'),
+        return when(lower + QLatin1Char('(') + pgCast(argText_(0), "text") + QLatin1Char(')'),
                     ValueKind::Text);
     if (lower == QLatin1String("trim") || lower == QLatin1String("ltrim") ||
         lower == QLatin1String("rtrim")) {
         const QString fn = lower == QLatin1String("trim") ? QStringLiteral("btrim") : lower;
         return when(
-            text(fn + QLatin1Char('(') + cast(argText_(0), "text") +
-                 (count == 2 ? QLatin1String(", ") + cast(argText_(1), "text") : QString()) +
+            text(fn + QLatin1Char('(') + pgCast(argText_(0), "text") +
+                 (count == 2 ? QLatin1String(", ") + pgCast(argText_(1), "text") : QString()) +
                  QLatin1Char(')')),
             ValueKind::Text);
     }
     if (lower == QLatin1String("lpad") || lower == QLatin1String("rpad"))
         return when(
-            text(lower + QLatin1Char('(') + cast(argText_(0), "text") + QLatin1String(", ") +
+            text(lower + QLatin1Char('(') + pgCast(argText_(0), "text") + QLatin1String(", ") +
                  argInt(1) +
-                 (count == 3 ? QLatin1String(", ") + cast(argText_(2), "text") : QString()) +
+                 (count == 3 ? QLatin1String(", ") + pgCast(argText_(2), "text") : QString()) +
                  QLatin1Char(')')),
             ValueKind::Text);
     if (lower == QLatin1String("mod"))
@@ -1075,19 +664,19 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     if (lower == QLatin1String("chr"))
         return when(QLatin1String("chr(") + argInt(0) + QLatin1Char(')'), ValueKind::Text);
     if (lower == QLatin1String("ascii"))
-        return when(QLatin1String("ascii(") + cast(argText_(0), "text") + QLatin1Char(')'),
+        return when(QLatin1String("ascii(") + pgCast(argText_(0), "text") + QLatin1Char(')'),
                     ValueKind::Number);
     return generic();
 }
 
-Ex Emitter::castExpr(const Expr& e, const Scope* s) {
+Ex Emitter::cast(const Expr& e, const Scope* s) {
     const Ex v = expr(*e.args[0], s);
     const TypeName& t = e.castType;
     const QString& n = t.name;
     if (n == QLatin1String("NUMBER") || n == QLatin1String("NUMERIC") ||
         n == QLatin1String("DECIMAL") || n == QLatin1String("DEC")) {
         if (t.precision < 0)
-            return Ex{cast(v.sql, "numeric"), ValueKind::Number};
+            return Ex{pgCast(v.sql, "numeric"), ValueKind::Number};
         if (t.precision < 1 || t.precision > 38 || t.scale < -84 || t.scale > 127)
             fail(1727, QStringLiteral("numeric precision specifier is out of range (1 to 38)"));
         const int scale = std::max(t.scale, 0);
@@ -1097,10 +686,10 @@ Ex Emitter::castExpr(const Expr& e, const Scope* s) {
     }
     if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
         n == QLatin1String("SMALLINT"))
-        return Ex{cast(v.sql, "numeric(38, 0)"), ValueKind::Number};
+        return Ex{pgCast(v.sql, "numeric(38, 0)"), ValueKind::Number};
     if (n == QLatin1String("FLOAT") || n == QLatin1String("REAL") ||
         n == QLatin1String("BINARY_DOUBLE") || n == QLatin1String("BINARY_FLOAT"))
-        return Ex{cast(v.sql, "numeric"), ValueKind::Number};
+        return Ex{pgCast(v.sql, "numeric"), ValueKind::Number};
     if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") ||
         n == QLatin1String("NVARCHAR2") || n == QLatin1String("CHAR") ||
         n == QLatin1String("NCHAR")) {
@@ -1125,9 +714,10 @@ Ex Emitter::castExpr(const Expr& e, const Scope* s) {
             ValueKind::Text};
     }
     if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"))
-        return Ex{cast(asText(v), "text"), ValueKind::Text};
+        return Ex{pgCast(asText(v), "text"), ValueKind::Text};
     if (n == QLatin1String("DATE"))
-        return Ex{v.kind == ValueKind::Date ? v.sql : cast(v.sql, "timestamp(0)"), ValueKind::Date};
+        return Ex{v.kind == ValueKind::Date ? v.sql : pgCast(v.sql, "timestamp(0)"),
+                  ValueKind::Date};
     fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
 }
 
@@ -1143,9 +733,9 @@ QString Emitter::forColumn(const QString& table, const QString& column, const Ex
                       .arg(quotedPiece(column.toUpper(), QLatin1Char('"'))));
     switch (kindOfType(*type)) {
     case ValueKind::Number:
-        return value.kind == ValueKind::Text ? cast(value.sql, "numeric") : value.sql;
+        return value.kind == ValueKind::Text ? pgCast(value.sql, "numeric") : value.sql;
     case ValueKind::Date:
-        return value.kind == ValueKind::Text ? cast(value.sql, "timestamp(0)") : value.sql;
+        return value.kind == ValueKind::Text ? pgCast(value.sql, "timestamp(0)") : value.sql;
     case ValueKind::Text:
         return value.kind == ValueKind::Number || value.kind == ValueKind::Date ? asText(value)
                                                                                 : value.sql;
@@ -1153,69 +743,6 @@ QString Emitter::forColumn(const QString& table, const QString& column, const Ex
         break;
     }
     return value.sql;
-}
-
-QString Emitter::insert(const Statement& st) {
-    QString defaultAlias, key;
-    const QString table = tableName(st.table, &defaultAlias, &key);
-    checkTable(key, st.table);
-    QStringList quotedCols;
-    for (const QString& c : st.columns)
-        quotedCols << quoteIdent(c);
-    QString out =
-        QLatin1String("INSERT INTO ") + table +
-        (st.columns.isEmpty()
-             ? QString()
-             : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) + QLatin1Char(')'));
-    if (st.hasValues) {
-        const Scope scope;
-        std::vector<Ex> values;
-        for (const ExprPtr& v : st.values)
-            values.push_back(expr(*v, &scope));
-        const int nValues = int(values.size());
-        if (!st.columns.isEmpty() && nValues != st.columns.size())
-            fail(st.columns.size() > nValues ? 947 : 913, st.columns.size() > nValues
-                                                              ? QStringLiteral("not enough values")
-                                                              : QStringLiteral("too many values"));
-        QStringList vals;
-        for (std::size_t i = 0; i < values.size(); ++i)
-            vals << (st.columns.isEmpty() ? values[i].sql
-                                          : forColumn(key, st.columns[int(i)], values[i]));
-        return out + QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
-    }
-    return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
-}
-
-QString Emitter::update(const Statement& st) {
-    QString defaultAlias, key;
-    const QString table = tableName(st.table, &defaultAlias, &key);
-    checkTable(key, st.table);
-    const QString a = st.alias.isEmpty() ? defaultAlias : st.alias;
-    Scope scope;
-    scope.sources.push_back(Source{a.toLower(), key, {}});
-    QStringList sets;
-    for (qsizetype i = 0; i < st.columns.size(); ++i) {
-        const Ex v = expr(*st.values[std::size_t(i)], &scope);
-        sets << quoteIdent(st.columns[i]) + QLatin1String(" = ") + forColumn(key, st.columns[i], v);
-    }
-    QString out = QLatin1String("UPDATE ") + table + QLatin1String(" AS ") + quoteIdent(a) +
-                  QLatin1String(" SET ") + sets.join(QLatin1String(", "));
-    if (st.where)
-        out += QLatin1String(" WHERE ") + expr(*st.where, &scope).sql;
-    return out;
-}
-
-QString Emitter::del(const Statement& st) {
-    QString defaultAlias, key;
-    const QString table = tableName(st.table, &defaultAlias, &key);
-    checkTable(key, st.table);
-    const QString a = st.alias.isEmpty() ? defaultAlias : st.alias;
-    Scope scope;
-    scope.sources.push_back(Source{a.toLower(), key, {}});
-    QString out = QLatin1String("DELETE FROM ") + table + QLatin1String(" AS ") + quoteIdent(a);
-    if (st.where)
-        out += QLatin1String(" WHERE ") + expr(*st.where, &scope).sql;
-    return out;
 }
 
 PgTranslation Emitter::statement(const Statement& st) {
@@ -1235,15 +762,9 @@ PgTranslation Emitter::statement(const Statement& st) {
     case K::Delete:
         tr.statements << del(st);
         break;
-    case K::Call: {
-        QStringList args;
-        const Scope none;
-        for (const ExprPtr& a : st.args)
-            args << expr(*a, &none).sql;
-        tr.statements << QLatin1String("SELECT ") + functionName(st.routine) + QLatin1Char('(') +
-                             args.join(QLatin1String(", ")) + QLatin1Char(')');
+    case K::Call:
+        tr.statements << callStatement(st);
         break;
-    }
     case K::Block:
         tr.kind = PgTranslation::Kind::Block;
         // Each statement of a block runs by itself, with its own parameters.

@@ -22,7 +22,7 @@
 //    name used twice is one parameter
 #include "../Connection.h"
 #include "../dialect/OracleSyntax.h"
-#include "../sqlite/OracleDialect.h"
+#include "../dialect/OracleValues.h"
 
 #include <QString>
 #include <QStringList>
@@ -32,8 +32,8 @@
 
 namespace zelto::db::postgres {
 
-using sqlite::ResultColumn;
-using sqlite::ValueKind;
+using dialect::ResultColumn;
+using dialect::ValueKind;
 
 // What the emitter needs of the server's catalog.
 struct Catalog {

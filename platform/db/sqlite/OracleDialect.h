@@ -15,6 +15,7 @@
 //  - values written to NUMBER and DATE columns are converted as the server
 //    converts them, or rejected (ORA-01722, ORA-01861)
 //  - parameter names are matched without regard to case
+#include "platform/db/dialect/OracleValues.h"
 #include "platform/db/dialect/TranslateError.h"
 
 #include <QString>
@@ -34,12 +35,8 @@ struct SchemaLookup {
     std::function<bool(const QString& param)> isDateParam;
 };
 
-enum class ValueKind { Unknown, Number, Text, Date };
-
-struct ResultColumn {
-    QString name;   // the name the client sees
-    ValueKind kind; // what the expression yields, when the translator can tell
-};
+using dialect::ResultColumn;
+using dialect::ValueKind;
 
 struct Translation {
     enum class Kind { Query, Command, Block, SetRole };

@@ -2,11 +2,13 @@
 // converts them.
 #include "OracleFunctionsImpl.h"
 
-#include "OracleFormat.h"
+#include "platform/db/dialect/OracleFormat.h"
 
 #include <sqlite3.h>
 
 namespace zelto::db::sqlite::fn {
+
+using namespace dialect;
 namespace {
 
 // Numbers (dates are numbers too) and NULL go into NUMBER and DATE columns as

@@ -2,8 +2,8 @@
 // TRUNC and ROUND of dates, month arithmetic, and the session's SYSDATE and USER.
 #include "OracleFunctionsImpl.h"
 
-#include "OracleFormat.h"
 #include "SqliteConnection.h"
+#include "platform/db/dialect/OracleFormat.h"
 
 #include <sqlite3.h>
 
@@ -11,6 +11,8 @@
 #include <cmath>
 
 namespace zelto::db::sqlite::fn {
+
+using namespace dialect;
 namespace {
 
 QString dateText(double days) {

@@ -3,13 +3,15 @@
 #include "OracleFunctionsImpl.h"
 
 #include "../DatabaseError.h"
-#include "OracleFormat.h"
+#include "platform/db/dialect/OracleFormat.h"
 
 #include <sqlite3.h>
 
 #include <cmath>
 
 namespace zelto::db::sqlite::fn {
+
+using namespace dialect;
 void error(sqlite3_context* ctx, int code, const QString& text) {
     const QByteArray msg = oraText(code, text).toUtf8();
     sqlite3_result_error(ctx, msg.constData(), int(msg.size()));

@@ -2,7 +2,7 @@
 // and the other string functions.
 #include "OracleFunctionsImpl.h"
 
-#include "OracleFormat.h"
+#include "platform/db/dialect/OracleFormat.h"
 
 #include <sqlite3.h>
 
@@ -11,6 +11,8 @@
 #include <vector>
 
 namespace zelto::db::sqlite::fn {
+
+using namespace dialect;
 // ---- text
 
 void fnConcat(sqlite3_context* ctx, int argc, sqlite3_value** argv) {

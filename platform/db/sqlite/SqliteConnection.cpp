@@ -3,9 +3,9 @@
 #include "../DatabaseError.h"
 #include "OracleBuiltins.h"
 #include "OracleDialect.h"
-#include "OracleFormat.h"
 #include "OracleFunctions.h"
 #include "SqliteStatement.h"
+#include "platform/db/dialect/OracleFormat.h"
 #include "platform/db/dialect/OracleParser.h"
 
 #include <sqlite3.h>
@@ -260,7 +260,7 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
             return;
         }
         if (v.isText()) {
-            if (auto d = sqlite::parseNumberLoose(v.toString())) {
+            if (auto d = dialect::parseNumberLoose(v.toString())) {
                 sqlite3_bind_double(s, index, d->toDouble());
                 return;
             }
@@ -271,7 +271,7 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
         const auto bindDate = [&](double days) {
             // An empty date edit sends the suite's "not given" date, far before
             // the year 1; statements test it with "<= 0", so it must reach them.
-            if (days != DateTime::kEmptyEdit && !sqlite::dateWithinCalendar(days))
+            if (days != DateTime::kEmptyEdit && !dialect::dateWithinCalendar(days))
                 bindError(1841,
                           QStringLiteral("(full) year must be between 1 and 9999, and not be 0"),
                           p.name);
@@ -284,7 +284,7 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
             return;
         }
         if (v.isText()) {
-            if (auto d = sqlite::parseDateLoose(v.toString())) {
+            if (auto d = dialect::parseDateLoose(v.toString())) {
                 bindDate(d->days());
                 return;
             }
@@ -294,9 +294,9 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
     case ParamType::Text: {
         QString text;
         if (v.type() == VarType::Double || v.type() == VarType::Single)
-            text = sqlite::oracleNumberText(Decimal::fromDouble(v.toDouble()));
+            text = dialect::oracleNumberText(Decimal::fromDouble(v.toDouble()));
         else if (v.type() == VarType::Date)
-            text = sqlite::defaultDateText(v.toDateTime());
+            text = dialect::defaultDateText(v.toDateTime());
         else
             text = v.toString();
         if (text.isEmpty()) { // the empty string is NULL
@@ -431,9 +431,7 @@ int SqliteConnection::lockWait() const {
 }
 
 QString SqliteConnection::lockBusyText(int waitedMs) {
-    return oraText(54, QStringLiteral("resource busy: the database is locked by another session"
-                                      " (waited %1 s); try again later")
-                           .arg(QString::number(waitedMs / 1000.0, 'g', 3)));
+    return dialect::lockBusyText(waitedMs);
 }
 
 DateTime SqliteConnection::sysdate() const {

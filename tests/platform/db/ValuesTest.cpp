@@ -2,7 +2,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Variant.h"
-#include "platform/db/sqlite/OracleFormat.h"
+#include "platform/db/dialect/OracleFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -112,28 +112,28 @@ TEST(OracleFormatTest, NumberFormatModels) {
         {12, "S99", "+12"},
     };
     for (const auto& [v, fmt, text] : cases)
-        EXPECT_EQ(sqlite::formatNumber(Decimal::fromDouble(v), QString::fromLatin1(fmt))
+        EXPECT_EQ(dialect::formatNumber(Decimal::fromDouble(v), QString::fromLatin1(fmt))
                       .value_or(QStringLiteral("<invalid>")),
                   QString::fromLatin1(text))
             << v << " " << fmt;
-    EXPECT_EQ(sqlite::formatNumber(Decimal::fromInt(1), QStringLiteral("9X9")), std::nullopt);
+    EXPECT_EQ(dialect::formatNumber(Decimal::fromInt(1), QStringLiteral("9X9")), std::nullopt);
 }
 
 TEST(OracleFormatTest, DateFormatModelsBothWays) {
     const DateTime d = DateTime::fromYmdHms(2026, 3, 7, 14, 5, 9);
-    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("DD/MM/YYYY HH24:MI:SS")),
+    EXPECT_EQ(*dialect::formatDate(d, QStringLiteral("DD/MM/YYYY HH24:MI:SS")),
               QStringLiteral("07/03/2026 14:05:09"));
-    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("FMDD \"de\" MONTH")),
+    EXPECT_EQ(*dialect::formatDate(d, QStringLiteral("FMDD \"de\" MONTH")),
               QStringLiteral("7 de MARÇO"));
-    EXPECT_EQ(*sqlite::formatDate(d, QStringLiteral("HH:MI AM")), QStringLiteral("02:05 PM"));
-    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026"), QStringLiteral("DD/MM/YYYY"))
+    EXPECT_EQ(*dialect::formatDate(d, QStringLiteral("HH:MI AM")), QStringLiteral("02:05 PM"));
+    EXPECT_EQ(dialect::parseDate(QStringLiteral("07/03/2026"), QStringLiteral("DD/MM/YYYY"))
                   ->toIsoString(),
               QStringLiteral("2026-03-07 00:00:00"));
-    EXPECT_EQ(sqlite::parseDate(QStringLiteral("31/02/2026"), QStringLiteral("DD/MM/YYYY")),
+    EXPECT_EQ(dialect::parseDate(QStringLiteral("31/02/2026"), QStringLiteral("DD/MM/YYYY")),
               std::nullopt);
-    EXPECT_EQ(sqlite::parseDate(QStringLiteral("07/03/2026 x"), QStringLiteral("DD/MM/YYYY")),
+    EXPECT_EQ(dialect::parseDate(QStringLiteral("07/03/2026 x"), QStringLiteral("DD/MM/YYYY")),
               std::nullopt);
-    EXPECT_EQ(sqlite::defaultDateText(DateTime::fromYmdHms(2026, 3, 7)),
+    EXPECT_EQ(dialect::defaultDateText(DateTime::fromYmdHms(2026, 3, 7)),
               QStringLiteral("07/03/2026"));
 }
 

@@ -7,7 +7,7 @@
 #include <QString>
 #include <optional>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 // TO_CHAR(n) without a format: "0.5" is ".5", "-0.5" is "-.5".
 QString oracleNumberText(const Decimal& d);
@@ -27,5 +27,8 @@ std::optional<DateTime> parseDateLoose(const QString& text);
 bool dateWithinCalendar(double days);
 // Reads a number the server way: blanks around, "." or a lone "," as decimal separator.
 std::optional<Decimal> parseNumberLoose(const QString& text);
+// "ORA-00054: resource busy: ..." for a lock that outlasted the wait, the
+// same words whichever engine holds the lock.
+QString lockBusyText(int waitedMs);
 
-} // namespace zelto::db::sqlite
+} // namespace zelto::db::dialect

@@ -1,10 +1,12 @@
 #include "OracleFormat.h"
 
+#include "platform/db/DatabaseError.h"
+
 #include <QDate>
 #include <QRegularExpression>
 #include <cmath>
 
-namespace zelto::db::sqlite {
+namespace zelto::db::dialect {
 
 QString oracleNumberText(const Decimal& d) {
     QString s = d.toString();
@@ -364,4 +366,10 @@ bool dateWithinCalendar(double days) {
     return std::isfinite(days) && std::trunc(days) >= first && days < pastLast;
 }
 
-} // namespace zelto::db::sqlite
+QString lockBusyText(int waitedMs) {
+    return oraText(54, QStringLiteral("resource busy: the database is locked by another session"
+                                      " (waited %1 s); try again later")
+                           .arg(QString::number(waitedMs / 1000.0, 'g', 3)));
+}
+
+} // namespace zelto::db::dialect

@@ -1,0 +1,502 @@
+#include "OracleEmitter.h"
+
+#include "OracleParser.h"
+
+namespace zelto::db::dialect {
+
+using namespace syntax;
+
+QString quoteIdent(const QString& id) {
+    QString q = id;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+QString variadic(const QString& name, const QStringList& parts) {
+    if (parts.size() <= kEmitChunk)
+        return name + QLatin1Char('(') + parts.join(QLatin1String(", ")) + QLatin1Char(')');
+    QStringList groups;
+    for (qsizetype i = 0; i < parts.size(); i += kEmitChunk)
+        groups << variadic(name, parts.mid(i, kEmitChunk));
+    return variadic(name, groups);
+}
+
+QString flatLogical(const char* op, const QStringList& parts) {
+    const QString sep = QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ');
+    if (parts.size() <= kEmitChunk)
+        return QLatin1Char('(') + parts.join(sep) + QLatin1Char(')');
+    QStringList groups;
+    for (qsizetype i = 0; i < parts.size(); i += kEmitChunk)
+        groups << flatLogical(op, parts.mid(i, kEmitChunk));
+    return flatLogical(op, groups);
+}
+
+ValueKind kindOfType(const QString& type) {
+    const QString d = type.toUpper();
+    if (d.contains(QLatin1String("DATE")) || d.contains(QLatin1String("TIME")))
+        return ValueKind::Date;
+    if (d.contains(QLatin1String("CHAR")) || d.contains(QLatin1String("TEXT")) ||
+        d.contains(QLatin1String("CLOB")))
+        return ValueKind::Text;
+    if (d.contains(QLatin1String("NUM")) || d.contains(QLatin1String("INT")) ||
+        d.contains(QLatin1String("REAL")) || d.contains(QLatin1String("FLOA")) ||
+        d.contains(QLatin1String("DOUB")) || d.contains(QLatin1String("DEC")))
+        return ValueKind::Number;
+    return ValueKind::Unknown;
+}
+
+bool isDual(const Name& n) {
+    const QString last = n.parts.last();
+    return last.compare(QLatin1String("dual"), Qt::CaseInsensitive) == 0 &&
+           (n.parts.size() == 1 || (n.parts.size() == 2 && isSuiteSchema(n.parts[0])));
+}
+
+// ---- queries
+
+QString OracleEmitter::query(const Query& q, const Scope* parent, std::vector<ResultColumn>* cols,
+                             bool outer) {
+    QString with;
+    if (!q.with.empty()) {
+        QStringList parts;
+        for (const Cte& cte : q.with) {
+            std::vector<ResultColumn> cteCols;
+            const QString body = query(*cte.query, parent, &cteCols);
+            ctes_.insert(cte.name, cteCols);
+            parts << quoteIdent(cte.name) + QLatin1String(" AS (") + body + QLatin1Char(')');
+        }
+        with = QLatin1String("WITH ") + parts.join(QLatin1String(", ")) + QLatin1Char(' ');
+    }
+    std::vector<ResultColumn> firstCols;
+    std::shared_ptr<Scope> firstScope;
+    QString body = term(q.terms.front(), parent, &firstCols, &firstScope, outer);
+    for (std::size_t i = 1; i < q.terms.size(); ++i) {
+        const QString& op = q.setOps[qsizetype(i - 1)];
+        std::vector<ResultColumn> ignored;
+        std::shared_ptr<Scope> s;
+        body += QLatin1Char(' ') + (op == QLatin1String("MINUS") ? QStringLiteral("EXCEPT") : op) +
+                QLatin1Char(' ') + term(q.terms[i], parent, &ignored, &s, outer);
+    }
+    if (!q.orderBy.empty()) {
+        if (q.terms.size() > 1 && orderBySelectNames()) {
+            // The order of a compound query names its result columns.
+            auto scope = std::make_shared<Scope>();
+            scope->parent = parent;
+            scope->outputNames = firstScope->outputNames;
+            scope->sources.push_back(Source{QString(), QString(), firstCols});
+            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, scope.get());
+        } else {
+            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, firstScope.get());
+        }
+    }
+    if (cols)
+        *cols = firstCols;
+    return with + body;
+}
+
+QString OracleEmitter::term(const QueryTerm& t, const Scope* parent,
+                            std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* scopeOut,
+                            bool outer) {
+    if (t.parens) {
+        std::vector<ResultColumn> inner;
+        const QString sub = query(*t.parens, parent, &inner, outer);
+        auto scope = std::make_shared<Scope>();
+        scope->parent = parent;
+        scope->sources.push_back(Source{QString(), QString(), inner});
+        *scopeOut = scope;
+        if (cols)
+            *cols = inner;
+        return QLatin1String("SELECT * FROM (") + sub + QLatin1Char(')') + derivedAlias(QString());
+    }
+    return select(*t.select, parent, cols, scopeOut, outer);
+}
+
+QString OracleEmitter::select(const Select& sel, const Scope* parent,
+                              std::vector<ResultColumn>* cols, std::shared_ptr<Scope>* scopeOut,
+                              bool outer) {
+    // The select list refers to the FROM clause: that comes first.
+    auto scope = std::make_shared<Scope>();
+    scope->parent = parent;
+    QStringList refs;
+    for (const TableRefPtr& r : sel.from)
+        refs << tableRef(*r, *scope);
+    QString tail = QLatin1String(" FROM ") + refs.join(QLatin1String(", "));
+    if (sel.where)
+        tail += QLatin1String(" WHERE ") + expr(*sel.where, scope.get()).sql;
+    if (!sel.groupBy.empty()) {
+        QStringList keys;
+        for (const ExprPtr& g : sel.groupBy)
+            keys << groupKey(*g, expr(*g, scope.get()));
+        tail += QLatin1String(" GROUP BY ") + keys.join(QLatin1String(", "));
+    }
+    if (sel.having)
+        tail += QLatin1String(" HAVING ") + expr(*sel.having, scope.get()).sql;
+
+    QStringList items;
+    for (const SelectItem& item : sel.items) {
+        switch (item.kind) {
+        case SelectItem::Kind::Star:
+            items << QStringLiteral("*");
+            continue;
+        case SelectItem::Kind::TableStar:
+            items << quoteIdent(item.table.toLower()) + QLatin1String(".*");
+            continue;
+        case SelectItem::Kind::Expr:
+            break;
+        }
+        const Ex e = expr(*item.expr, scope.get());
+        QString name = item.alias;
+        bool quotedName = !name.isEmpty() && name != name.toUpper();
+        if (name.isEmpty()) {
+            if (!e.columnName.isEmpty()) {
+                name = e.columnQuoted ? e.columnName : e.columnName.toUpper();
+                quotedName = e.columnQuoted;
+            } else {
+                name = item.itemText;
+                quotedName = true;
+            }
+        }
+        if (cols)
+            cols->push_back(ResultColumn{name, e.kind});
+        items << selectItem(e, name, quotedName, outer, *scope);
+    }
+    *scopeOut = scope;
+    return QLatin1String("SELECT ") + (sel.distinct ? QStringLiteral("DISTINCT ") : QString()) +
+           items.join(QLatin1String(", ")) + tail;
+}
+
+QString OracleEmitter::tableRef(const TableRef& r, Scope& scope) {
+    QString out = tablePrimary(r, scope);
+    for (const Join& j : r.joins) {
+        out += QLatin1Char(' ') + j.type + QLatin1Char(' ') + tablePrimary(*j.right, scope);
+        if (j.on)
+            out += QLatin1String(" ON ") + expr(*j.on, &scope).sql;
+    }
+    return out;
+}
+
+QString OracleEmitter::tablePrimary(const TableRef& r, Scope& scope) {
+    switch (r.kind) {
+    case TableRef::Kind::Derived: {
+        std::vector<ResultColumn> cols;
+        const QString sub = query(*r.query, scope.parent, &cols);
+        scope.sources.push_back(Source{r.alias.toLower(), QString(), cols});
+        return QLatin1Char('(') + sub + QLatin1Char(')') + derivedAlias(r.alias);
+    }
+    case TableRef::Kind::Parens:
+        return QLatin1Char('(') + tableRef(*r.inner, scope) + QLatin1Char(')');
+    case TableRef::Kind::Table:
+        break;
+    }
+    const Name& n = r.name;
+    const QString& alias = r.alias;
+    if (isDual(n)) {
+        const QString a = alias.isEmpty() ? QStringLiteral("dual") : alias;
+        scope.sources.push_back(Source{
+            a.toLower(), QString(), {ResultColumn{QStringLiteral("DUMMY"), ValueKind::Text}}});
+        return dualTable(a);
+    }
+    if (n.parts.size() == 1 && ctes_.contains(n.parts[0].toLower())) {
+        const QString name = n.parts[0].toLower();
+        const QString a = alias.isEmpty() ? name : alias;
+        scope.sources.push_back(Source{a.toLower(), QString(), ctes_.value(name)});
+        return quoteIdent(name) +
+               (alias.isEmpty() ? QString() : QLatin1String(" AS ") + quoteIdent(alias));
+    }
+    const TableName t = tableName(n);
+    const QString a = alias.isEmpty() ? t.defaultAlias : alias;
+    scope.sources.push_back(Source{a.toLower(), t.key, {}});
+    QString out = t.sql;
+    if (!alias.isEmpty() || writesDefaultAlias(n, t, a))
+        out += QLatin1String(" AS ") + quoteIdent(a);
+    return out;
+}
+
+QString OracleEmitter::orderBy(const std::vector<OrderItem>& items, const Scope* scope,
+                               bool aliases) {
+    QStringList out;
+    for (const OrderItem& item : items) {
+        QString nulls;
+        switch (item.nulls) {
+        case OrderItem::Nulls::First:
+            nulls = QStringLiteral(" NULLS FIRST");
+            break;
+        case OrderItem::Nulls::Last:
+            nulls = QStringLiteral(" NULLS LAST");
+            break;
+        case OrderItem::Nulls::Default:
+            // The server sorts NULL as the greatest value.
+            nulls = item.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            break;
+        }
+        QString key;
+        const Expr& e = *item.expr;
+        if (aliases && orderBySelectNames() && scope && e.kind == ExprKind::Name &&
+            e.name.parts.size() == 1 && !e.grouped) {
+            // A select alias comes before a column of the same name.
+            const QString upper = e.name.quoted[0] ? e.name.parts[0] : e.name.parts[0].toUpper();
+            const auto it = scope->outputNames.constFind(upper);
+            if (it != scope->outputNames.constEnd())
+                key = quoteIdent(*it);
+        }
+        if (key.isEmpty())
+            key = expr(e, scope).sql;
+        out << key + (item.desc ? QLatin1String(" DESC") : QLatin1String(" ASC")) + nulls;
+    }
+    return out.join(QLatin1String(", "));
+}
+
+QString OracleEmitter::window(const Window& w, const Scope* scope) {
+    QString out;
+    if (!w.partitionBy.empty())
+        out += QLatin1String("PARTITION BY ") + list(w.partitionBy, scope);
+    if (!w.orderBy.empty())
+        out += QLatin1String(out.isEmpty() ? "" : " ") + QLatin1String("ORDER BY ") +
+               orderBy(w.orderBy, scope, false);
+    if (!w.frame.isEmpty())
+        out += QLatin1Char(' ') + w.frame;
+    return QLatin1String(" OVER (") + out + QLatin1Char(')');
+}
+
+// ---- expressions
+
+QString OracleEmitter::list(const std::vector<ExprPtr>& items, const Scope* s, std::size_t from) {
+    QStringList parts;
+    for (std::size_t i = from; i < items.size(); ++i)
+        parts << expr(*items[i], s).sql;
+    return parts.join(QLatin1String(", "));
+}
+
+Ex OracleEmitter::expr(const Expr& e, const Scope* s) {
+    auto boolean = [](const QString& sql) {
+        return Ex{QLatin1Char('(') + sql + QLatin1Char(')'), ValueKind::Number};
+    };
+    const QString notText = e.negated ? QStringLiteral(" NOT") : QString();
+    switch (e.kind) {
+    case ExprKind::Number:
+        return number(e.text);
+    case ExprKind::String:
+        // The server treats the empty string as NULL.
+        return Ex{e.text.isEmpty() ? QStringLiteral("NULL") : quoteString(e.text), ValueKind::Text};
+    case ExprKind::Null:
+        return Ex{QStringLiteral("NULL"), ValueKind::Unknown};
+    case ExprKind::Param:
+        return param(e);
+    case ExprKind::DateLiteral:
+        return dateLiteral(e.text);
+    case ExprKind::Sysdate:
+        return sysdate();
+    case ExprKind::User:
+        return user();
+    case ExprKind::Name: {
+        Ex r = name(e, s);
+        if (e.grouped)
+            r.columnName.clear(); // "(a)" names its column "(A)"
+        return r;
+    }
+    case ExprKind::Call:
+        return call(e, s);
+    case ExprKind::Negate:
+        return negate(expr(*e.args[0], s));
+    case ExprKind::Not:
+        return boolean(QLatin1String("NOT ") + expr(*e.args[0], s).sql);
+    case ExprKind::And:
+    case ExprKind::Or: {
+        QStringList parts;
+        for (const ExprPtr& a : e.args)
+            parts << expr(*a, s).sql;
+        return Ex{flatLogical(e.kind == ExprKind::And ? "AND" : "OR", parts), ValueKind::Number};
+    }
+    case ExprKind::Additive:
+        return additive(e, s);
+    case ExprKind::Multiplicative:
+        return multiplicative(e, s);
+    case ExprKind::Compare:
+        return compare(e, s);
+    case ExprKind::IsNull:
+        return boolean(expr(*e.args[0], s).sql +
+                       (e.negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL")));
+    case ExprKind::Between:
+        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" BETWEEN ") +
+                       expr(*e.args[1], s).sql + QLatin1String(" AND ") + expr(*e.args[2], s).sql);
+    case ExprKind::InList:
+        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" IN (") +
+                       list(e.args, s, 1) + QLatin1Char(')'));
+    case ExprKind::InQuery:
+        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" IN (") +
+                       query(*e.query, s, nullptr) + QLatin1Char(')'));
+    case ExprKind::Like:
+        return like(e, s);
+    case ExprKind::Exists:
+        return Ex{QLatin1String("EXISTS (") + query(*e.query, s, nullptr) + QLatin1Char(')'),
+                  ValueKind::Number};
+    case ExprKind::Subquery: {
+        std::vector<ResultColumn> cols;
+        const QString sub = query(*e.query, s, &cols);
+        return Ex{QLatin1Char('(') + sub + QLatin1Char(')'),
+                  cols.empty() ? ValueKind::Unknown : cols.front().kind};
+    }
+    case ExprKind::Row:
+        return Ex{QLatin1Char('(') + list(e.args, s) + QLatin1Char(')'), ValueKind::Unknown};
+    case ExprKind::Case: {
+        QString out = QStringLiteral("CASE");
+        std::size_t i = 0;
+        if (e.caseOperand)
+            out += QLatin1Char(' ') + expr(*e.args[i++], s).sql;
+        const std::size_t whenEnd = e.args.size() - (e.caseElse ? 1 : 0);
+        ValueKind kind = ValueKind::Unknown;
+        for (; i < whenEnd; i += 2) {
+            out += QLatin1String(" WHEN ") + expr(*e.args[i], s).sql;
+            const Ex r = expr(*e.args[i + 1], s);
+            if (kind == ValueKind::Unknown)
+                kind = r.kind;
+            out += QLatin1String(" THEN ") + r.sql;
+        }
+        if (e.caseElse) {
+            const Ex r = expr(*e.args.back(), s);
+            if (kind == ValueKind::Unknown)
+                kind = r.kind;
+            out += QLatin1String(" ELSE ") + r.sql;
+        }
+        return Ex{out + QLatin1String(" END"), kind};
+    }
+    case ExprKind::Cast:
+        return cast(e, s);
+    }
+    fail(600, QStringLiteral("internal error code, arguments: [translator], [expression kind %1]")
+                  .arg(int(e.kind)));
+}
+
+Ex OracleEmitter::name(const Expr& e, const Scope* s) {
+    const Name& n = e.name;
+    // A routine of a suite schema may be called without parentheses.
+    if (isSuiteSchema(n.parts[0]) && !n.quoted[0]) {
+        if (n.parts.size() == 3 && knowsTables() &&
+            tableExists(qualifiedKey(n.parts[0].toLower(), n.parts[1].toLower())))
+            return columnRef(s, n.parts[1], n.quoted[1], n.parts[2], n.quoted[2]);
+        if (n.parts.size() >= 2)
+            return Ex{functionName(n) + QLatin1String("()"), ValueKind::Unknown};
+    }
+    if (n.parts.size() > 2)
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(n.joined().toUpper(), QLatin1Char('"'))));
+    if (n.parts.size() == 1)
+        return columnRef(s, QString(), false, n.parts[0], n.quoted[0]);
+    return columnRef(s, n.parts[0], n.quoted[0], n.parts[1], n.quoted[1]);
+}
+
+ValueKind OracleEmitter::lookupColumn(const Scope* s, const QString& qualifier,
+                                      const QString& column) const {
+    for (const Scope* sc = s; sc; sc = sc->parent) {
+        for (const Source& src : sc->sources) {
+            if (!qualifier.isEmpty() && src.alias != qualifier.toLower())
+                continue;
+            if (!src.table.isEmpty()) {
+                if (auto type = columnType(src.table, column))
+                    return kindOfType(*type);
+            } else {
+                for (const ResultColumn& c : src.columns)
+                    if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                        return c.kind;
+            }
+            if (!qualifier.isEmpty())
+                return ValueKind::Unknown;
+        }
+    }
+    return ValueKind::Unknown;
+}
+
+Ex OracleEmitter::columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
+                            const QString& column, bool columnQuoted) const {
+    const QString col = quoteIdent(columnQuoted ? column : column.toLower());
+    Ex e;
+    if (qualifier.isEmpty()) {
+        e = Ex{col, lookupColumn(s, QString(), column)};
+    } else {
+        const QString qual = qualifierQuoted ? qualifier : qualifier.toLower();
+        e = Ex{quoteIdent(qual) + QLatin1Char('.') + col, lookupColumn(s, qual, column)};
+    }
+    e.columnName = column;
+    e.columnQuoted = columnQuoted;
+    return e;
+}
+
+// ---- statements
+
+void OracleEmitter::checkTable(const QString& key, const Name& n) const {
+    if (knowsTables() && !tableExists(key))
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(safePiece(n.joined().toUpper())));
+}
+
+QString OracleEmitter::insert(const Statement& st) {
+    const TableName t = tableName(st.table);
+    checkTable(t.key, st.table);
+    QStringList quotedCols;
+    for (const QString& c : st.columns)
+        quotedCols << quoteIdent(c);
+    QString out =
+        QLatin1String("INSERT INTO ") + t.sql +
+        (st.columns.isEmpty()
+             ? QString()
+             : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) + QLatin1Char(')'));
+    if (st.hasValues) {
+        const Scope scope;
+        std::vector<Ex> values;
+        for (const ExprPtr& v : st.values)
+            values.push_back(expr(*v, &scope));
+        const int nValues = int(values.size());
+        if (!st.columns.isEmpty() && nValues != st.columns.size())
+            fail(st.columns.size() > nValues ? 947 : 913, st.columns.size() > nValues
+                                                              ? QStringLiteral("not enough values")
+                                                              : QStringLiteral("too many values"));
+        QStringList vals;
+        for (std::size_t i = 0; i < values.size(); ++i)
+            vals << (st.columns.isEmpty() ? values[i].sql
+                                          : forColumn(t.key, st.columns[int(i)], values[i]));
+        return out + QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
+}
+
+QString OracleEmitter::update(const Statement& st) {
+    const TableName t = tableName(st.table);
+    checkTable(t.key, st.table);
+    const QString a = st.alias.isEmpty() ? t.defaultAlias : st.alias;
+    Scope scope;
+    scope.sources.push_back(Source{a.toLower(), t.key, {}});
+    QStringList sets;
+    for (qsizetype i = 0; i < st.columns.size(); ++i) {
+        const Ex v = expr(*st.values[std::size_t(i)], &scope);
+        sets << quoteIdent(st.columns[i]) + QLatin1String(" = ") +
+                    forColumn(t.key, st.columns[i], v);
+    }
+    QString out = QLatin1String("UPDATE ") + t.sql + QLatin1String(" AS ") + quoteIdent(a) +
+                  QLatin1String(" SET ") + sets.join(QLatin1String(", "));
+    if (st.where)
+        out += QLatin1String(" WHERE ") + expr(*st.where, &scope).sql;
+    return out;
+}
+
+QString OracleEmitter::del(const Statement& st) {
+    const TableName t = tableName(st.table);
+    if (checksDeleteTable())
+        checkTable(t.key, st.table);
+    const QString a = st.alias.isEmpty() ? t.defaultAlias : st.alias;
+    Scope scope;
+    scope.sources.push_back(Source{a.toLower(), t.key, {}});
+    QString out = QLatin1String("DELETE FROM ") + t.sql + QLatin1String(" AS ") + quoteIdent(a);
+    if (st.where)
+        out += QLatin1String(" WHERE ") + expr(*st.where, &scope).sql;
+    return out;
+}
+
+QString OracleEmitter::callStatement(const Statement& st) {
+    QStringList args;
+    const Scope none;
+    for (const ExprPtr& a : st.args)
+        args << expr(*a, &none).sql;
+    return QLatin1String("SELECT ") + functionName(st.routine) + QLatin1Char('(') +
+           args.join(QLatin1String(", ")) + QLatin1Char(')');
+}
+
+} // namespace zelto::db::dialect

@@ -1,0 +1,152 @@
+#pragma once
+// What every engine's emitter shares: the walk over the syntax tree of one
+// statement (queries, joins, the scopes names are looked up in, the plain
+// predicates, INSERT / UPDATE / DELETE) and the bookkeeping of what kind of
+// value each expression yields. An engine derives from OracleEmitter and
+// writes only what its text spells differently: literals, parameters,
+// arithmetic, the built-ins, CAST, names of tables and routines, and how a
+// value is converted for the column it is written to.
+#include "OracleSyntax.h"
+#include "OracleValues.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zelto::db::dialect {
+
+// Operands per call of an n-ary function or per flat AND/OR group: well
+// inside both engines' limits on function arguments, and the grouping keeps
+// the nesting to a handful of levels for any length.
+constexpr int kEmitChunk = 50;
+
+QString quoteIdent(const QString& id);
+
+// f(a, b, c, ...) for an associative function, grouped as f(f(a..), f(..), ...)
+// when there are more operands than one call takes.
+QString variadic(const QString& name, const QStringList& parts);
+// (a AND b AND ...), grouped the same way.
+QString flatLogical(const char* op, const QStringList& parts);
+
+// The kind of value a column of this declared type holds.
+ValueKind kindOfType(const QString& type);
+
+// DUAL, alone or in a suite schema.
+bool isDual(const syntax::Name& n);
+
+struct Source {
+    QString alias;                     // lower case
+    QString table;                     // the engine's key for the table; empty for a derived table
+    std::vector<ResultColumn> columns; // derived tables and CTEs
+};
+
+struct Scope {
+    std::vector<Source> sources;
+    const Scope* parent = nullptr;
+    // The select list's output names (as the engine knows them) by upper-case
+    // name, for engines whose ORDER BY reads a select alias first.
+    QHash<QString, QString> outputNames;
+};
+
+struct Ex {
+    Ex() = default;
+    Ex(QString s, ValueKind k) : sql(std::move(s)), kind(k) {}
+    QString sql;
+    ValueKind kind = ValueKind::Unknown;
+    QString columnName; // set for a plain column reference
+    bool columnQuoted = false;
+    bool untypedParam = false; // a text parameter whose type the engine infers from its place
+};
+
+// A table a statement names, as the engine writes it.
+struct TableName {
+    QString sql;          // the text in the statement
+    QString key;          // the name the catalog knows it by (Source::table)
+    QString defaultAlias; // lower case: the bare name
+};
+
+class OracleEmitter {
+public:
+    virtual ~OracleEmitter() = default;
+
+protected:
+    OracleEmitter() = default;
+    OracleEmitter(const OracleEmitter&) = delete;
+    OracleEmitter& operator=(const OracleEmitter&) = delete;
+
+    // ---- the shared walk
+    // `outer`: the statement's own query, whose result names the client sees.
+    QString query(const syntax::Query& q, const Scope* parent, std::vector<ResultColumn>* cols,
+                  bool outer = false);
+    QString term(const syntax::QueryTerm& t, const Scope* parent, std::vector<ResultColumn>* cols,
+                 std::shared_ptr<Scope>* scopeOut, bool outer);
+    QString select(const syntax::Select& s, const Scope* parent, std::vector<ResultColumn>* cols,
+                   std::shared_ptr<Scope>* scopeOut, bool outer);
+    QString tableRef(const syntax::TableRef& r, Scope& scope);
+    QString tablePrimary(const syntax::TableRef& r, Scope& scope);
+    QString orderBy(const std::vector<syntax::OrderItem>& items, const Scope* scope,
+                    bool aliases = true);
+    QString window(const syntax::Window& w, const Scope* scope);
+
+    Ex expr(const syntax::Expr& e, const Scope* s);
+    QString list(const std::vector<syntax::ExprPtr>& items, const Scope* s, std::size_t from = 0);
+    Ex name(const syntax::Expr& e, const Scope* s);
+    Ex columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
+                 const QString& column, bool columnQuoted) const;
+    ValueKind lookupColumn(const Scope* s, const QString& qualifier, const QString& column) const;
+
+    QString insert(const syntax::Statement& st);
+    QString update(const syntax::Statement& st);
+    QString del(const syntax::Statement& st);
+    // A procedure called in a block: SELECT routine(args).
+    QString callStatement(const syntax::Statement& st);
+    void checkTable(const QString& key, const syntax::Name& n) const;
+
+    // ---- what each engine spells its own way
+    virtual TableName tableName(const syntax::Name& n) const = 0;
+    // The catalog's key for schema.table named without quotes.
+    virtual QString qualifiedKey(const QString& schema, const QString& table) const = 0;
+    // Whether a table without an alias is written with its bare name as alias.
+    virtual bool writesDefaultAlias(const syntax::Name& n, const TableName& t,
+                                    const QString& alias) const = 0;
+    // The declared type of a column, nullopt when there is none.
+    virtual std::optional<QString> columnType(const QString& key, const QString& column) const = 0;
+    virtual bool tableExists(const QString& key) const = 0;
+    virtual bool knowsTables() const = 0;
+    // The engine's function for a routine of a suite schema.
+    virtual QString functionName(const syntax::Name& n) const = 0;
+    virtual QString quoteString(const QString& value) const = 0;
+    // The text of a derived table with this alias (empty when none was written).
+    virtual QString derivedAlias(const QString& alias) = 0;
+    virtual QString dualTable(const QString& alias) const = 0;
+    virtual QString groupKey(const syntax::Expr& key, const Ex& e) const = 0;
+    // One item of a select list named `name`.
+    virtual QString selectItem(const Ex& e, const QString& name, bool quotedName, bool outer,
+                               Scope& scope) const = 0;
+    // Whether ORDER BY reads a name of the select list before a column.
+    virtual bool orderBySelectNames() const = 0;
+    // Whether DELETE checks its table before the engine sees the text.
+    virtual bool checksDeleteTable() const = 0;
+
+    virtual Ex number(const QString& literal) = 0;
+    virtual Ex param(const syntax::Expr& e) = 0;
+    virtual Ex dateLiteral(const QString& isoDate) = 0;
+    virtual Ex sysdate() = 0;
+    virtual Ex user() = 0;
+    virtual Ex negate(const Ex& operand) = 0;
+    virtual Ex compare(const syntax::Expr& e, const Scope* s) = 0;
+    virtual Ex like(const syntax::Expr& e, const Scope* s) = 0;
+    virtual Ex additive(const syntax::Expr& e, const Scope* s) = 0;
+    virtual Ex multiplicative(const syntax::Expr& e, const Scope* s) = 0;
+    virtual Ex call(const syntax::Expr& e, const Scope* s) = 0;
+    virtual Ex cast(const syntax::Expr& e, const Scope* s) = 0;
+    // A value written to a column of the table `key`, as the server converts it.
+    virtual QString forColumn(const QString& key, const QString& column, const Ex& value) const = 0;
+
+    QHash<QString, std::vector<ResultColumn>> ctes_;
+};
+
+} // namespace zelto::db::dialect
