@@ -6,6 +6,8 @@
 #include "DbTestSupport.h"
 
 #include "platform/db/DatabaseError.h"
+#include "platform/db/dialect/OracleFunctionList.h"
+#include "platform/db/sqlite/OracleBuiltins.h"
 
 #include <gtest/gtest.h>
 
@@ -312,3 +314,24 @@ TEST(DateParameters, ADateBoundStaysADate) {
 }
 
 } // namespace
+
+// Both engines check a call against the dialect's list of functions (the
+// PostgreSQL emitter reads its arities and kinds there); the SQLite engine
+// registers its user functions from its own table. The two must tell the
+// same arities and kinds, or one engine would take a call the other refuses.
+TEST(FunctionList, EveryFunctionHasTheSameArityAndKindOnBothEngines) {
+    int checked = 0;
+    for (const dialect::FunctionInfo* f = dialect::functionsBegin(); f != dialect::functionsEnd();
+         ++f) {
+        SCOPED_TRACE(f->name);
+        const sqlite::Builtin* b = sqlite::findBuiltin(QLatin1String(f->name));
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->minArgs, f->minArgs);
+        EXPECT_EQ(b->maxArgs, f->maxArgs);
+        EXPECT_EQ(b->kind, f->kind);
+        ++checked;
+    }
+    EXPECT_GE(checked, 40);
+    EXPECT_EQ(dialect::findFunction(QStringLiteral("NVL"))->shape,
+              dialect::FunctionInfo::Shape::Nvl);
+}
