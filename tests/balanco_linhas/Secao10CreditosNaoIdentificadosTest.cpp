@@ -38,6 +38,7 @@ const CasoCredito kCasos[] = {
     {"ChequeNaDataBase", {.tipo = "I", .cheques = {{400, kBase}}}, kEmpresa, kBase, 600},
     {"ChequeDepoisDaDataBase", {.tipo = "I", .cheques = {{400, kBase + 1}}}, kEmpresa, kBase, 1000},
     {"Devolucao", {.tipo = "I", .devolucoes = {{250}}}, kEmpresa, kBase, 750},
+    {"DevolucaoNaDataBase", {.tipo = "I", .devolucoes = {{250, kBase}}}, kEmpresa, kBase, 750},
     {"DevolucaoDepoisDaDataBase",
      {.tipo = "I", .devolucoes = {{250, kBase + 1}}},
      kEmpresa,
