@@ -12,6 +12,7 @@
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
+#include "tests/support/PdfText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -35,13 +36,6 @@ namespace {
 
 const QString kSenha = QStringLiteral("senha-demo-de-teste");
 const QString kPapel = QStringLiteral("papel-demo-de-teste");
-
-QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
 
 template <class T> T* filho(QWidget* w, const char* nome) {
     T* c = w->findChild<T*>(QString::fromLatin1(nome));
@@ -171,7 +165,7 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
             writer.setPageSize(QPageSize(QPageSize::A3));
             viewer->render(&writer);
         }
-        primeiraPagina = pdfText(tela);
+        primeiraPagina = zelto::test::pdfText(tela).simplified();
         return int(QDialog::Accepted);
     };
     // The export dialog: the spreadsheet, then the PDF, then "&Sair".
@@ -208,7 +202,7 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
             << t << " in: " << primeiraPagina.toStdString();
 
     // The PDF: the whole report, with the result bar on its last page.
-    const QString texto = pdfText(pdf + QStringLiteral(".pdf"));
+    const QString texto = zelto::test::pdfText(pdf + QStringLiteral(".pdf")).simplified();
     EXPECT_TRUE(texto.contains(QStringLiteral("Almoxarifado: 1,2"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("PASSIVO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("RESULTADO DO BALANÇO")));
@@ -239,10 +233,3 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
