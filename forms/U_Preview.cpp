@@ -163,25 +163,25 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     v->addWidget(painelStatus);
 
     // The window's menu: its shortcuts work wherever the focus is in the window.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    menuAtalhos = new QMenu(this);
+    menuAtalhos->setObjectName(QStringLiteral("PopupMenu1"));
     auto action = [this](const QString& name, const QString& caption, const QKeySequence& key) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
-        PopupMenu1->addAction(a);
+        menuAtalhos->addAction(a);
         return a;
     };
     Imprime1 = action(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                       QKeySequence(Qt::CTRL | Qt::Key_P));
-    PopupMenu1->addSeparator();
+    menuAtalhos->addSeparator();
     Irparapgina1 = action(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
                           QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 =
         action(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    PopupMenu1->addSeparator();
+    menuAtalhos->addSeparator();
     Sair1 = action(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
 
     // Each handler runs inside the action guard: an error reaches the
@@ -394,7 +394,7 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_Preview::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenu1->exec(event->globalPos());
+    menuAtalhos->exec(event->globalPos());
 }
 
 } // namespace zelto::forms

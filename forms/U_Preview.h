@@ -55,7 +55,7 @@ public:
     report::ReportViewer* ppViewer1;
     QFrame* painelStatus;
     QLabel* L_Status;
-    QMenu* PopupMenu1;
+    QMenu* menuAtalhos;
     QAction* Imprime1;     // Ctrl+P
     QAction* Irparapgina1; // Ctrl+G
     QAction* Zoom1;        // Ctrl+Z

@@ -103,16 +103,16 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
     disconnect(DBGrid1->horizontalHeader(), &QHeaderView::sectionEntered, DBGrid1, nullptr);
     main->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Pesquisar"));
+    menuContexto = new QMenu(this);
+    Pesquisar1 = menuContexto->addAction(QStringLiteral("&Pesquisar"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    menuContexto->addSeparator();
+    OK1 = menuContexto->addAction(QStringLiteral("OK"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1 = menuContexto->addAction(QStringLiteral("Cancela"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    Pesquisar2 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
+    menuPesquisa = new QMenu(this);
+    Pesquisar2 = menuPesquisa->addAction(QStringLiteral("&Localizar"));
     Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
     for (QAction* a : {Pesquisar1, OK1, Cancela1, Pesquisar2})
         a->setShortcutContext(Qt::WidgetShortcut);
@@ -136,10 +136,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
             });
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+            [this](const QPoint& p) { menuContexto->popup(DBGrid1->viewport()->mapToGlobal(p)); });
     painelPesquisa->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(painelPesquisa, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(painelPesquisa->mapToGlobal(p)); });
+            [this](const QPoint& p) { menuPesquisa->popup(painelPesquisa->mapToGlobal(p)); });
     Word_Search->installEventFilter(this);
 }
 

@@ -51,11 +51,11 @@ public:
     QLineEdit* Word_Search = nullptr;
     QPushButton* B_Pesquisa = nullptr;
     QTableView* DBGrid1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* menuContexto = nullptr;
     QAction* Pesquisar1 = nullptr;
     QAction* OK1 = nullptr;
     QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    QMenu* menuPesquisa = nullptr;
     QAction* Pesquisar2 = nullptr;
 
     QueryGridModel& gridModel() { return *model_; }

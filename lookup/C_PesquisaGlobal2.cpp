@@ -33,7 +33,7 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     // The panel's own menu: Enter anywhere in it searches.
     painelPesquisa->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(painelPesquisa, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(painelPesquisa->mapToGlobal(p)); });
+            [this](const QPoint& p) { menuPesquisa->popup(painelPesquisa->mapToGlobal(p)); });
     connect(B_Pesquisa, &QPushButton::clicked, this,
             [this] { action([&] { B_PesquisaClick(); }); });
 }

@@ -106,21 +106,21 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     disconnect(DBGrid1->horizontalHeader(), &QHeaderView::sectionEntered, DBGrid1, nullptr);
     mainLayout_->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    menuContexto = new QMenu(this);
+    menuContexto->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = menuContexto->addAction(QStringLiteral("&Localizar"));
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    separadorMenu = PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    separadorMenu = menuContexto->addSeparator();
+    OK1 = menuContexto->addAction(QStringLiteral("OK"));
     OK1->setObjectName(QStringLiteral("OK1"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1 = menuContexto->addAction(QStringLiteral("Cancela"));
     Cancela1->setObjectName(QStringLiteral("Cancela1"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    menuPesquisa = new QMenu(this);
+    menuPesquisa->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = menuPesquisa->addAction(QStringLiteral("Localizar"));
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
     Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
     // The keys are handled by the dialog itself (see keyPressEvent); the
@@ -150,12 +150,12 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup1 = [this](QWidget* w) {
-        return [this, w](const QPoint& p) { PopupMenu1->popup(w->mapToGlobal(p)); };
+        return [this, w](const QPoint& p) { menuContexto->popup(w->mapToGlobal(p)); };
     };
     connect(this, &QWidget::customContextMenuRequested, this, popup1(this));
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, popup1(DBGrid1->viewport()));
     connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+            [this](const QPoint& p) { menuPesquisa->popup(Word_Search->mapToGlobal(p)); });
     Word_Search->installEventFilter(this);
 }
 

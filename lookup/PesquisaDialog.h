@@ -48,12 +48,12 @@ public:
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
     QTableView* DBGrid1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* menuContexto = nullptr;
     QAction* Pesquisar1 = nullptr;
     QAction* separadorMenu = nullptr;
     QAction* OK1 = nullptr;
     QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    QMenu* menuPesquisa = nullptr;
     QAction* Localizar1 = nullptr;
 
     const PesquisaLayout& layout() const { return layout_; }
