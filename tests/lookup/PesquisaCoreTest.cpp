@@ -186,7 +186,7 @@ TEST(PesquisaCore, KeysActAsEachGenerationsLayoutSays) {
     }
 }
 
-class HostileWords : public test::LookupFixture {};
+class HostileWords : public lookup::test::LookupFixture {};
 
 // Whatever the user types, the statement parses and only the literal changes.
 TEST_F(HostileWords, OnlyTheLiteralChanges) {
