@@ -2,46 +2,13 @@
 
 #include "LinhasBalanco.h"
 
+#include "platform/report/ReportLayout.h"
+
 namespace zelto::balanco {
 
 using namespace zelto::report;
 
 namespace {
-
-FontSpec arial(double pt, bool bold = false, bool italic = false) {
-    FontSpec f;
-    f.family = QStringLiteral("Arial");
-    f.pointSize = pt;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
-Label* label(Band& band, const char* name, double left, double top, double width, double height,
-             const QString& caption, const FontSpec& font, Align align = Align::Left) {
-    auto* l = band.add<Label>(QString::fromLatin1(name), left, top, width, height, caption);
-    l->setFont(font);
-    l->setAlignment(align);
-    return l;
-}
-
-DBText* dbText(Band& band, const char* name, double left, double top, double width, double height,
-               const char* field, const FontSpec& font, Align align = Align::Left) {
-    auto* t = band.add<DBText>(QString::fromLatin1(name), left, top, width, height,
-                               QString::fromLatin1(field));
-    t->setFont(font);
-    t->setAlignment(align);
-    return t;
-}
-
-Line* rule(Band& band, const char* name, double left, double top, double width,
-           LineStyle style = LineStyle::Solid, QColor color = Qt::black) {
-    auto* l = band.add<Line>(QString::fromLatin1(name), left, top, width, 0.265);
-    l->setStyle(style);
-    l->setWeightPt(0.75);
-    l->setColor(color);
-    return l;
-}
 
 bool sameNumber(const QVariant& a, const QVariant& b) {
     if (!a.isValid() || a.isNull() || !b.isValid() || b.isNull())
@@ -77,9 +44,9 @@ void BalancoLayout::build() {
     auto* logo = header.add<Image>(QStringLiteral("ppImage1"), 1.058, 0, 51.858, 20.373);
     logo->setStretch(true);
     logo->setCenter(true);
-    label(header, "ppLabel3", 153.447, 14.552, 49.212, 5.821, QStringLiteral("Balanço Patrimonial"),
-          arial(14, true), Align::Right);
-    rule(header, "ppLine4", 0, 20.638, full);
+    addLabel(header, "ppLabel3", 153.447, 14.552, 49.212, 5.821,
+             QStringLiteral("Balanço Patrimonial"), arial(14, true), Align::Right);
+    addRule(header, "ppLine4", 0, 20.638, full);
     const FontSpec filterFont = arial(7, false, true);
     struct Filter {
         const char* caption;
@@ -96,20 +63,20 @@ void BalancoLayout::build() {
         {"Almoxarifado:", "ppLabel27", "ppAlmoxarifado", 36.513, 165.0},
     };
     for (const Filter& f : filters) {
-        label(header, f.captionName, 0, f.top, 20.902, 3.175, QString::fromUtf8(f.caption),
-              filterFont, Align::Right);
-        label(header, f.valueName, 21.431, f.top, f.valueWidth, 3.175, QStringLiteral("-"),
-              filterFont);
+        addLabel(header, f.captionName, 0, f.top, 20.902, 3.175, QString::fromUtf8(f.caption),
+                 filterFont, Align::Right);
+        addLabel(header, f.valueName, 21.431, f.top, f.valueWidth, 3.175, QStringLiteral("-"),
+                 filterFont);
     }
     header.add<CheckBox>(QStringLiteral("myCheckBoxSaldoZero"), 156.369, 22.490, 6.350, 4.233);
-    label(header, "ppLabel9", 160.602, 22.490, 41.275, 3.704,
-          QStringLiteral("Ocultar Contas com Saldo Zero"), arial(8, false, true));
+    addLabel(header, "ppLabel9", 160.602, 22.490, 41.275, 3.704,
+             QStringLiteral("Ocultar Contas com Saldo Zero"), arial(8, false, true));
     auto* grey = header.add<Shape>(QStringLiteral("ppShape1"), 188.107, 36.314, 14.552, 5.027);
     grey->setBrush(QColor(201, 201, 201));
     grey->setPen(QColor(), 0);
-    label(header, "ppLabel11", 189.402, 36.771, 12.435, 4.233, QStringLiteral("CTB004"),
-          arial(10, true));
-    rule(header, "ppLine3", 0, 41.253, full);
+    addLabel(header, "ppLabel11", 189.402, 36.771, 12.435, 4.233, QStringLiteral("CTB004"),
+             arial(10, true));
+    addRule(header, "ppLine3", 0, 41.253, full);
 
     // ---- groups ----
     Group& group2 =
@@ -122,8 +89,8 @@ void BalancoLayout::build() {
     group1.setKeepTogether(true);
 
     group2.header().setHeight(6.085);
-    dbText(group2.header(), "ppDBText2", 0, 1.323, 70.908, 3.704, coluna::descricaoGrandeGrupo,
-           arial(8, true));
+    addDBText(group2.header(), "ppDBText2", 0, 1.323, 70.908, 3.704, coluna::descricaoGrandeGrupo,
+              arial(8, true));
     group1.header().setHeight(0);
     group1.footer().setHeight(1.852); // a gap after every group
 
@@ -131,15 +98,15 @@ void BalancoLayout::build() {
     Band& detail = r.detail();
     detail.setHeight(3.704);
     const FontSpec body = arial(7);
-    auto* caption = dbText(detail, "ppDBText1", 2.646, 0, 30.692, 3.175, coluna::descricaoGrupo,
-                           arial(7, true));
+    auto* caption = addDBText(detail, "ppDBText1", 2.646, 0, 30.692, 3.175, coluna::descricaoGrupo,
+                              arial(7, true));
     caption->setSuppressRepeatedValues(true);
-    dbText(detail, "ppDBText20", 35.190, 0, 9.260, 3.175, coluna::codigoSubgrupo, body,
-           Align::Right);
-    dbText(detail, "ppDBText21", 46.302, 0, 65.881, 3.175, coluna::descricaoSubgrupo, body);
-    dbText(detail, "ppDBText3", 113.242, 0, 23.813, 3.175, coluna::detalhes1, body);
-    auto* saldo =
-        dbText(detail, "ppDBText22", 138.642, 0, 29.369, 3.175, coluna::saldo, body, Align::Right);
+    addDBText(detail, "ppDBText20", 35.190, 0, 9.260, 3.175, coluna::codigoSubgrupo, body,
+              Align::Right);
+    addDBText(detail, "ppDBText21", 46.302, 0, 65.881, 3.175, coluna::descricaoSubgrupo, body);
+    addDBText(detail, "ppDBText3", 113.242, 0, 23.813, 3.175, coluna::detalhes1, body);
+    auto* saldo = addDBText(detail, "ppDBText22", 138.642, 0, 29.369, 3.175, coluna::saldo, body,
+                            Align::Right);
     saldo->setDisplayFormat(amount);
     auto* subtotal = detail.add<DBCalc>(QStringLiteral("ppDBCalc1"), 171.186, 0, 30.692, 3.175,
                                         QString::fromLatin1(coluna::saldo));
@@ -147,13 +114,13 @@ void BalancoLayout::build() {
     subtotal->setAlignment(Align::Right);
     subtotal->setDisplayFormat(amount);
     subtotal->setResetGroup(&group1);
-    rule(detail, "ppLine2", 135.202, 3.175, 67.998, LineStyle::Dotted, QColor(192, 192, 192));
+    addRule(detail, "ppLine2", 135.202, 3.175, 67.998, LineStyle::Dotted, QColor(192, 192, 192));
     detail.beforePrint = [this](const Row& row) { detailBeforePrint(row); };
 
     // ---- grand-group footer ----
     Band& g2footer = group2.footer();
     g2footer.setHeight(5.556);
-    rule(g2footer, "ppLine1", 0, 0, full);
+    addRule(g2footer, "ppLine1", 0, 0, full);
     auto* total = g2footer.add<DBCalc>(QStringLiteral("ppDBCalc2"), 159.279, 1.058, 42.598, 3.704,
                                        QString::fromLatin1(coluna::saldo));
     total->setFont(arial(8, true));
@@ -167,8 +134,8 @@ void BalancoLayout::build() {
     auto* bar = summary.add<Shape>(QStringLiteral("ppShape2"), 0, 0.794, full, 6.085);
     bar->setBrush(QColor(128, 128, 128));
     bar->setPen(QColor(), 0);
-    auto* resultCaption = label(summary, "ppLabel10", 1.058, 2.381, 60, 3.704,
-                                QStringLiteral("RESULTADO DO BALANÇO"), arial(8, true));
+    auto* resultCaption = addLabel(summary, "ppLabel10", 1.058, 2.381, 60, 3.704,
+                                   QStringLiteral("RESULTADO DO BALANÇO"), arial(8, true));
     resultCaption->setColor(Qt::white);
     auto* result = summary.add<DBCalc>(QStringLiteral("ppDBCalc3"), 150.548, 2.381, 51.329, 3.704,
                                        QString::fromLatin1(coluna::saldoComputado));
@@ -181,15 +148,16 @@ void BalancoLayout::build() {
     Band& footer = r.pageFooter();
     footer.setHeight(4.498);
     const FontSpec small = arial(8);
-    rule(footer, "ppLine5", 0, 0, full);
-    label(footer, "ppLabel1", 2.646, 0.529, 50, 3.704, QString::fromLatin1(kVendorCaption), small);
-    label(footer, "ppNomeUsuario", 77.788, 0.529, 50, 3.704, QString(), small);
-    label(footer, "ppLabel2", 129.047, 0.529, 12.5, 3.704, QStringLiteral("Emissão:"), small);
+    addRule(footer, "ppLine5", 0, 0, full);
+    addLabel(footer, "ppLabel1", 2.646, 0.529, 50, 3.704, QString::fromLatin1(kVendorCaption),
+             small);
+    addLabel(footer, "ppNomeUsuario", 77.788, 0.529, 50, 3.704, QString(), small);
+    addLabel(footer, "ppLabel2", 129.047, 0.529, 12.5, 3.704, QStringLiteral("Emissão:"), small);
     auto* when = footer.add<SystemVariable>(QStringLiteral("ppSystemVariable1"), 141.745, 0.529, 30,
                                             3.704, SystemVariable::Kind::PrintDateTime);
     when->setFont(small);
     when->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
-    label(footer, "ppLabel5", 189.197, 0.529, 10, 3.704, QStringLiteral("Página:"), small);
+    addLabel(footer, "ppLabel5", 189.197, 0.529, 10, 3.704, QStringLiteral("Página:"), small);
     auto* pageNo = footer.add<SystemVariable>(QStringLiteral("ppSystemVariable2"), 199.250, 0.529,
                                               3.95, 3.704, SystemVariable::Kind::PageNumber);
     pageNo->setFont(small);

@@ -6,11 +6,8 @@
 
 #include "platform/report/PdfDevice.h"
 #include "platform/report/PrinterDevice.h"
-#include "platform/ui/Abort.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QSet>
-#include <QWidget>
 #include <limits>
 
 namespace zelto::balanco {
@@ -18,6 +15,9 @@ namespace zelto::balanco {
 namespace {
 constexpr qint32 kChaveAlmoxarifados = 1; // the IN-list key of the chosen stock locations
 }
+
+FiltroRecusado::FiltroRecusado(const QString& mensagem, CampoBalanco campo)
+    : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), campo_(campo) {}
 
 ErroConversao::ErroConversao(const QString& linha)
     : std::runtime_error(
@@ -109,19 +109,16 @@ QString RelatorioBalanco::mensagemAlmoxarifadosInexistentes(const QList<qint32>&
         .arg(nomes.join(QStringLiteral(", ")), ultimo);
 }
 
-void RelatorioBalanco::prepara(const FiltrosBalanco& f, const ControlesBalanco& c) {
-    if (!session::ValidaPeriodo(c.dataInicio, c.dataFim, f.dataInicial, f.dataFinal))
-        ui::abortSilently();
+void RelatorioBalanco::prepara(const FiltrosBalanco& f) {
+    if (const auto periodo = session::VerificaPeriodo(f.dataInicial, f.dataFinal))
+        throw FiltroRecusado(periodo->mensagem, periodo->naDataFinal ? CampoBalanco::DataFinal
+                                                                     : CampoBalanco::DataInicial);
 
     almoxarifado_.clear();
     almoxarifado_ = gravaAlmoxarifados(f.almoxarifados);
-    if (almoxarifado_.trimmed().isEmpty()) {
-        ui::showWarning(c.almoxarifado ? c.almoxarifado->window() : nullptr,
-                        QString::fromUtf8(kAlmoxarifadoObrigatorio));
-        if (c.almoxarifado)
-            c.almoxarifado->setFocus();
-        ui::abortSilently();
-    }
+    if (almoxarifado_.trimmed().isEmpty())
+        throw FiltroRecusado(QString::fromUtf8(kAlmoxarifadoObrigatorio),
+                             CampoBalanco::Almoxarifado);
     almoxarifado_.chop(1); // the final ","
 
     // A code of another company, an inactive or unknown location would give a
@@ -131,13 +128,9 @@ void RelatorioBalanco::prepara(const FiltrosBalanco& f, const ControlesBalanco& 
         if (!linha.isEmpty())
             codigos << codigoDaLinha(linha);
     const QList<qint32> inexistentes = almoxarifadosInexistentes(codigos, f.codigoEmpresa);
-    if (!inexistentes.isEmpty()) {
-        ui::showWarning(c.almoxarifado ? c.almoxarifado->window() : nullptr,
-                        mensagemAlmoxarifadosInexistentes(inexistentes));
-        if (c.almoxarifado)
-            c.almoxarifado->setFocus();
-        ui::abortSilently();
-    }
+    if (!inexistentes.isEmpty())
+        throw FiltroRecusado(mensagemAlmoxarifadosInexistentes(inexistentes),
+                             CampoBalanco::Almoxarifado);
 
     query_.close();
     filtros_ = f;

@@ -33,11 +33,21 @@ struct FiltrosBalanco {
     bool ocultarSaldoZero = false;           // ChkBxOcultarSaldoZero
 };
 
-// Where a failed check moves the focus: the form's controls; none headless.
-struct ControlesBalanco {
-    QWidget* dataInicio = nullptr;
-    QWidget* dataFim = nullptr;
-    QWidget* almoxarifado = nullptr;
+// The filter a refused check sends the user back to.
+enum class CampoBalanco { DataInicial, DataFinal, Almoxarifado };
+
+// A check of the run that does not hold: the warning the user reads, word for
+// word, and the filter to correct. The report form shows it in a message box
+// and moves the focus; the batch prints it and exits 1.
+class FiltroRecusado : public std::runtime_error {
+public:
+    FiltroRecusado(const QString& mensagem, CampoBalanco campo);
+    const QString& mensagem() const { return mensagem_; }
+    CampoBalanco campo() const { return campo_; }
+
+private:
+    QString mensagem_;
+    CampoBalanco campo_;
 };
 
 // A line of the stock-location list that is not a whole number.
@@ -78,10 +88,10 @@ public:
     // The report buttons' run up to the open statement: the period check,
     // the IN-list and Almoxarifado, the stock-location checks (at least one,
     // and every one an active location of the company), the six parameters,
-    // Open, and the report's hide-zero check box. A failed check
-    // shows its message (through the dialog seam), moves the focus and ends
-    // with the silent abort.
-    void prepara(const FiltrosBalanco& filtros, const ControlesBalanco& controles = {});
+    // Open, and the report's hide-zero check box. A failed check throws
+    // FiltroRecusado before the statement is opened; a line that is no whole
+    // number throws ErroConversao. Nothing is shown here.
+    void prepara(const FiltrosBalanco& filtros);
 
     // The chosen stock locations of the last run, codes joined with ",".
     const QString& almoxarifado() const { return almoxarifado_; }

@@ -102,7 +102,7 @@ TF_DetalhesBalanco::TF_DetalhesBalanco(const FiltrosBalanco& filtros, const Linh
     setWindowTitle(QStringLiteral("Documentos da linha do Balanço Patrimonial"));
     // Nothing here to search or to open further: the export takes b_imprime.
     B_Localiza->hide();
-    ToolButton1->hide();
+    divisor->hide();
     b_detalhe->hide();
     b_imprime->setText(QStringLiteral("&Exportar"));
     b_imprime->setToolTip(QStringLiteral("Exportar os documentos (planilha ou PDF)"));

@@ -6,8 +6,10 @@
 #include "session/U_ZELTO.h"
 
 #include "forms/U_Preview.h"
+#include "platform/ui/Abort.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/BusyCursor.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Icons.h"
 #include "platform/ui/MaskedDateEdit.h"
 
@@ -300,8 +302,22 @@ void TF_RBalancoPatrimonialFinanceiro::B_ImprimeClick(QObject* sender) {
 }
 
 void TF_RBalancoPatrimonialFinanceiro::prepara() {
-    ui::BusyCursor busy;
-    relatorio_.prepara(filtros(), ControlesBalanco{Edt_DataInicio, Edt_DataFim, MAlmoxarifado});
+    try {
+        ui::BusyCursor busy;
+        relatorio_.prepara(filtros());
+    } catch (const FiltroRecusado& recusa) {
+        // The period's warning has no owner, as ValidaPeriodo shows it; the
+        // stock locations' warning stands over the form.
+        QWidget* campo = MAlmoxarifado;
+        if (recusa.campo() == CampoBalanco::DataInicial)
+            campo = Edt_DataInicio;
+        else if (recusa.campo() == CampoBalanco::DataFinal)
+            campo = Edt_DataFim;
+        ui::showWarning(recusa.campo() == CampoBalanco::Almoxarifado ? window() : nullptr,
+                        recusa.mensagem());
+        campo->setFocus();
+        ui::abortSilently();
+    }
 }
 
 void TF_RBalancoPatrimonialFinanceiro::B_ExportarClick(QObject* sender) {

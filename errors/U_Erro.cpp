@@ -82,49 +82,49 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     setPalette(pal);
     setAutoFillBackground(true);
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(0, 0, 479, 209);
+    imgFundo = new QLabel(this);
+    imgFundo->setObjectName(QStringLiteral("Image1"));
+    imgFundo->setGeometry(0, 0, 479, 209);
 
-    Image2 = new QLabel(this);
-    Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setGeometry(164, 14, 48, 49);
+    imgSinal = new QLabel(this);
+    imgSinal->setObjectName(QStringLiteral("Image2"));
+    imgSinal->setGeometry(164, 14, 48, 49);
 
-    Memo1 = new QPlainTextEdit(this);
-    Memo1->setObjectName(QStringLiteral("Memo1"));
-    Memo1->setGeometry(159, 71, 305, 90);
-    Memo1->setReadOnly(true);
-    Memo1->setFrameShape(QFrame::NoFrame);
-    Memo1->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    Memo1->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    QPalette memoPal = Memo1->palette();
+    memoMensagem = new QPlainTextEdit(this);
+    memoMensagem->setObjectName(QStringLiteral("Memo1"));
+    memoMensagem->setGeometry(159, 71, 305, 90);
+    memoMensagem->setReadOnly(true);
+    memoMensagem->setFrameShape(QFrame::NoFrame);
+    memoMensagem->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    memoMensagem->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    memoMensagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memoMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette memoPal = memoMensagem->palette();
     memoPal.setColor(QPalette::Base, Qt::white);
     memoPal.setColor(QPalette::Text, kNavy);
-    Memo1->setPalette(memoPal);
-    Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    memoMensagem->setPalette(memoPal);
+    memoMensagem->setContextMenuPolicy(Qt::CustomContextMenu);
 
-    SpeedButton1 = new QPushButton(this);
-    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setGeometry(270, 169, 100, 25);
-    SpeedButton1->setFlat(true);
-    SpeedButton1->setAutoDefault(false);
-    SpeedButton1->setCursor(Qt::PointingHandCursor);
-    QFont bold = SpeedButton1->font();
+    btnOk = new QPushButton(this);
+    btnOk->setObjectName(QStringLiteral("SpeedButton1"));
+    btnOk->setGeometry(270, 169, 100, 25);
+    btnOk->setFlat(true);
+    btnOk->setAutoDefault(false);
+    btnOk->setCursor(Qt::PointingHandCursor);
+    QFont bold = btnOk->font();
     bold.setBold(true);
-    SpeedButton1->setFont(bold);
-    SpeedButton1->setStyleSheet(QStringLiteral(
+    btnOk->setFont(bold);
+    btnOk->setStyleSheet(QStringLiteral(
         "QPushButton { color: #1f3a68; border: 1px solid #1f3a68; background: white; }"
         "QPushButton:hover { background: #e8edf5; }"
         "QPushButton:pressed { background: #d0dbec; }"));
-    connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
+    connect(btnOk, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Copiarinformaestcnicas1 = PopupMenu1->addAction(QString());
+    menuMensagem = new QMenu(this);
+    menuMensagem->setObjectName(QStringLiteral("PopupMenu1"));
+    Copiarinformaestcnicas1 = menuMensagem->addAction(QString());
     Copiarinformaestcnicas1->setObjectName(QStringLiteral("Copiarinformaestcnicas1"));
-    Fechar1 = PopupMenu1->addAction(QString());
+    Fechar1 = menuMensagem->addAction(QString());
     Fechar1->setObjectName(QStringLiteral("Fechar1"));
     Fechar1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Fechar1->setShortcutContext(Qt::WindowShortcut);
@@ -133,14 +133,14 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     connect(Copiarinformaestcnicas1, &QAction::triggered, this,
             [this] { ui::guarded([this] { Copiarinformaestcnicas1Click(); }); });
     connect(Fechar1, &QAction::triggered, this, [this] { SpeedButton1Click(); });
-    connect(Memo1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu1->popup(Memo1->mapToGlobal(at)); });
+    connect(memoMensagem, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { menuMensagem->popup(memoMensagem->mapToGlobal(at)); });
     retranslateUi();
 }
 
 void TF_Erro::retranslateUi() {
     setWindowTitle(tr("Mensagem"));
-    SpeedButton1->setText(tr("&OK"));
+    btnOk->setText(tr("&OK"));
     Copiarinformaestcnicas1->setText(tr("Copiar informações técnicas"));
     Fechar1->setText(tr("Fechar"));
 }
@@ -178,7 +178,7 @@ void TF_Erro::setMemo(const QString& text) {
     mensagemExibida_ = normalizeLineBreaks(printable(text));
     QString shown = mensagemExibida_;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    Memo1->setPlainText(shown);
+    memoMensagem->setPlainText(shown);
 }
 
 QString TF_Erro::informacoesTecnicas() const {
@@ -266,12 +266,12 @@ void TF_Erro::showMessage(const QString& raw) {
                 ui::exceptionText(std::current_exception());
     }
     setMemo(shown);
-    Memo1->moveCursor(QTextCursor::Start);
+    memoMensagem->moveCursor(QTextCursor::Start);
     // Drawn at the first showing: the dialog is created while the module is
     // being loaded, before the module's own resources are registered.
-    if (Image1->pixmap().isNull()) {
-        Image1->setPixmap(picture(QStringLiteral(":/errors/fundo_erro.svg"), QSize(479, 209)));
-        Image2->setPixmap(picture(QStringLiteral(":/errors/sinal_erro.svg"), QSize(48, 49)));
+    if (imgFundo->pixmap().isNull()) {
+        imgFundo->setPixmap(picture(QStringLiteral(":/errors/fundo_erro.svg"), QSize(479, 209)));
+        imgSinal->setPixmap(picture(QStringLiteral(":/errors/sinal_erro.svg"), QSize(48, 49)));
     }
     showing_ = true;
     struct Shown {

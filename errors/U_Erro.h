@@ -24,11 +24,11 @@ public:
     explicit TF_Erro(QWidget* parent = nullptr);
     ~TF_Erro() override;
 
-    QLabel* Image1 = nullptr;
-    QLabel* Image2 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QPushButton* SpeedButton1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QLabel* imgFundo = nullptr;
+    QLabel* imgSinal = nullptr;
+    QPlainTextEdit* memoMensagem = nullptr;
+    QPushButton* btnOk = nullptr;
+    QMenu* menuMensagem = nullptr;
     QAction* Copiarinformaestcnicas1 = nullptr;
     QAction* Fechar1 = nullptr;
 

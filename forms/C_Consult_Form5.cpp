@@ -18,7 +18,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent) {
     setWindowTitle(QStringLiteral("F_Consult_Form5"));
     setWindowFlags(windowFlags() | Qt::WindowMaximizeButtonHint);
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
-    ToolButton1 = ToolBar1->addDivider(QStringLiteral("ToolButton1"));
+    divisor = ToolBar1->addDivider(QStringLiteral("ToolButton1"));
     B_Localiza =
         ToolBar1->addButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                             QStringLiteral("Localiza um registro"), QStringLiteral("localizar"));

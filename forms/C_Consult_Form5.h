@@ -17,7 +17,7 @@ public:
     explicit TF_Consult_Form5(QWidget* parent = nullptr);
     ~TF_Consult_Form5() override;
 
-    QWidget* ToolButton1; // divider
+    QWidget* divisor; // divider
     QToolButton* B_Localiza;
     QToolButton* b_detalhe;
     QToolButton* b_imprime;

@@ -41,7 +41,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : QDialog(parent) {
                                   QStringLiteral("envia"));
     B_Sair =
         ToolBar1->addButton(QStringLiteral("B_Sair"), QString(), QString(), QStringLiteral("sair"));
-    ToolButton1 = ToolBar1->addDivider(QStringLiteral("ToolButton1"));
+    divisor = ToolBar1->addDivider(QStringLiteral("ToolButton1"));
     B_Exportar->hide();
     B_Envia->hide();
 

@@ -16,8 +16,6 @@
 #include <QDialog>
 #include <functional>
 
-#include <functional>
-
 class QPrintDialog;
 class QPrinter;
 class QToolButton;
@@ -46,18 +44,11 @@ public:
     QToolButton* B_Exportar; // hidden; a descendant that exports shows and binds it
     QToolButton* B_Envia;    // hidden
     QToolButton* B_Sair;
-    QWidget* ToolButton1; // divider
+    QWidget* divisor; // divider
     // The print dialog with the choice of a page range, made at first use.
     QPrintDialog* PrintDialog1();
     // Where a descendant lays out its filters (below the band).
     QWidget* clientArea() const { return clientArea_; }
-
-    // Declared for descendants; the base never reads them.
-    db::Query* MainTable = nullptr;
-    report::Report* ppRelatorio = nullptr;
-    int QuantidadeColunas = 0;
-    int forma_exportar = 0;
-    QString caminho;
 
     // True while a run started by B_Visualiza or B_Imprime is in progress.
     bool botaoClicado() const { return BotaoClicado; }
@@ -81,9 +72,10 @@ public:
     void Preview(QObject* Sender, report::Report* Report);
     std::function<void(int row)> PreviewLinhaDetalhe;
 
-    // The exports (U_RelatorioExportar.cpp). exportar_relatorio opens the
-    // export dialog on the query's rows and the report, and returns when the
-    // user has closed it.
+    // The exports. exportar_relatorio opens the export dialog on the query's
+    // rows and the report, and returns when the user has closed it; the other
+    // three run the export routines of Exportacao.h over this form with its
+    // writer XLS.
     void exportar_relatorio(db::Query* Q_Registro, report::Report* ppRelatorio,
                             int NumeroTotalColunas);
     // The same for a report whose spreadsheet is its own sheet, not the

@@ -25,13 +25,13 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent) {
     connect(B_Sair, &QToolButton::clicked, this,
             [this] { ui::guarded([&] { B_SairClick(B_Sair); }); });
 
-    PopupMenu3 = new QMenu(this);
-    PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
+    menuSair = new QMenu(this);
+    menuSair->setObjectName(QStringLiteral("PopupMenu3"));
     Sair1 = new QAction(QStringLiteral("&Sair"), this);
     Sair1->setObjectName(QStringLiteral("Sair1"));
     Sair1->setShortcut(QKeySequence(Qt::Key_Escape));
     Sair1->setShortcutContext(Qt::WindowShortcut);
-    PopupMenu3->addAction(Sair1);
+    menuSair->addAction(Sair1);
     addAction(Sair1); // the shortcut works wherever the focus is in the window
     connect(Sair1, &QAction::triggered, this, [this] { ui::guarded([&] { Sair1Click(Sair1); }); });
 
@@ -97,7 +97,7 @@ void TF_Single_Form5::keyPressEvent(QKeyEvent* event) {
 }
 
 void TF_Single_Form5::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenu3->exec(event->globalPos());
+    menuSair->exec(event->globalPos());
 }
 
 } // namespace zelto::forms

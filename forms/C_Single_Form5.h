@@ -1,6 +1,6 @@
 #pragma once
 // The base of the suite's single screens: the exit button B_Sair, Esc as a
-// second way out (PopupMenu3's Sair1) and the Enter-key rule: Enter moves to
+// second way out (menuSair's Sair1) and the Enter-key rule: Enter moves to
 // the next field.
 //
 // Handlers are virtual: a descendant that handles the same event overrides it
@@ -24,7 +24,7 @@ public:
     ~TF_Single_Form5() override;
 
     QToolButton* B_Sair;
-    QMenu* PopupMenu3;
+    QMenu* menuSair;
     QAction* Sair1; // "&Sair", Esc
 
     // Lets the user interface process its pending events (repaints) before creation goes on.

@@ -79,43 +79,44 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     B_Imprime =
         criaBotao(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                   QStringLiteral("Imprimir o relatório"), QStringLiteral("imprime"), QSize(65, 50));
-    ToolButton7 = new QWidget(ToolBar1);
-    ToolButton7->setObjectName(QStringLiteral("ToolButton7"));
-    ToolButton7->setFixedSize(8, 50);
+    divisor = new QWidget(ToolBar1);
+    divisor->setObjectName(QStringLiteral("ToolButton7"));
+    divisor->setFixedSize(8, 50);
 
-    Panel4 = new QFrame(ToolBar1);
-    Panel4->setObjectName(QStringLiteral("Panel4"));
-    Panel4->setFixedSize(543, 50);
+    painelNavegacao = new QFrame(ToolBar1);
+    painelNavegacao->setObjectName(QStringLiteral("Panel4"));
+    painelNavegacao->setFixedSize(543, 50);
     // The page field is wider than the original 34 pixels so that four-digit
     // page numbers ("3.000" in bold) are not cut.
-    Panel2 = groupPanel(Panel4, QStringLiteral("Panel2"), 0, 167, Label2, QStringLiteral("Label2"),
-                        QStringLiteral("Paginação"));
-    SpeedButton3 = navButton(Panel2, QStringLiteral("SpeedButton3"),
-                             QStringLiteral("Primeira página"), QStringLiteral("primeira"), 7);
-    SpeedButton4 = navButton(Panel2, QStringLiteral("SpeedButton4"),
-                             QStringLiteral("Página anterior"), QStringLiteral("anterior"), 34);
-    NumEdit1 = new TNumEdit(Panel2);
-    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
-    NumEdit1->setGeometry(61, 21, 46, 24);
-    NumEdit1->setAlignment(Qt::AlignHCenter);
-    NumEdit1->setDecimals(0);
-    NumEdit1->setShowSeparator(true);
-    NumEdit1->setValue(1);
-    QFont nf = NumEdit1->font();
+    painelPagina = groupPanel(painelNavegacao, QStringLiteral("Panel2"), 0, 167, lblPagina,
+                              QStringLiteral("Label2"), QStringLiteral("Paginação"));
+    btnPrimeiraPagina = navButton(painelPagina, QStringLiteral("SpeedButton3"),
+                                  QStringLiteral("Primeira página"), QStringLiteral("primeira"), 7);
+    btnPaginaAnterior =
+        navButton(painelPagina, QStringLiteral("SpeedButton4"), QStringLiteral("Página anterior"),
+                  QStringLiteral("anterior"), 34);
+    edtPagina = new TNumEdit(painelPagina);
+    edtPagina->setObjectName(QStringLiteral("NumEdit1"));
+    edtPagina->setGeometry(61, 21, 46, 24);
+    edtPagina->setAlignment(Qt::AlignHCenter);
+    edtPagina->setDecimals(0);
+    edtPagina->setShowSeparator(true);
+    edtPagina->setValue(1);
+    QFont nf = edtPagina->font();
     nf.setPointSize(10);
     nf.setBold(true);
-    NumEdit1->setFont(nf);
-    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
-    SpeedButton5 = navButton(Panel2, QStringLiteral("SpeedButton5"),
-                             QStringLiteral("Próxima página"), QStringLiteral("proxima"), 110);
-    SpeedButton6 = navButton(Panel2, QStringLiteral("SpeedButton6"),
-                             QStringLiteral("Última página"), QStringLiteral("ultima"), 137);
+    edtPagina->setFont(nf);
+    edtPagina->setToolTip(QStringLiteral("Ir para a página ..."));
+    btnProximaPagina = navButton(painelPagina, QStringLiteral("SpeedButton5"),
+                                 QStringLiteral("Próxima página"), QStringLiteral("proxima"), 110);
+    btnUltimaPagina = navButton(painelPagina, QStringLiteral("SpeedButton6"),
+                                QStringLiteral("Última página"), QStringLiteral("ultima"), 137);
 
     // The zoom list is wider than the original 124 pixels so that "Largura da
     // Página" shows whole.
-    Panel3 = groupPanel(Panel4, QStringLiteral("Panel3"), 170, 154, Label3,
-                        QStringLiteral("Label3"), QStringLiteral("Zoom"));
-    cbxZoom = new QComboBox(Panel3);
+    painelZoom = groupPanel(painelNavegacao, QStringLiteral("Panel3"), 170, 154, lblZoom,
+                            QStringLiteral("Label3"), QStringLiteral("Zoom"));
+    cbxZoom = new QComboBox(painelZoom);
     cbxZoom->setObjectName(QStringLiteral("cbxZoom"));
     cbxZoom->setEditable(false);
     cbxZoom->setToolTip(QStringLiteral("Zoom"));
@@ -127,8 +128,8 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
 
     bar->addWidget(B_Sair);
     bar->addWidget(B_Imprime);
-    bar->addWidget(ToolButton7);
-    bar->addWidget(Panel4);
+    bar->addWidget(divisor);
+    bar->addWidget(painelNavegacao);
     bar->addStretch(1);
 
     auto* line = new QFrame(this);
@@ -141,15 +142,15 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     vp.setColor(QPalette::Dark, palette().color(QPalette::Button).darker(140));
     ppViewer1->setPalette(vp);
 
-    Panel1 = new QFrame(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(17);
-    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    painelStatus = new QFrame(this);
+    painelStatus->setObjectName(QStringLiteral("Panel1"));
+    painelStatus->setFixedHeight(17);
+    L_Status = new QLabel(QStringLiteral("..."), painelStatus);
     L_Status->setObjectName(QStringLiteral("L_Status"));
     QFont sf = L_Status->font();
     sf.setBold(true);
     L_Status->setFont(sf);
-    auto* status = new QHBoxLayout(Panel1);
+    auto* status = new QHBoxLayout(painelStatus);
     status->setContentsMargins(11, 0, 4, 0);
     status->addWidget(L_Status);
 
@@ -159,28 +160,28 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     v->addWidget(ToolBar1);
     v->addWidget(line);
     v->addWidget(ppViewer1, 1);
-    v->addWidget(Panel1);
+    v->addWidget(painelStatus);
 
     // The window's menu: its shortcuts work wherever the focus is in the window.
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    menuAtalhos = new QMenu(this);
+    menuAtalhos->setObjectName(QStringLiteral("PopupMenu1"));
     auto action = [this](const QString& name, const QString& caption, const QKeySequence& key) {
         auto* a = new QAction(caption, this);
         a->setObjectName(name);
         a->setShortcut(key);
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
-        PopupMenu1->addAction(a);
+        menuAtalhos->addAction(a);
         return a;
     };
     Imprime1 = action(QStringLiteral("Imprime1"), QStringLiteral("Imprime"),
                       QKeySequence(Qt::CTRL | Qt::Key_P));
-    PopupMenu1->addSeparator();
+    menuAtalhos->addSeparator();
     Irparapgina1 = action(QStringLiteral("Irparapgina1"), QStringLiteral("Ir para página ..."),
                           QKeySequence(Qt::CTRL | Qt::Key_G));
     Zoom1 =
         action(QStringLiteral("Zoom1"), QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z));
-    PopupMenu1->addSeparator();
+    menuAtalhos->addSeparator();
     Sair1 = action(QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
 
     // Each handler runs inside the action guard: an error reaches the
@@ -189,10 +190,10 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
         connect(source, signal, this,
                 [this, source, handler] { ui::guarded([&] { (this->*handler)(source); }); });
     };
-    bind(SpeedButton3, &QToolButton::clicked, &TF_Preview::SpeedButton3Click);
-    bind(SpeedButton4, &QToolButton::clicked, &TF_Preview::SpeedButton4Click);
-    bind(SpeedButton5, &QToolButton::clicked, &TF_Preview::SpeedButton5Click);
-    bind(SpeedButton6, &QToolButton::clicked, &TF_Preview::SpeedButton6Click);
+    bind(btnPrimeiraPagina, &QToolButton::clicked, &TF_Preview::SpeedButton3Click);
+    bind(btnPaginaAnterior, &QToolButton::clicked, &TF_Preview::SpeedButton4Click);
+    bind(btnProximaPagina, &QToolButton::clicked, &TF_Preview::SpeedButton5Click);
+    bind(btnUltimaPagina, &QToolButton::clicked, &TF_Preview::SpeedButton6Click);
     bind(B_Imprime, &QToolButton::clicked, &TF_Preview::B_ImprimeClick);
     bind(B_Sair, &QToolButton::clicked, &TF_Preview::B_SairClick);
     bind(Imprime1, &QAction::triggered, &TF_Preview::Imprime1Click);
@@ -201,16 +202,16 @@ TF_Preview::TF_Preview(QWidget* parent) : QDialog(parent) {
     bind(Sair1, &QAction::triggered, &TF_Preview::Sair1Click);
     bind(ppViewer1, &report::ReportViewer::statusChanged, &TF_Preview::ppViewer1StatusChange);
     bind(ppViewer1, &report::ReportViewer::pageChanged, &TF_Preview::ppViewer1PageChange);
-    bind(NumEdit1, &TNumEdit::OnEnter, &TF_Preview::NumEdit1Enter);
-    bind(NumEdit1, &TNumEdit::OnExit, &TF_Preview::NumEdit1Exit);
+    bind(edtPagina, &TNumEdit::OnEnter, &TF_Preview::NumEdit1Enter);
+    bind(edtPagina, &TNumEdit::OnExit, &TF_Preview::NumEdit1Exit);
     bind(cbxZoom, &QComboBox::currentIndexChanged, &TF_Preview::cbxZoomChange);
-    NumEdit1->installEventFilter(this);
+    edtPagina->installEventFilter(this);
     connect(ppViewer1, &report::ReportViewer::detailActivated, this, [this](int row) {
         if (OnLinhaDetalhe)
             ui::guarded([&] { OnLinhaDetalhe(row); });
     });
 
-    setTabOrder(NumEdit1, cbxZoom);
+    setTabOrder(edtPagina, cbxZoom);
     setTabOrder(cbxZoom, ppViewer1);
 }
 
@@ -234,12 +235,12 @@ void TF_Preview::FormShow(QObject*) {
         const QSignalBlocker quiet(cbxZoom); // the viewer is at page width already
         cbxZoom->setCurrentIndex(0);
     }
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+    edtPagina->setFocus(Qt::OtherFocusReason);
     // The page field is the window's first focus; should the window not be
     // active yet, the pages are generated all the same.
     QTimer::singleShot(0, this, [this] {
         if (!Executed && isVisible())
-            ui::guarded([&] { NumEdit1Enter(NumEdit1); });
+            ui::guarded([&] { NumEdit1Enter(edtPagina); });
     });
 }
 
@@ -269,7 +270,7 @@ void TF_Preview::Sair1Click(QObject*) {
     B_Sair->click();
 }
 void TF_Preview::Irparapgina1Click(QObject*) {
-    NumEdit1->setFocus(Qt::ShortcutFocusReason);
+    edtPagina->setFocus(Qt::ShortcutFocusReason);
 }
 void TF_Preview::Zoom1Click(QObject*) {
     cbxZoom->setFocus(Qt::ShortcutFocusReason);
@@ -286,7 +287,7 @@ void TF_Preview::ppViewer1StatusChange(QObject*) {
 }
 
 void TF_Preview::ppViewer1PageChange(QObject*) {
-    NumEdit1->setValue(ppViewer1->absolutePageNo());
+    edtPagina->setValue(ppViewer1->absolutePageNo());
 }
 
 void TF_Preview::NumEdit1Enter(QObject*) {
@@ -299,7 +300,7 @@ void TF_Preview::NumEdit1Enter(QObject*) {
 
 void TF_Preview::NumEdit1Exit(QObject*) {
     // The value as its shortest decimal text, read as a whole number.
-    const QString text = QString::number(NumEdit1->value(), 'g', 17);
+    const QString text = QString::number(edtPagina->value(), 'g', 17);
     bool ok = false;
     const int page = text.toInt(&ok);
     if (!ok)
@@ -380,20 +381,20 @@ void TF_Preview::cbxZoomChange(QObject*) {
         if (percents.contains(text))
             ppViewer1->setZoomPercentage(text.chopped(1).toInt());
     }
-    NumEdit1->setFocus(Qt::OtherFocusReason);
+    edtPagina->setFocus(Qt::OtherFocusReason);
 }
 
 bool TF_Preview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == NumEdit1 && event->type() == QEvent::KeyPress) {
+    if (watched == edtPagina && event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        ui::guarded([&] { NumEdit1KeyDown(NumEdit1, ke->key(), ke->modifiers()); });
+        ui::guarded([&] { NumEdit1KeyDown(edtPagina, ke->key(), ke->modifiers()); });
         return false; // the field receives the key as well
     }
     return QDialog::eventFilter(watched, event);
 }
 
 void TF_Preview::contextMenuEvent(QContextMenuEvent* event) {
-    PopupMenu1->exec(event->globalPos());
+    menuAtalhos->exec(event->globalPos());
 }
 
 } // namespace zelto::forms

@@ -40,22 +40,22 @@ public:
     QFrame* ToolBar1;
     QToolButton* B_Sair;
     QToolButton* B_Imprime;
-    QWidget* ToolButton7;
-    QFrame* Panel4;
-    QFrame* Panel2;
-    QLabel* Label2;
-    QToolButton* SpeedButton3; // first page
-    QToolButton* SpeedButton4; // previous page
-    TNumEdit* NumEdit1;        // page number
-    QToolButton* SpeedButton5; // next page
-    QToolButton* SpeedButton6; // last page
-    QFrame* Panel3;
-    QLabel* Label3;
+    QWidget* divisor;
+    QFrame* painelNavegacao;
+    QFrame* painelPagina;
+    QLabel* lblPagina;
+    QToolButton* btnPrimeiraPagina; // first page
+    QToolButton* btnPaginaAnterior; // previous page
+    TNumEdit* edtPagina;            // page number
+    QToolButton* btnProximaPagina;  // next page
+    QToolButton* btnUltimaPagina;   // last page
+    QFrame* painelZoom;
+    QLabel* lblZoom;
     QComboBox* cbxZoom;
     report::ReportViewer* ppViewer1;
-    QFrame* Panel1;
+    QFrame* painelStatus;
     QLabel* L_Status;
-    QMenu* PopupMenu1;
+    QMenu* menuAtalhos;
     QAction* Imprime1;     // Ctrl+P
     QAction* Irparapgina1; // Ctrl+G
     QAction* Zoom1;        // Ctrl+Z

@@ -1,54 +1,22 @@
 #include "U_RelatorioExportar.h"
 
 #include "C_Print_Form5.h"
-#include "U_RelatorioExportarRotinas.h"
+#include "Exportacao.h"
 
-#include "platform/db/Query.h"
-#include "platform/office/OfficeOpener.h"
-#include "platform/report/PdfDevice.h"
-#include "platform/report/Report.h"
-#include "platform/ui/Abort.h"
 #include "platform/ui/ActionGuard.h"
-#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Icons.h"
-#include "platform/xlsx/QueryRows.h"
 
 #include <QComboBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
-#include <stdexcept>
+#include <memory>
 
 namespace zelto::forms {
 
 TF_RelatorioExportar* F_RelatorioExportar = nullptr;
-
-namespace {
-
-const QString kSobrescrever =
-    QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-const QString kExportado = QStringLiteral("Relatório exportado com sucesso");
-
-// The hidden printing form of the export dialog is never shown: its boxes
-// belong over the dialog that the user sees.
-QWidget* donoDasMensagens(QWidget* form) {
-    return form->isVisible() || !form->parentWidget() ? form : form->parentWidget();
-}
-
-// The existing-file question of the PDF and automation exports; true to go on.
-bool podeGravar(QWidget* owner, const QString& caminho) {
-    if (!QFileInfo::exists(caminho))
-        return true;
-    // A question with the caption of a warning, as the suite asks it.
-    return ui::dialogs().message(owner, ui::MessageKind::Confirmation,
-                                 ui::messageCaption(ui::MessageKind::Warning),
-                                 kSobrescrever) == ui::Button::Yes;
-}
-
-} // namespace
 
 // ---- the dialog ----
 
@@ -66,26 +34,26 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     QWidget* area = clientArea();
     const int band = 37;
 
-    Label1 = new QLabel(QStringLiteral("Formato"), area);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label1->setGeometry(8, 78 - band - 4, 61, 21);
+    lblFormato = new QLabel(QStringLiteral("Formato"), area);
+    lblFormato->setObjectName(QStringLiteral("Label1"));
+    lblFormato->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblFormato->setGeometry(8, 78 - band - 4, 61, 21);
 
     cxComboFormaExportar = new QComboBox(area);
     cxComboFormaExportar->setObjectName(QStringLiteral("cxComboFormaExportar"));
     cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
     cxComboFormaExportar->setGeometry(75, 74 - band, 219, 21);
 
-    Label11 = new QLabel(QStringLiteral("Caminho"), area);
-    Label11->setObjectName(QStringLiteral("Label11"));
-    Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label11->setGeometry(8, 104 - band, 61, 21);
+    lblCaminho = new QLabel(QStringLiteral("Caminho"), area);
+    lblCaminho->setObjectName(QStringLiteral("Label11"));
+    lblCaminho->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblCaminho->setGeometry(8, 104 - band, 61, 21);
 
     caminho = new QLineEdit(area);
     caminho->setObjectName(QStringLiteral("caminho"));
     caminho->setGeometry(75, 104 - band, 331, 21);
-    Label1->setBuddy(cxComboFormaExportar);
-    Label11->setBuddy(caminho);
+    lblFormato->setBuddy(cxComboFormaExportar);
+    lblCaminho->setBuddy(caminho);
 
     b_arquivo = new QToolButton(area);
     b_arquivo->setObjectName(QStringLiteral("b_arquivo"));
@@ -115,18 +83,8 @@ TF_RelatorioExportar::~TF_RelatorioExportar() {
     FormDestroy(this);
 }
 
-TF_Print_Form5& TF_RelatorioExportar::printForm() {
-    if (!printForm_) {
-        // Its own creation runs; it is never shown.
-        printForm_ = std::make_unique<TF_Print_Form5>(this);
-        printForm_->FormCreate(printForm_.get());
-    }
-    return *printForm_;
-}
-
 void TF_RelatorioExportar::FormCreate(QObject* Sender) {
     TF_Consult_Form5::FormCreate(Sender);
-    printForm();
 }
 
 void TF_RelatorioExportar::FormShow(QObject* Sender) {
@@ -136,7 +94,6 @@ void TF_RelatorioExportar::FormShow(QObject* Sender) {
 
 void TF_RelatorioExportar::FormDestroy(QObject* Sender) {
     TF_Consult_Form5::FormDestroy(Sender);
-    printForm_.reset();
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*) {
@@ -158,11 +115,11 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender) {
         return;
     }
     if (cxComboFormaExportar->currentIndex() == 0 && Planilha)
-        printForm().exportar_excel2(Planilha, caminho->text());
+        exportaPlanilha(XLS, this, Planilha, caminho->text());
     else if (cxComboFormaExportar->currentIndex() == 0)
-        printForm().exportar_excel2(Q_Registro, caminho->text());
+        exportaPlanilha(XLS, this, Q_Registro, caminho->text());
     else
-        printForm().exportar_pdf(ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        exportaPdf(this, ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
 }
 
 // ---- the printing form's exports ----
@@ -187,73 +144,20 @@ void TF_Print_Form5::exportar_relatorio(db::Query* Q_Registro, report::Report* p
 }
 
 void TF_Print_Form5::exportar_excel2(db::Query* Q_Registro, const QString& caminho) {
-    exportar_excel2(
-        [Q_Registro](xlsx::Sheet& sheet) {
-            if (!Q_Registro)
-                throw std::invalid_argument("no query to export");
-            xlsx::writeQueryRows(sheet, *Q_Registro);
-        },
-        caminho);
+    exportaPlanilha(XLS, this, Q_Registro, caminho);
 }
 
 void TF_Print_Form5::exportar_excel2(const PreenchePlanilha& planilha, const QString& caminho) {
-    QWidget* owner = donoDasMensagens(this);
-    try {
-        XLS.setFileName(caminho);
-        XLS.appendSheet();
-        XLS.setSheetName(0, xlsx::reportSheetName());
-        {
-            ui::BusyCursor busy;
-            XLS.save(planilha);
-        }
-        if (ui::dialogs().message(owner, ui::MessageKind::Confirmation,
-                                  QStringLiteral(".:: Processo Concluído ::."),
-                                  QStringLiteral("Exportação concluída! \r\nDeseja visualizar a "
-                                                 "planilha?")) == ui::Button::Yes)
-            office::openInOffice(owner, XLS.fileName());
-    } catch (const ui::Abort&) {
-        throw;
-    } catch (...) {
-        ui::dialogs().message(owner, ui::MessageKind::Information, QString(),
-                              QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta "
-                                             "instalado o programa: Office ou OpenOffice."));
-    }
+    exportaPlanilha(XLS, this, planilha, caminho);
 }
 
 void TF_Print_Form5::exportar_pdf(report::Report* ppRelatorio, const QString& caminho) {
-    QWidget* owner = donoDasMensagens(this);
-    if (!podeGravar(owner, caminho))
-        return;
-    if (!ppRelatorio)
-        throw std::invalid_argument("no report to export");
-    ppRelatorio->setDeviceType(QStringLiteral("PDFFile"));
-    ppRelatorio->setTextFileName(caminho);
-    ppRelatorio->setShowPrintDialog(false);
-    {
-        ui::BusyCursor busy;
-        // The engine's errors reach the exception dialog; a half-written
-        // document never takes the asked name.
-        gravaNoLugar(caminho, [&](const QString& arquivo) {
-            const report::PdfResult r = report::PdfDevice::write(*ppRelatorio, arquivo);
-            if (!r.ok)
-                throw std::runtime_error(r.error.toStdString());
-        });
-    }
-    ui::dialogs().message(owner, ui::MessageKind::Information, QString(), kExportado);
+    exportaPdf(this, ppRelatorio, caminho);
 }
 
 void TF_Print_Form5::exportar_excel(db::Query* Q_Registro, const QString& caminho,
                                     int NumeroTotalColunas) {
-    QWidget* owner = donoDasMensagens(this);
-    if (!podeGravar(owner, caminho))
-        return;
-    if (!Q_Registro)
-        throw std::invalid_argument("no query to export");
-    {
-        ui::BusyCursor busy;
-        escrevePlanilhaAutomacao(*Q_Registro, caminho, NumeroTotalColunas);
-    }
-    ui::dialogs().message(owner, ui::MessageKind::Information, QString(), kExportado);
+    exportaAutomacao(this, Q_Registro, caminho, NumeroTotalColunas);
 }
 
 } // namespace zelto::forms

@@ -1,13 +1,15 @@
 #pragma once
 // TF_RelatorioExportar ("Exportar"): the export dialog of the report forms.
 // The user picks the format ("Excel" or "PDF") and the file path and presses
-// "&Salvar"; the dialog hands the work to a hidden printing form that lives as
-// long as the dialog, so every export from one dialog goes through one
-// spreadsheet writer. The dialog stays open until "&Sair" or Esc.
+// "&Salvar"; the dialog runs the export routines (Exportacao.h) with a
+// spreadsheet writer of its own that lives as long as the dialog, so every
+// export from one dialog goes through one writer (each adds one empty sheet
+// to the file it writes). The dialog stays open until "&Sair" or Esc.
 #include "C_Consult_Form5.h"
 
+#include "platform/xlsx/Workbook.h"
+
 #include <functional>
-#include <memory>
 
 class QComboBox;
 class QFileDialog;
@@ -20,13 +22,8 @@ class Query;
 namespace zelto::report {
 class Report;
 }
-namespace zelto::xlsx {
-class Sheet;
-}
 
 namespace zelto::forms {
-
-class TF_Print_Form5;
 
 class TF_RelatorioExportar : public TF_Consult_Form5 {
     Q_OBJECT
@@ -41,25 +38,21 @@ public:
     // The report's own first sheet; empty: the rows of Q_Registro.
     std::function<void(xlsx::Sheet&)> Planilha;
 
-    QLabel* Label1;
+    QLabel* lblFormato;
     QComboBox* cxComboFormaExportar; // "Excel", "PDF"
-    QLabel* Label11;
+    QLabel* lblCaminho;
     QLineEdit* caminho;
     QToolButton* b_arquivo;
     QFileDialog* SaveDialog1;
 
-    // The hidden printing form the exports run on (made with the dialog).
-    TF_Print_Form5* F_Print_Form5() const { return printForm_.get(); }
+    // The spreadsheet writer of the dialog's exports; its sheets outlive an export.
+    xlsx::Workbook XLS;
 
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void FormDestroy(QObject* Sender) override;
     void B_LocalizaClick(QObject* Sender) override;
     void b_arquivoClick(QObject* Sender);
-
-private:
-    TF_Print_Form5& printForm();
-    std::unique_ptr<TF_Print_Form5> printForm_;
 };
 
 // The export dialog while exportar_relatorio runs; nullptr otherwise.

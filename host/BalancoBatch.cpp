@@ -10,8 +10,6 @@
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/csv/CsvWriter.h"
-#include "platform/ui/Abort.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
@@ -48,17 +46,6 @@ void progresso(const QString& text, bool fim = false) {
     std::fprintf(stderr, "\r%s\033[K%s", qUtf8Printable(text), fim ? "\n" : "");
     std::fflush(stderr);
 }
-
-// The form's message boxes, headless: their text on standard error.
-class DialogosNoTerminal : public ui::Dialogs {
-public:
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        progresso(QString(), false);
-        erro(text);
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog*) override { return 0; }
-};
 
 std::optional<DateTime> data(const QString& texto) {
     const QDate d = QDate::fromString(texto, QStringLiteral("dd/MM/yyyy"));
@@ -289,13 +276,6 @@ int executaBalanco(const QStringList& args) {
             return 1;
         }
     }
-    std::unique_ptr<ui::Dialogs> anteriores =
-        ui::setDialogs(std::make_unique<DialogosNoTerminal>());
-    struct Restaura {
-        std::unique_ptr<ui::Dialogs>& d;
-        ~Restaura() { ui::setDialogs(std::move(d)); }
-    } restaura{anteriores};
-
     std::unique_ptr<db::Connection> sessao;
     try {
         // No prompt: a night run has nobody to answer it.
@@ -415,8 +395,10 @@ int executaBalanco(const QStringList& args) {
                 return 1;
             }
         }
-    } catch (const ui::Abort&) {
-        return 1; // the check has told what is wrong
+    } catch (const balanco::FiltroRecusado& recusa) {
+        progresso(QString());
+        erro(recusa.mensagem());
+        return 1;
     } catch (const db::DatabaseError& e) {
         progresso(QString());
         erro(mensagemLegivel(e));

@@ -1,6 +1,7 @@
 #include "C_PesquisaGlobal.h"
 
 #include "PesquisaCore.h"
+#include "TeclasPesquisa.h"
 
 #include "platform/ui/Abort.h"
 #include "platform/ui/BusyCursor.h"
@@ -27,13 +28,6 @@ namespace zelto::lookup {
 TF_PesquisaGlobal* F_PesquisaGlobal = nullptr;
 
 namespace {
-// Delphi's Copy: 1-based start, nothing for a count of zero or less.
-QString copy(const QString& s, qsizetype start, qsizetype count) {
-    if (count <= 0 || start < 1 || start > s.size())
-        return QString();
-    return s.mid(start - 1, count);
-}
-
 QString trimmedControls(const QString& s) {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -64,35 +58,35 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
     B_Cancela->setObjectName(QStringLiteral("B_Cancela"));
     main->addWidget(ToolBar1);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    auto* panel = new QVBoxLayout(Panel1);
+    painelPesquisa = new QWidget(this);
+    painelPesquisa->setObjectName(QStringLiteral("Panel1"));
+    auto* panel = new QVBoxLayout(painelPesquisa);
     panel->setContentsMargins(6, 6, 6, 4);
     auto* modes = new QHBoxLayout();
-    Label1 = new QLabel(QStringLiteral("Modo de Pesquisa:"), Panel1);
-    RadioButton1 = new QRadioButton(QStringLiteral("Conteúdo"), Panel1);
-    RadioButton1->setChecked(true);
-    RadioButton2 = new QRadioButton(QStringLiteral("Iniciado por"), Panel1);
-    RadioButton3 = new QRadioButton(QStringLiteral("Finalizado por"), Panel1);
-    modes->addWidget(Label1);
-    modes->addWidget(RadioButton1);
-    modes->addWidget(RadioButton2);
-    modes->addWidget(RadioButton3);
+    lblModoPesquisa = new QLabel(QStringLiteral("Modo de Pesquisa:"), painelPesquisa);
+    rbConteudo = new QRadioButton(QStringLiteral("Conteúdo"), painelPesquisa);
+    rbConteudo->setChecked(true);
+    rbIniciadoPor = new QRadioButton(QStringLiteral("Iniciado por"), painelPesquisa);
+    rbFinalizadoPor = new QRadioButton(QStringLiteral("Finalizado por"), painelPesquisa);
+    modes->addWidget(lblModoPesquisa);
+    modes->addWidget(rbConteudo);
+    modes->addWidget(rbIniciadoPor);
+    modes->addWidget(rbFinalizadoPor);
     modes->addStretch(1);
     panel->addLayout(modes);
     auto* row = new QHBoxLayout();
-    Word_Search = new QLineEdit(Panel1);
+    Word_Search = new QLineEdit(painelPesquisa);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(311);
     B_Pesquisa = new QPushButton(ui::icone(QStringLiteral("localizar")),
-                                 QStringLiteral("&Pesquisar"), Panel1);
+                                 QStringLiteral("&Pesquisar"), painelPesquisa);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);
     row->addWidget(Word_Search);
     row->addWidget(B_Pesquisa);
     row->addStretch(1);
     panel->addLayout(row);
-    main->addWidget(Panel1);
+    main->addWidget(painelPesquisa);
 
     model_ = new QueryGridModel(Query, this);
     DBGrid1 = new QTableView(this);
@@ -109,16 +103,16 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
     disconnect(DBGrid1->horizontalHeader(), &QHeaderView::sectionEntered, DBGrid1, nullptr);
     main->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Pesquisar"));
+    menuContexto = new QMenu(this);
+    Pesquisar1 = menuContexto->addAction(QStringLiteral("&Pesquisar"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    menuContexto->addSeparator();
+    OK1 = menuContexto->addAction(QStringLiteral("OK"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1 = menuContexto->addAction(QStringLiteral("Cancela"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    Pesquisar2 = PopupMenu2->addAction(QStringLiteral("&Localizar"));
+    menuPesquisa = new QMenu(this);
+    Pesquisar2 = menuPesquisa->addAction(QStringLiteral("&Localizar"));
     Pesquisar2->setShortcut(QKeySequence(Qt::Key_Return));
     for (QAction* a : {Pesquisar1, OK1, Cancela1, Pesquisar2})
         a->setShortcutContext(Qt::WidgetShortcut);
@@ -142,10 +136,10 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent) : QDialog(parent) {
             });
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(p)); });
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(Panel1->mapToGlobal(p)); });
+            [this](const QPoint& p) { menuContexto->popup(DBGrid1->viewport()->mapToGlobal(p)); });
+    painelPesquisa->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(painelPesquisa, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { menuPesquisa->popup(painelPesquisa->mapToGlobal(p)); });
     Word_Search->installEventFilter(this);
 }
 
@@ -169,9 +163,9 @@ void TF_PesquisaGlobal::setWordSearchParam() {
     // The database upper-cases every letter, accented ones too; so does the word.
     const QString t = trimmedControls(Word_Search->text().toUpper());
     QString value;
-    if (RadioButton1->isChecked())
+    if (rbConteudo->isChecked())
         value = QLatin1Char('%') + t + QLatin1Char('%');
-    else if (RadioButton2->isChecked())
+    else if (rbIniciadoPor->isChecked())
         value = t + QLatin1Char('%');
     else
         value = QLatin1Char('%') + t;
@@ -195,11 +189,11 @@ void TF_PesquisaGlobal::FormShow() {
     Pesquisar1->setEnabled(WordSearch);
     Word_Search->clear();
     if (WordSearch) {
-        Panel1->setVisible(true);
+        painelPesquisa->setVisible(true);
         Word_Search->setFocus();
         setWordSearchParam();
     } else {
-        Panel1->setVisible(false);
+        painelPesquisa->setVisible(false);
         DBGrid1->setFocus();
     }
     reopen();
@@ -236,36 +230,8 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int column) {
     if (!Query.isActive() || column < 0 || column >= Query.fieldCount())
         return;
     ui::BusyCursor busy;
-    QString s;
-    for (const QString& line : Query.sql())
-        s += line + QStringLiteral("\r\n");
-    const QString lower = s.toLower();
-    const qsizetype w = lower.indexOf(QLatin1String("where")) + 1;
-    const qsizetype o = lower.indexOf(QLatin1String("order by")) + 1;
-    QString head = s;
-    QString filter;
-    QString order;
-    if (w > 0 && o == 0) {
-        filter = copy(s, w + 6, s.size() - (w + 6) + 1 - 2);
-        head = s.left(w - 1);
-    } else if (o > 0 && w == 0) {
-        order = copy(s, o + 9, s.size() - (o + 9) + 1 - 2);
-        head = s.left(o - 1);
-    } else if (w > 0 && o > 0) {
-        filter = copy(s, w + 6, o - (w + 6));
-        order = copy(s, o + 9, s.size() - (o + 9) + 1 - 2);
-        head = s.left(w - 1);
-    }
-    QString text = head;
-    if (!filter.isEmpty())
-        text += QStringLiteral(" where ") + filter.trimmed();
-    const QString q = quotedName(Query.field(column).fieldName());
-    const QString direction =
-        s.contains(QStringLiteral(" order by ") + q + QStringLiteral(" ASC /* ORDER ASC */"))
-            ? QStringLiteral(" DESC /* ORDER DESC */")
-            : QStringLiteral(" ASC /* ORDER ASC */");
-    if (order != q)
-        text += QStringLiteral(" order by ") + q + direction;
+    const QStringList before = Query.sql();
+    const QString text = ordenaPorTitulo(before, Query.field(column).fieldName());
     // The parameters live beside the text and stay as they are.
     Query.close();
     Query.sql() = QStringList{text};
@@ -273,43 +239,24 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int column) {
         reopen();
     } catch (...) {
         ui::showError(this, QStringLiteral("Erro no filtro!"));
-        Query.sql() = QStringList{s};
+        Query.sql() = before;
         reopen();
         ui::abortSilently();
     }
 }
 
+TeclasPesquisa TF_PesquisaGlobal::teclas() {
+    return teclasDe(*this, [this] { Pesquisar2Click(); });
+}
+
 void TF_PesquisaGlobal::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: {
-        QWidget* focus = focusWidget();
-        if (focus && Panel1->isAncestorOf(focus))
-            Pesquisar2Click();
-        else
-            action([&] { OK1Click(); });
-        return;
-    }
-    case Qt::Key_Escape:
-        action([&] { Cancela1Click(); });
-        return;
-    case Qt::Key_F3:
-        if (Pesquisar1->isEnabled())
-            action([&] { Pesquisar1Click(); });
-        return;
-    default:
+    if (!teclas().trata(*event, focusWidget(), layoutPesquisaGlobal()))
         QDialog::keyPressEvent(event);
-    }
 }
 
 bool TF_PesquisaGlobal::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Word_Search && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            Pesquisar2Click();
-            return true;
-        }
-    }
+    if (teclas().trataNaCaixa(watched, event, layoutPesquisaGlobal()))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

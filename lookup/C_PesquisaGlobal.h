@@ -23,6 +23,8 @@ class QToolBar;
 
 namespace zelto::lookup {
 
+struct TeclasPesquisa;
+
 class TF_PesquisaGlobal : public QDialog {
     Q_OBJECT
 public:
@@ -41,19 +43,19 @@ public:
     QToolBar* ToolBar1 = nullptr;
     QAction* B_OK = nullptr;
     QAction* B_Cancela = nullptr;
-    QWidget* Panel1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QRadioButton* RadioButton3 = nullptr;
+    QWidget* painelPesquisa = nullptr;
+    QLabel* lblModoPesquisa = nullptr;
+    QRadioButton* rbConteudo = nullptr;
+    QRadioButton* rbIniciadoPor = nullptr;
+    QRadioButton* rbFinalizadoPor = nullptr;
     QLineEdit* Word_Search = nullptr;
     QPushButton* B_Pesquisa = nullptr;
     QTableView* DBGrid1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* menuContexto = nullptr;
     QAction* Pesquisar1 = nullptr;
     QAction* OK1 = nullptr;
     QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    QMenu* menuPesquisa = nullptr;
     QAction* Pesquisar2 = nullptr;
 
     QueryGridModel& gridModel() { return *model_; }
@@ -78,6 +80,8 @@ private:
     template <typename F> void action(F&& f) { ui::guarded(std::forward<F>(f)); }
     void setWordSearchParam();
     void reopen();
+    // The dialog's keys as every generation handles them (TeclasPesquisa.h).
+    TeclasPesquisa teclas();
 
     QueryGridModel* model_ = nullptr;
     std::vector<Variant> Results;

@@ -24,16 +24,16 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget* parent)
     // The search lives in the panel, always enabled; the tool bar keeps OK and Cancela.
     B_Localiza->setVisible(false);
     B_Pesquisa = new QPushButton(ui::icone(QStringLiteral("localizar")),
-                                 QStringLiteral("&Pesquisar"), Panel1);
+                                 QStringLiteral("&Pesquisar"), painelPesquisa);
     B_Pesquisa->setObjectName(QStringLiteral("B_Pesquisa"));
     B_Pesquisa->setAutoDefault(false);
     searchRow_->addWidget(B_Pesquisa);
     Pesquisar1->setText(QStringLiteral("&Pesquisar"));
     Localizar1->setText(QStringLiteral("&Localizar"));
     // The panel's own menu: Enter anywhere in it searches.
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(Panel1->mapToGlobal(p)); });
+    painelPesquisa->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(painelPesquisa, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { menuPesquisa->popup(painelPesquisa->mapToGlobal(p)); });
     connect(B_Pesquisa, &QPushButton::clicked, this,
             [this] { action([&] { B_PesquisaClick(); }); });
 }
@@ -58,7 +58,7 @@ Variant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defaul
     runStatement();
 
     const bool wordSearch = Style == pgStyle::pgWordSearch;
-    Panel1->setVisible(wordSearch);
+    painelPesquisa->setVisible(wordSearch);
     Pesquisar1->setEnabled(wordSearch);
     if (wordSearch)
         fillSearchLists(DefaultField, DefaultOperator);
@@ -79,7 +79,7 @@ void TF_PesquisaGlobal2::B_PesquisaClick() {
 }
 
 void TF_PesquisaGlobal2::FormShow() {
-    if (Panel1->isVisible() && Word_Search->isEnabled())
+    if (painelPesquisa->isVisible() && Word_Search->isEnabled())
         Word_Search->setFocus();
     else
         DBGrid1->setFocus();
@@ -98,7 +98,7 @@ void TF_PesquisaGlobal2::DBGrid1KeyDown(QKeyEvent* event) {
 void TF_PesquisaGlobal2::keyPressEvent(QKeyEvent* event) {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     QWidget* focus = focusWidget();
-    if (enter && focus && Panel1->isAncestorOf(focus)) {
+    if (enter && focus && painelPesquisa->isAncestorOf(focus)) {
         Localizar1Click(); // the panel's "&Localizar"
         return;
     }

@@ -37,7 +37,7 @@ Variant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int Defaul
 
     wordSearch_ = Style == pgStyle::pgWordSearch;
     B_Localiza->setVisible(wordSearch_);
-    Panel1->setVisible(wordSearch_);
+    painelPesquisa->setVisible(wordSearch_);
     Pesquisar1->setEnabled(wordSearch_);
     if (wordSearch_)
         fillSearchLists(DefaultField, DefaultOperator);

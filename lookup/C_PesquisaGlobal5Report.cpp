@@ -54,7 +54,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     left->setSpacing(4);
     panelLayout_->removeItem(searchRow_);
     left->addLayout(searchRow_);
-    pnlAtivo = new QWidget(Panel1);
+    pnlAtivo = new QWidget(painelPesquisa);
     pnlAtivo->setObjectName(QStringLiteral("pnlAtivo"));
     auto* ativoRow = new QHBoxLayout(pnlAtivo);
     ativoRow->setContentsMargins(0, 0, 0, 0);
@@ -159,38 +159,38 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open() {
         if (Query.fieldCount() > bindable)
             throw std::runtime_error("More result columns than the grid can show");
         B_Localiza->setVisible(true);
-        Panel1->setVisible(true);
+        painelPesquisa->setVisible(true);
         Pesquisar1->setEnabled(true);
 
-        ComboBox1->clear();
+        cbxColuna->clear();
         for (int c = 0; c < Query.fieldCount(); ++c) {
             const QString name = Query.field(c).fieldName();
-            ComboBox1->addItem(name);
+            cbxColuna->addItem(name);
             if (ativoInUse_ && flagColumn_ < 0 && name.toUpper() == p.nomeCampoAtivo)
                 flagColumn_ = c;
         }
         gridModel().setFlagColumn(flagColumn_);
         if (flagColumn_ >= 0)
-            ComboBox1->removeItem(flagColumn_);
-        visibleUpTo_ = ComboBox1->count() + (multi_ ? 0 : 1);
+            cbxColuna->removeItem(flagColumn_);
+        visibleUpTo_ = cbxColuna->count() + (multi_ ? 0 : 1);
         QueryAfterOpen();
-        if (ComboBox1->count() <= 3)
+        if (cbxColuna->count() <= 3)
             DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
         else
             DBGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
         if (multi_) {
             DBGrid1->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Fixed);
             DBGrid1->setColumnWidth(0, 41);
-            for (int i = 0; i < ComboBox1->count(); ++i)
-                if (ComboBox1->itemText(i).toUpper() == QLatin1String("SEL")) {
-                    ComboBox1->removeItem(i);
+            for (int i = 0; i < cbxColuna->count(); ++i)
+                if (cbxColuna->itemText(i).toUpper() == QLatin1String("SEL")) {
+                    cbxColuna->removeItem(i);
                     break;
                 }
         }
         const qint64 field = p.DefaultField.toInt64();
         const qint64 op = p.DefaultOperator.toInt64();
-        ComboBox1->setCurrentIndex(field >= 1 && field <= ComboBox1->count() ? int(field - 1) : -1);
-        ComboBox2->setCurrentIndex(op >= 1 && op <= ComboBox2->count() ? int(op - 1) : -1);
+        cbxColuna->setCurrentIndex(field >= 1 && field <= cbxColuna->count() ? int(field - 1) : -1);
+        cbxComparacao->setCurrentIndex(op >= 1 && op <= cbxComparacao->count() ? int(op - 1) : -1);
 
         setResult(QDialog::Rejected);
         if (ui::dialogs().execModal(this) == QDialog::Accepted) {
@@ -242,7 +242,7 @@ void TF_PesquisaGlobal5Report::B_LocalizaClick() {
     MontaConsulta();
     {
         ui::BusyCursor busy;
-        applyFilter(Query.sql(), filterLine(ComboBox1->currentText(), ComboBox2->currentText(),
+        applyFilter(Query.sql(), filterLine(cbxColuna->currentText(), cbxComparacao->currentText(),
                                             Word_Search->text(), caseOption()));
         if (ativoInUse_) {
             const QString& name = parametrosPesquisa.nomeCampoAtivo;

@@ -1,8 +1,19 @@
 #include "PesquisaCore.h"
 
+#include <QtCore/qnamespace.h>
 #include <stdexcept>
 
 namespace zelto::lookup {
+
+namespace {
+// A substring counted from 1, as the first generation counts; nothing for a
+// count of zero or less or a start outside the text.
+QString copy(const QString& s, qsizetype start, qsizetype count) {
+    if (count <= 0 || start < 1 || start > s.size())
+        return QString();
+    return s.mid(start - 1, count);
+}
+} // namespace
 
 QStringList comparisonsIniciadoFirst() {
     return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
@@ -41,6 +52,29 @@ PesquisaLayout layoutPesquisaGlobal2() {
                           false,
                           false,
                           false};
+}
+
+PesquisaLayout layoutPesquisaGlobal() {
+    PesquisaLayout layout{QString(), QString(), comparisonsIniciadoFirst(), false, false, false};
+    layout.enterInPanelSearches = true;
+    return layout;
+}
+
+KeyAction keyAction(int qtKey, KeyFocus focus, bool searchEnabled, const PesquisaLayout& layout) {
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focus == KeyFocus::SearchBox ||
+            (focus == KeyFocus::SearchPanel && layout.enterInPanelSearches))
+            return KeyAction::SearchThenGrid;
+        return KeyAction::Confirm;
+    case Qt::Key_Escape:
+        return KeyAction::Cancel;
+    case Qt::Key_F3:
+        return searchEnabled ? KeyAction::Search : KeyAction::Ignore;
+    default:
+        return KeyAction::Pass;
+    }
 }
 
 QString quotedName(const QString& name) {
@@ -148,6 +182,41 @@ void applySort(QStringList& lines, const QString& column) {
         throw std::runtime_error("The lookup statement lost its ORDER BY marker");
     lines.erase(lines.begin() + order, lines.end());
     lines << kOrderByMarker << QStringLiteral("ORDER BY ") + quotedName(column);
+}
+
+QString ordenaPorTitulo(const QStringList& linhas, const QString& coluna) {
+    QString s;
+    for (const QString& line : linhas)
+        s += line + QStringLiteral("\r\n");
+    const QString lower = s.toLower();
+    const qsizetype w = lower.indexOf(QLatin1String("where")) + 1;
+    const qsizetype o = lower.indexOf(QLatin1String("order by")) + 1;
+    QString head = s;
+    QString filter;
+    QString order;
+    // The order runs to the end less the final line break.
+    if (w > 0 && o == 0) {
+        filter = copy(s, w + 6, s.size() - (w + 6) + 1 - 2);
+        head = s.left(w - 1);
+    } else if (o > 0 && w == 0) {
+        order = copy(s, o + 9, s.size() - (o + 9) + 1 - 2);
+        head = s.left(o - 1);
+    } else if (w > 0 && o > 0) {
+        filter = copy(s, w + 6, o - (w + 6));
+        order = copy(s, o + 9, s.size() - (o + 9) + 1 - 2);
+        head = s.left(w - 1);
+    }
+    QString text = head;
+    if (!filter.isEmpty())
+        text += QStringLiteral(" where ") + filter.trimmed();
+    const QString q = quotedName(coluna);
+    const QString direction =
+        s.contains(QStringLiteral(" order by ") + q + QStringLiteral(" ASC /* ORDER ASC */"))
+            ? QStringLiteral(" DESC /* ORDER DESC */")
+            : QStringLiteral(" ASC /* ORDER ASC */");
+    if (order != q)
+        text += QStringLiteral(" order by ") + q + direction;
+    return text;
 }
 
 AfterSearch afterSearch(int rowsUpToTwo) {

@@ -27,15 +27,33 @@ QStringList comparisonsContendoFirst(); // "Contendo", "Iniciado", "Finalizado",
 struct PesquisaLayout {
     QString head;               // the line before the caller's statement
     QString tail;               // the line after it
-    QStringList comparisons;    // ComboBox2, position 1 first
+    QStringList comparisons;    // cbxComparacao, position 1 first
     bool hidesRowId = true;     // "ROWID" neither shown nor offered
     bool confirmsOneRow = true; // one row after a search confirms, several stop silently
     bool sortsAtOpen = true;    // Open may add an ORDER BY line
+    // Enter on any control of the search panel searches and focuses the grid
+    // (the first generation); otherwise only Enter in the search box does,
+    // and Enter elsewhere on the panel confirms.
+    bool enterInPanelSearches = false;
 };
 
 PesquisaLayout layoutPesquisaGlobal5();
 PesquisaLayout layoutPesquisaGlobal5Report();
 PesquisaLayout layoutPesquisaGlobal2();
+// The first generation frames nothing (its title click edits the text as a
+// whole); only its keys read the layout.
+PesquisaLayout layoutPesquisaGlobal();
+
+// Where the focus is when a key reaches a lookup dialog.
+enum class KeyFocus { SearchBox, SearchPanel, Elsewhere };
+// What the key does: nothing of the dialog's own (the key passes on), taken
+// and nothing done, confirm (OK1), cancel (Cancela1), search (Pesquisar1), or
+// search and focus the grid.
+enum class KeyAction { Pass, Ignore, Confirm, Cancel, Search, SearchThenGrid };
+// The keys of every generation: Enter as the focus and the layout say, Esc
+// cancels, F3 searches while the search is enabled (and is taken with no
+// effect while it is not); any other key passes.
+KeyAction keyAction(int qtKey, KeyFocus focus, bool searchEnabled, const PesquisaLayout& layout);
 
 // A name between double quotes, any double quote in it doubled.
 QString quotedName(const QString& name);
@@ -70,6 +88,17 @@ void applyFilter(QStringList& lines, const QString& line);
 // The sort edit: everything from the ORDER BY marker on is replaced by the
 // marker and "ORDER BY " + the quoted column; the filter stays.
 void applySort(QStringList& lines, const QString& column);
+
+// The title click of the first generation (TF_PesquisaGlobal), which edits
+// the statement's text as a whole, without markers: the lines are joined with
+// CR LF, split at the first "where" and the first "order by" (any case), and
+// rebuilt as the head, " where " + the filter, and " order by " + the quoted
+// column with " ASC /* ORDER ASC */", or " DESC /* ORDER DESC */" when the
+// text was already sorted ascending by that column. When the text's own order
+// is exactly the quoted column, the new text has no ordering. A "where" inside
+// a name splits there too: the result then fails at the database, and the
+// caller puts the old text back.
+QString ordenaPorTitulo(const QStringList& linhas, const QString& coluna);
 
 // The row count rule of a search (rows counted up to two).
 AfterSearch afterSearch(int rowsUpToTwo);

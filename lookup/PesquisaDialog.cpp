@@ -1,5 +1,7 @@
 #include "PesquisaDialog.h"
 
+#include "TeclasPesquisa.h"
+
 #include "platform/ui/Abort.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/BusyCursor.h"
@@ -47,33 +49,33 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     B_Localiza->setEnabled(false);
     mainLayout_->addWidget(ToolBar1);
 
-    Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    panelLayout_ = new QVBoxLayout(Panel1);
+    painelPesquisa = new QWidget(this);
+    painelPesquisa->setObjectName(QStringLiteral("Panel1"));
+    panelLayout_ = new QVBoxLayout(painelPesquisa);
     panelLayout_->setContentsMargins(6, 6, 6, 4);
     panelLayout_->setSpacing(4);
     searchRow_ = new QHBoxLayout();
     searchRow_->setSpacing(4);
-    ComboBox1 = new QComboBox(Panel1);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setMinimumWidth(120);
-    ComboBox1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    ComboBox2 = new QComboBox(Panel1);
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->addItems(layout_.comparisons);
-    Word_Search = new QLineEdit(Panel1);
+    cbxColuna = new QComboBox(painelPesquisa);
+    cbxColuna->setObjectName(QStringLiteral("ComboBox1"));
+    cbxColuna->setMinimumWidth(120);
+    cbxColuna->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbxComparacao = new QComboBox(painelPesquisa);
+    cbxComparacao->setObjectName(QStringLiteral("ComboBox2"));
+    cbxComparacao->addItems(layout_.comparisons);
+    Word_Search = new QLineEdit(painelPesquisa);
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setMinimumWidth(140);
-    searchRow_->addWidget(ComboBox1, 2);
-    searchRow_->addWidget(ComboBox2, 1);
+    searchRow_->addWidget(cbxColuna, 2);
+    searchRow_->addWidget(cbxComparacao, 1);
     searchRow_->addWidget(Word_Search, 3);
     panelLayout_->addLayout(searchRow_);
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), Panel1);
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"), painelPesquisa);
     RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
     RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), Panel1);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"), painelPesquisa);
     RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), Panel1);
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"), painelPesquisa);
     RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
     optionsRow_ = new QHBoxLayout();
     optionsRow_->setSpacing(12);
@@ -82,7 +84,7 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     optionsRow_->addWidget(RadioIdentico);
     optionsRow_->addStretch(1);
     panelLayout_->addLayout(optionsRow_);
-    mainLayout_->addWidget(Panel1);
+    mainLayout_->addWidget(painelPesquisa);
 
     model_ = new QueryGridModel(Query, this);
     DBGrid1 = new QTableView(this);
@@ -104,21 +106,21 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     disconnect(DBGrid1->horizontalHeader(), &QHeaderView::sectionEntered, DBGrid1, nullptr);
     mainLayout_->addWidget(DBGrid1, 1);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    menuContexto = new QMenu(this);
+    menuContexto->setObjectName(QStringLiteral("PopupMenu1"));
+    Pesquisar1 = menuContexto->addAction(QStringLiteral("&Localizar"));
     Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
     Pesquisar1->setShortcut(QKeySequence(Qt::Key_F3));
-    N1 = PopupMenu1->addSeparator();
-    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    separadorMenu = menuContexto->addSeparator();
+    OK1 = menuContexto->addAction(QStringLiteral("OK"));
     OK1->setObjectName(QStringLiteral("OK1"));
     OK1->setShortcut(QKeySequence(Qt::Key_Return));
-    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1 = menuContexto->addAction(QStringLiteral("Cancela"));
     Cancela1->setObjectName(QStringLiteral("Cancela1"));
     Cancela1->setShortcut(QKeySequence(Qt::Key_Escape));
-    PopupMenu2 = new QMenu(this);
-    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    menuPesquisa = new QMenu(this);
+    menuPesquisa->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = menuPesquisa->addAction(QStringLiteral("Localizar"));
     Localizar1->setObjectName(QStringLiteral("Localizar1"));
     Localizar1->setShortcut(QKeySequence(Qt::Key_Return));
     // The keys are handled by the dialog itself (see keyPressEvent); the
@@ -148,12 +150,12 @@ PesquisaDialog::PesquisaDialog(const PesquisaLayout& layout, QWidget* parent)
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
     auto popup1 = [this](QWidget* w) {
-        return [this, w](const QPoint& p) { PopupMenu1->popup(w->mapToGlobal(p)); };
+        return [this, w](const QPoint& p) { menuContexto->popup(w->mapToGlobal(p)); };
     };
     connect(this, &QWidget::customContextMenuRequested, this, popup1(this));
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, popup1(DBGrid1->viewport()));
     connect(Word_Search, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { PopupMenu2->popup(Word_Search->mapToGlobal(p)); });
+            [this](const QPoint& p) { menuPesquisa->popup(Word_Search->mapToGlobal(p)); });
     Word_Search->installEventFilter(this);
 }
 
@@ -195,7 +197,7 @@ void PesquisaDialog::runStatement() {
 
 void PesquisaDialog::searchAndRun() {
     ui::BusyCursor busy;
-    applyFilter(Query.sql(), filterLine(ComboBox1->currentText(), ComboBox2->currentText(),
+    applyFilter(Query.sql(), filterLine(cbxColuna->currentText(), cbxComparacao->currentText(),
                                         Word_Search->text(), caseOption()));
     runStatement();
 }
@@ -240,26 +242,27 @@ void PesquisaDialog::QueryAfterOpen() {
 }
 
 void PesquisaDialog::fillSearchLists(int defaultField, int defaultOperator) {
-    ComboBox1->clear();
+    cbxColuna->clear();
     int rowId = -1;
     for (int c = 0; c < Query.fieldCount(); ++c) {
         const QString name = Query.field(c).fieldName();
-        ComboBox1->addItem(name);
+        cbxColuna->addItem(name);
         if (name.toUpper() == QLatin1String("ROWID"))
             rowId = c;
     }
-    int selected = defaultField >= 1 && defaultField <= ComboBox1->count() ? defaultField - 1 : -1;
+    int selected = defaultField >= 1 && defaultField <= cbxColuna->count() ? defaultField - 1 : -1;
     if (layout_.hidesRowId && rowId >= 0) {
-        ComboBox1->removeItem(rowId);
+        cbxColuna->removeItem(rowId);
         // The position counts ROWID; choosing ROWID itself chooses nothing.
         if (selected == rowId)
             selected = -1;
         else if (selected > rowId)
             --selected;
     }
-    ComboBox1->setCurrentIndex(selected);
-    ComboBox2->setCurrentIndex(
-        defaultOperator >= 1 && defaultOperator <= ComboBox2->count() ? defaultOperator - 1 : -1);
+    cbxColuna->setCurrentIndex(selected);
+    cbxComparacao->setCurrentIndex(defaultOperator >= 1 && defaultOperator <= cbxComparacao->count()
+                                       ? defaultOperator - 1
+                                       : -1);
 }
 
 void PesquisaDialog::selectGridRow(int row) {
@@ -270,32 +273,18 @@ void PesquisaDialog::selectGridRow(int row) {
                                                           QItemSelectionModel::Rows);
 }
 
+TeclasPesquisa PesquisaDialog::teclas() {
+    return teclasDe(*this, [this] { Localizar1Click(); });
+}
+
 void PesquisaDialog::keyPressEvent(QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        action([&] { OK1Click(); });
-        return;
-    case Qt::Key_Escape:
-        action([&] { Cancela1Click(); });
-        return;
-    case Qt::Key_F3:
-        if (Pesquisar1->isEnabled())
-            action([&] { Pesquisar1Click(); });
-        return;
-    default:
+    if (!teclas().trata(*event, focusWidget(), layout_))
         QDialog::keyPressEvent(event);
-    }
 }
 
 bool PesquisaDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == Word_Search && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            Localizar1Click();
-            return true;
-        }
-    }
+    if (teclas().trataNaCaixa(watched, event, layout_))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -26,6 +26,8 @@ class QWidget;
 
 namespace zelto::lookup {
 
+struct TeclasPesquisa;
+
 class PesquisaDialog : public QDialog {
     Q_OBJECT
 public:
@@ -38,20 +40,20 @@ public:
     QAction* B_OK = nullptr;
     QAction* B_Cancela = nullptr;
     QAction* B_Localiza = nullptr;
-    QWidget* Panel1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
+    QWidget* painelPesquisa = nullptr;
+    QComboBox* cbxColuna = nullptr;
+    QComboBox* cbxComparacao = nullptr;
     QLineEdit* Word_Search = nullptr;
     QRadioButton* RadioMaiuscula = nullptr;
     QRadioButton* RadioMinuscula = nullptr;
     QRadioButton* RadioIdentico = nullptr;
     QTableView* DBGrid1 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
+    QMenu* menuContexto = nullptr;
     QAction* Pesquisar1 = nullptr;
-    QAction* N1 = nullptr;
+    QAction* separadorMenu = nullptr;
     QAction* OK1 = nullptr;
     QAction* Cancela1 = nullptr;
-    QMenu* PopupMenu2 = nullptr;
+    QMenu* menuPesquisa = nullptr;
     QAction* Localizar1 = nullptr;
 
     const PesquisaLayout& layout() const { return layout_; }
@@ -89,7 +91,7 @@ protected:
     int rowsUpToTwo();
     // The row count rule: one row confirms, several stop silently on the first.
     void applyRowCountRule();
-    // Fills ComboBox1 with the result columns and preselects defaultField
+    // Fills cbxColuna with the result columns and preselects defaultField
     // (counted over all columns) and defaultOperator, removing ROWID when the
     // layout hides it.
     void fillSearchLists(int defaultField, int defaultOperator);
@@ -107,6 +109,9 @@ protected:
     bool wordSearch_ = false;
 
 private:
+    // The dialog's keys as every generation handles them (TeclasPesquisa.h).
+    TeclasPesquisa teclas();
+
     PesquisaLayout layout_;
     QueryGridModel* model_ = nullptr;
 };

@@ -169,23 +169,27 @@ void InsereClausulaIn(qint32 chave, const Variant& dados) {
     q.execSQL();
 }
 
-bool ValidaPeriodo(QWidget* dataInicial, QWidget* dataFinal, DateTime inicio, DateTime fim) {
-    auto reject = [](const QString& text, QWidget* focus) {
-        ui::showWarning(nullptr, text);
-        if (focus)
-            focus->setFocus();
-        return false;
-    };
+std::optional<PeriodoRecusado> VerificaPeriodo(DateTime inicio, DateTime fim) {
     if (!inicio.isGiven())
-        return reject(QStringLiteral("ATENÇÃO: É necessário informar a data inicial."),
-                      dataInicial);
+        return PeriodoRecusado{QStringLiteral("ATENÇÃO: É necessário informar a data inicial."),
+                               false};
     if (!fim.isGiven())
-        return reject(QStringLiteral("ATENÇÃO: É necessário informar a data final."), dataFinal);
+        return PeriodoRecusado{QStringLiteral("ATENÇÃO: É necessário informar a data final."),
+                               true};
     if (fim < inicio)
-        return reject(
-            QStringLiteral("ATENÇÃO: A data final deve ser maior ou igual a data inicial."),
-            dataInicial);
-    return true;
+        return PeriodoRecusado{
+            QStringLiteral("ATENÇÃO: A data final deve ser maior ou igual a data inicial."), false};
+    return std::nullopt;
+}
+
+bool ValidaPeriodo(QWidget* dataInicial, QWidget* dataFinal, DateTime inicio, DateTime fim) {
+    const std::optional<PeriodoRecusado> recusa = VerificaPeriodo(inicio, fim);
+    if (!recusa)
+        return true;
+    ui::showWarning(nullptr, recusa->mensagem);
+    if (QWidget* focus = recusa->naDataFinal ? dataFinal : dataInicial)
+        focus->setFocus();
+    return false;
 }
 
 } // namespace zelto::session

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -25,6 +26,16 @@ void LimpaClausulaIn(qint32 chave);
 // Throws InvalidDataType ("Tipo de dado inválido!") for a kind the list cannot hold.
 void InsereClausulaIn(qint32 chave, const Variant& dados);
 bool ValidaPeriodo(QWidget* dataInicial, QWidget* dataFinal, DateTime inicio, DateTime fim);
+
+// A typed period that does not hold: the warning and the date to correct.
+struct PeriodoRecusado {
+    QString mensagem;
+    bool naDataFinal = false; // false: the initial date
+};
+// The checks of ValidaPeriodo without a window: a missing initial date, a
+// missing final date, a final date before the initial one; nullopt when the
+// period holds.
+std::optional<PeriodoRecusado> VerificaPeriodo(DateTime inicio, DateTime fim);
 
 // The text InsereClausulaIn sends for a value (what the server then converts).
 QString textoClausulaIn(const Variant& dados);

@@ -134,11 +134,11 @@ public:
         for (int i = 0; i < turns / 4 && !v->isComplete(); ++i) {
             QApplication::processEvents();
             const int page = 1 + int(rng.bounded(std::max(1, v->availablePageCount())));
-            p->NumEdit1->setFocus();
-            p->NumEdit1->selectAll();
-            QTest::keyClicks(p->NumEdit1, QString::number(page));
+            p->edtPagina->setFocus();
+            p->edtPagina->selectAll();
+            QTest::keyClicks(p->edtPagina, QString::number(page));
             t.start();
-            QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+            QTest::keyClick(p->edtPagina, Qt::Key_Return);
             v->viewport()->repaint();
             typedWhileGenerating.push_back(t.nsecsElapsed() / 1e6);
         }
@@ -147,28 +147,28 @@ public:
             QApplication::processEvents();
         complete = sinceExecute->nsecsElapsed() / 1e6;
 
-        p->NumEdit1->setFocus();
+        p->edtPagina->setFocus();
         QScrollBar* vertical = v->verticalScrollBar();
         for (int i = 0; i < turns; ++i) {
             vertical->setValue(vertical->maximum());
             t.start();
-            QTest::keyClick(p->NumEdit1, Qt::Key_PageDown);
+            QTest::keyClick(p->edtPagina, Qt::Key_PageDown);
             v->viewport()->repaint();
             pageDown.push_back(t.nsecsElapsed() / 1e6);
         }
         for (int i = 0; i < turns; ++i) {
             t.start();
-            p->SpeedButton5->click();
+            p->btnProximaPagina->click();
             v->viewport()->repaint();
             next.push_back(t.nsecsElapsed() / 1e6);
         }
         const int pages = v->availablePageCount();
         for (int i = 0; i < turns; ++i) {
             const int page = 1 + int(rng.bounded(pages));
-            p->NumEdit1->selectAll();
-            QTest::keyClicks(p->NumEdit1, QString::number(page));
+            p->edtPagina->selectAll();
+            QTest::keyClicks(p->edtPagina, QString::number(page));
             t.start();
-            QTest::keyClick(p->NumEdit1, Qt::Key_Return);
+            QTest::keyClick(p->edtPagina, Qt::Key_Return);
             v->viewport()->repaint();
             typed.push_back(t.nsecsElapsed() / 1e6);
             if (v->absolutePageNo() != page)

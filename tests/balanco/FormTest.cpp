@@ -204,6 +204,72 @@ TEST_F(FormTest, CodesThatAreNoActiveLocationOfTheCompanyAreRefusedByName) {
     }
 }
 
+// The run on its own, as the batch uses it: a refused filter is an error that
+// carries the form's words and the filter to correct; no box is shown and
+// the statement stays closed.
+TEST_F(FormTest, TheRunWithoutAWindowRefusesAFilterWithItsMessageAndField) {
+    const DateTime jan1 = DateTime::fromYmdHms(2025, 1, 1);
+    const DateTime jan31 = DateTime::fromYmdHms(2025, 1, 31);
+    const DateTime vazia{DateTime::kEmptyEdit};
+    struct Case {
+        DateTime inicio, fim;
+        QStringList almoxarifados;
+        const char* message; // empty: the statement runs
+        CampoBalanco campo;
+    } const cases[] = {
+        {vazia,
+         jan31,
+         {"1"},
+         "ATENÇÃO: É necessário informar a data inicial.",
+         CampoBalanco::DataInicial},
+        {jan1,
+         vazia,
+         {"1"},
+         "ATENÇÃO: É necessário informar a data final.",
+         CampoBalanco::DataFinal},
+        {jan31,
+         jan1,
+         {"1"},
+         "ATENÇÃO: A data final deve ser maior ou igual a data inicial.",
+         CampoBalanco::DataInicial},
+        {jan1,
+         jan31,
+         {"", ""},
+         "Atenção! O Almoxarifado deve ser informado!.",
+         CampoBalanco::Almoxarifado},
+        {jan1,
+         jan31,
+         {"1", "3", "99"},
+         "Atenção! Almoxarifados 3 e 99 não encontrados para a empresa selecionada.",
+         CampoBalanco::Almoxarifado},
+        {jan1, jan31, {"1", "2"}, "", CampoBalanco::Almoxarifado},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        RelatorioBalanco relatorio;
+        FiltrosBalanco f;
+        f.codigoEmpresa = kEmpresa;
+        f.dataInicial = c.inicio;
+        f.dataFinal = c.fim;
+        f.almoxarifados = c.almoxarifados;
+        if (*c.message) {
+            try {
+                relatorio.prepara(f);
+                ADD_FAILURE() << "accepted";
+            } catch (const FiltroRecusado& e) {
+                EXPECT_EQ(e.mensagem(), QString::fromUtf8(c.message));
+                EXPECT_EQ(e.campo(), c.campo);
+            }
+            EXPECT_FALSE(relatorio.Qr_Relatorio().isActive());
+        } else {
+            relatorio.prepara(f);
+            EXPECT_TRUE(relatorio.Qr_Relatorio().isActive());
+            EXPECT_EQ(relatorio.almoxarifado(), QStringLiteral("1,2"));
+        }
+        EXPECT_TRUE(dialogs->messages.isEmpty());
+    }
+}
+
 TEST_F(FormTest, ALineThatIsNoWholeNumberRaisesAfterWritingTheLinesAbove) {
     periodo(QStringLiteral("01/01/2025"), QStringLiteral("31/01/2025"));
     for (const char* bad : {"abc", "   ", "5x", "99999999999"}) {

@@ -53,7 +53,7 @@ TEST_F(ErroTest, ADatabaseErrorOfAScreensActionShowsTheServersMessage) {
     EXPECT_TRUE(dialog().mensagemTecnica().startsWith(QStringLiteral("ORA-01476")))
         << dialog().mensagemTecnica().toStdString();
     EXPECT_TRUE(screen->messages.isEmpty());
-    EXPECT_EQ(dialog().Memo1->toPlainText(), QStringLiteral("Divisão por zero."));
+    EXPECT_EQ(dialog().memoMensagem->toPlainText(), QStringLiteral("Divisão por zero."));
 }
 
 TEST_F(ErroTest, CopyingGivesTheFiveItemsWithCrLf) {
@@ -86,7 +86,7 @@ TEST_F(ErroTest, ANullAnswerShowsAnEmptyMessageNotThePreviousOne) {
     raise(std::runtime_error(""));
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[1].message, QString());
-    EXPECT_EQ(dialog().Memo1->toPlainText(), QString());
+    EXPECT_EQ(dialog().memoMensagem->toPlainText(), QString());
     EXPECT_EQ(copied(dialog()), clipboardOf(QString(), QString()));
 }
 
@@ -215,10 +215,10 @@ TEST_F(ErroTest, OkTheMenuAndEnterCloseTheDialog) {
         std::function<void(errors::TF_Erro&)> close;
     };
     const Close ways[] = {
-        {"OK", [](errors::TF_Erro& d) { QTest::mouseClick(d.SpeedButton1, Qt::LeftButton); }},
+        {"OK", [](errors::TF_Erro& d) { QTest::mouseClick(d.btnOk, Qt::LeftButton); }},
         {"Fechar", [](errors::TF_Erro& d) { d.Fechar1->trigger(); }},
         {"Enter in the message",
-         [](errors::TF_Erro& d) { QTest::keyClick(d.Memo1, Qt::Key_Return); }},
+         [](errors::TF_Erro& d) { QTest::keyClick(d.memoMensagem, Qt::Key_Return); }},
     };
     for (const Close& w : ways) {
         SCOPED_TRACE(w.name);
@@ -228,7 +228,7 @@ TEST_F(ErroTest, OkTheMenuAndEnterCloseTheDialog) {
             if (!d.isVisible())
                 return;
             d.activateWindow();
-            d.Memo1->setFocus();
+            d.memoMensagem->setFocus();
             w.close(d);
             closedByIt = !d.isVisible();
             if (d.isVisible())

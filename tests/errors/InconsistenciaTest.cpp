@@ -265,7 +265,7 @@ TEST_F(InconsistenciaTest, BothScreensSpeakTheModulesLanguage) {
         SCOPED_TRACE(c.language);
         session::DataModule_Library->siLangDispatcher_Main.setActiveLanguage(c.language);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
-        EXPECT_EQ(dialog().SpeedButton1->text(), QString::fromUtf8(c.ok));
+        EXPECT_EQ(dialog().btnOk->text(), QString::fromUtf8(c.ok));
         EXPECT_EQ(dialog().Copiarinformaestcnicas1->text(), QString::fromUtf8(c.copiar));
         EXPECT_EQ(dialog().Fechar1->text(), QString::fromUtf8(c.fechar));
         // The list is made for each error, in the language of the moment.

@@ -35,7 +35,7 @@ protected:
     QScrollBar* vertical() { return preview->ppViewer1->verticalScrollBar(); }
     int page() { return preview->ppViewer1->absolutePageNo(); }
     void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QTest::keyClick(preview->NumEdit1, Qt::Key(k), mods);
+        QTest::keyClick(preview->edtPagina, Qt::Key(k), mods);
     }
 
     RelatorioExemplo relatorio{6};
@@ -44,20 +44,20 @@ protected:
 
 TEST_F(PreviewTest, ShowingGeneratesOnceThroughThePageFieldAndFollowsTheViewer) {
     EXPECT_TRUE(preview->executed());
-    EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
+    EXPECT_EQ(QApplication::focusWidget(), preview->edtPagina);
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(preview->cbxZoom->currentText(), QStringLiteral("Largura da Página"));
     EXPECT_EQ(preview->L_Status->text(), preview->ppViewer1->status());
     EXPECT_NE(preview->L_Status->text(), QStringLiteral("..."));
     ASSERT_GT(vertical()->maximum(), 0); // a page at page width is taller than the window
-    preview->SpeedButton5->click();
+    preview->btnProximaPagina->click();
     EXPECT_EQ(page(), 2);
-    EXPECT_DOUBLE_EQ(preview->NumEdit1->value(), 2);
-    preview->SpeedButton6->click();
+    EXPECT_DOUBLE_EQ(preview->edtPagina->value(), 2);
+    preview->btnUltimaPagina->click();
     EXPECT_EQ(page(), 6);
-    preview->SpeedButton4->click();
+    preview->btnPaginaAnterior->click();
     EXPECT_EQ(page(), 5);
-    preview->SpeedButton3->click();
+    preview->btnPrimeiraPagina->click();
     EXPECT_EQ(page(), 1);
 }
 
@@ -75,7 +75,7 @@ TEST_F(PreviewTest, PageDownAtTheBottomTurnsThePageAndScrollsToTheTop) {
     key(Qt::Key_PageUp);
     EXPECT_EQ(page(), 1);
     EXPECT_EQ(vertical()->value(), vertical()->maximum() - 10 * vertical()->singleStep());
-    EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
+    EXPECT_EQ(QApplication::focusWidget(), preview->edtPagina);
 }
 
 TEST_F(PreviewTest, CtrlEndGoesToTheLastPageButCtrlShiftEndOnlyScrolls) {
@@ -95,15 +95,15 @@ TEST_F(PreviewTest, CtrlEndGoesToTheLastPageButCtrlShiftEndOnlyScrolls) {
 }
 
 TEST_F(PreviewTest, ATypedPageAndEnterShowItAndKeepTheFocus) {
-    preview->NumEdit1->selectAll();
-    QTest::keyClick(preview->NumEdit1, Qt::Key_4);
+    preview->edtPagina->selectAll();
+    QTest::keyClick(preview->edtPagina, Qt::Key_4);
     key(Qt::Key_Return);
     EXPECT_EQ(page(), 4);
-    EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
-    EXPECT_EQ(preview->NumEdit1->text(), QStringLiteral("4"));
+    EXPECT_EQ(QApplication::focusWidget(), preview->edtPagina);
+    EXPECT_EQ(preview->edtPagina->text(), QStringLiteral("4"));
     // Leaving the field goes to the typed page again.
-    preview->NumEdit1->selectAll();
-    QTest::keyClick(preview->NumEdit1, Qt::Key_2);
+    preview->edtPagina->selectAll();
+    QTest::keyClick(preview->edtPagina, Qt::Key_2);
     preview->ppViewer1->setFocus();
     EXPECT_EQ(page(), 2);
     EXPECT_TRUE(errors.empty());
@@ -135,7 +135,7 @@ TEST_F(PreviewTest, EachZoomItemSetsTheViewerAndGivesTheFocusToThePageField) {
         if (c.percent) {
             EXPECT_EQ(preview->ppViewer1->zoomPercentage(), c.percent);
         }
-        EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
+        EXPECT_EQ(QApplication::focusWidget(), preview->edtPagina);
     }
 }
 
@@ -147,8 +147,8 @@ TEST_F(PreviewTest, MenuShortcutsWorkWhereverTheFocusIs) {
     });
     preview->ppViewer1->setFocus();
     QTest::keyClick(preview->ppViewer1, Qt::Key_G, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::focusWidget(), preview->NumEdit1);
-    QTest::keyClick(preview->NumEdit1, Qt::Key_Z, Qt::ControlModifier); // not the field's undo
+    EXPECT_EQ(QApplication::focusWidget(), preview->edtPagina);
+    QTest::keyClick(preview->edtPagina, Qt::Key_Z, Qt::ControlModifier); // not the field's undo
     EXPECT_EQ(QApplication::focusWidget(), preview->cbxZoom);
     QTest::keyClick(preview->cbxZoom, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(prints, 1);
@@ -159,13 +159,13 @@ TEST_F(PreviewTest, MenuShortcutsWorkWhereverTheFocusIs) {
 }
 
 TEST_F(PreviewTest, AFractionalPageNumberIsAConversionErrorAndThePageStays) {
-    preview->SpeedButton5->click();
-    preview->NumEdit1->setDecimals(1); // as if "2,5" had been put there
-    preview->NumEdit1->setValue(2.5);
-    EXPECT_THROW(preview->NumEdit1Exit(preview->NumEdit1), std::exception);
+    preview->btnProximaPagina->click();
+    preview->edtPagina->setDecimals(1); // as if "2,5" had been put there
+    preview->edtPagina->setValue(2.5);
+    EXPECT_THROW(preview->NumEdit1Exit(preview->edtPagina), std::exception);
     EXPECT_EQ(page(), 2);
     // Bound to the field's exit, the error reaches the exception hook.
-    preview->NumEdit1->setFocus();
+    preview->edtPagina->setFocus();
     preview->ppViewer1->setFocus();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].contains(QStringLiteral("2.5")));

@@ -3,6 +3,7 @@
 // back by independent readers (openpyxl, pdftotext, LibreOffice), and the
 // office programs tried (recorded).
 #include "forms/C_Print_Form5.h"
+#include "forms/Exportacao.h"
 #include "forms/U_RelatorioExportar.h"
 #include "forms/U_RelatorioExportarRotinas.h"
 #include "platform/db/Database.h"
@@ -10,11 +11,13 @@
 #include "platform/office/OfficeOpener.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/xlsx/Workbook.h"
 #include "tests/forms/FormsSupport.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/PdfText.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -155,8 +158,8 @@ TEST_F(ExportarTest, DialogControls) {
     EXPECT_FALSE(d->b_detalhe->isVisible());
     EXPECT_FALSE(d->b_imprime->isVisible());
     EXPECT_FALSE(d->b_grafico->isVisible());
-    EXPECT_EQ(d->Label1->text(), "Formato");
-    EXPECT_EQ(d->Label11->text(), "Caminho");
+    EXPECT_EQ(d->lblFormato->text(), "Formato");
+    EXPECT_EQ(d->lblCaminho->text(), "Caminho");
     ASSERT_EQ(d->cxComboFormaExportar->count(), 2);
     EXPECT_EQ(d->cxComboFormaExportar->itemText(0), "Excel");
     EXPECT_EQ(d->cxComboFormaExportar->itemText(1), "PDF");
@@ -165,8 +168,8 @@ TEST_F(ExportarTest, DialogControls) {
     d->cxComboFormaExportar->setCurrentIndex(1);
     d->show();
     EXPECT_EQ(d->cxComboFormaExportar->currentIndex(), 0); // at every showing
-    ASSERT_NE(d->F_Print_Form5(), nullptr);
-    EXPECT_FALSE(d->F_Print_Form5()->isVisible());
+    // The exports are routines of their own: no hidden printing form behind the dialog.
+    EXPECT_TRUE(d->findChildren<TF_Print_Form5*>().isEmpty());
     EXPECT_EQ(d->SaveDialog1->defaultSuffix(), "xlsx");
 }
 
@@ -361,6 +364,35 @@ TEST_F(ExportarTest, ExportarRelatorioRunsTheDialogModallyAndReleasesIt) {
     EXPECT_EQ(dialogs->modalRuns, std::vector<QString>{"F_RelatorioExportar"});
     EXPECT_EQ(F_RelatorioExportar, nullptr);
     EXPECT_TRUE(seen.isNull()); // released
+}
+
+// The three routines behind the dialog and the printing form, called with no
+// window at all: the same files, the same boxes.
+TEST_F(ExportarTest, TheExportRoutinesRunWithoutAnyWindow) {
+    const qsizetype janelas = QApplication::topLevelWidgets().size();
+    xlsx::Workbook XLS;
+    dialogs->answers = {ui::Button::No};
+    exportaPlanilha(XLS, nullptr, &query, path(QStringLiteral("linhas.xlsx")));
+    reopen();
+    exportaAutomacao(nullptr, &query, path(QStringLiteral("automacao.xlsx")), 2);
+    exportaPdf(nullptr, &relatorio.report, path(QStringLiteral("relatorio.pdf")));
+    EXPECT_TRUE(errors.empty());
+    EXPECT_EQ(dialogs->messages, (QStringList{kConcluida, kExportado, kExportado}));
+    EXPECT_TRUE(launched.isEmpty());
+    EXPECT_EQ(xlsx::test::folderEntries(dir.path()),
+              (QStringList{"automacao.xlsx", "linhas.xlsx", "relatorio.pdf"}));
+
+    const auto linhas = readWorkbook(path(QStringLiteral("linhas.xlsx")));
+    ASSERT_TRUE(linhas.ok) << linhas.error.toStdString();
+    EXPECT_EQ(linhas.sheetNames(), (QStringList{"Relatório", "Sheet2"}));
+    ASSERT_EQ(linhas.sheets[0].rows.size(), 4u);
+    EXPECT_EQ(linhas.sheets[0].rows[0][1].value.toString(), "Histórico");
+    const auto automacao = readWorkbook(path(QStringLiteral("automacao.xlsx")));
+    ASSERT_TRUE(automacao.ok) << automacao.error.toStdString();
+    EXPECT_EQ(automacao.sheets.at(0).rows.at(0).size(), 2u); // columns 1 to 2
+    EXPECT_TRUE(pdfText(path(QStringLiteral("relatorio.pdf")))
+                    .contains(QStringLiteral("Relatório de exemplo")));
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), janelas); // no window was made
 }
 
 // ---- the automation export ----

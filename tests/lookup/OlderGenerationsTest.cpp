@@ -40,8 +40,8 @@ TEST_F(OlderGenerationsTest, SecondGenerationNeverConfirmsOnItsOwn) {
     const QString sql = QStringLiteral(
         "SELECT codigo AS rowid, codigo, nome FROM zelto_mat.almoxarifado WHERE ativo = 1");
     script([&] {
-        EXPECT_EQ(dialog.ComboBox2->currentText(), QStringLiteral("Contendo"));
-        EXPECT_EQ(dialog.ComboBox1->count(), 3); // ROWID offered
+        EXPECT_EQ(dialog.cbxComparacao->currentText(), QStringLiteral("Contendo"));
+        EXPECT_EQ(dialog.cbxColuna->count(), 3); // ROWID offered
         EXPECT_FALSE(dialog.DBGrid1->isColumnHidden(0));
         EXPECT_EQ(dialog.focusWidget(), dialog.Word_Search);
         dialog.Word_Search->setText(QStringLiteral("central"));
@@ -79,7 +79,7 @@ TEST_F(OlderGenerationsTest, FirstGenerationBindsTheWordAsAParameter) {
         dialog.Word_Search->setText(QStringLiteral("ação' OR 'x'='x"));
         dialog.B_Pesquisa->click();
         EXPECT_EQ(dialog.DBGrid1->model()->rowCount(), 0);
-        dialog.RadioButton2->setChecked(true);
+        dialog.rbIniciadoPor->setChecked(true);
         dialog.Word_Search->setText(QStringLiteral("  ação "));
         QTest::keyClick(dialog.Word_Search, Qt::Key_Return);
         EXPECT_EQ(shown(dialog.DBGrid1, 0), QStringList{"2"});
@@ -105,7 +105,7 @@ TEST_F(OlderGenerationsTest, FirstGenerationTitleClicksAlternateAndABadSplitIsUn
     dialog.Query.sql() << QStringLiteral("SELECT codigo, nome FROM zelto_mat.almoxarifado")
                        << QStringLiteral("WHERE ativo = 1 AND nome IS NOT NULL");
     script([&] {
-        EXPECT_FALSE(dialog.Panel1->isVisible());
+        EXPECT_FALSE(dialog.painelPesquisa->isVisible());
         dialog.DBGrid1->horizontalHeader()->sectionClicked(1);
         EXPECT_EQ(shown(dialog.DBGrid1, 0), (QStringList{"2", "1", "5", "3"}));
         dialog.DBGrid1->horizontalHeader()->sectionClicked(1);

@@ -90,6 +90,102 @@ TEST(PesquisaCore, TheLastMarkerCountsAndTheDialogsOwnLinesNever) {
     EXPECT_EQ(afterSearch(2), AfterSearch::StayOnFirst);
 }
 
+// The first generation's title click on the statement's text, as the user
+// sorts: the head, the filter and the new order, nothing else.
+TEST(PesquisaCore, TitleClickRewritesTheWholeTextAndTogglesTheDirection) {
+    struct Case {
+        const char* name;
+        QStringList lines;
+        QString column;
+        QString expected;
+    };
+    const QString asc = QStringLiteral(" ASC /* ORDER ASC */");
+    const QString desc = QStringLiteral(" DESC /* ORDER DESC */");
+    const Case cases[] = {
+        {"no filter, no order",
+         {"select a from t"},
+         "A",
+         "select a from t\r\n order by \"A\"" + asc},
+        {"a filter on its own line",
+         {"select a from t", "where x = 1"},
+         "A",
+         "select a from t\r\n where x = 1 order by \"A\"" + asc},
+        {"capitals are found and the old order goes",
+         {"SELECT a FROM t", "WHERE b > 0", "ORDER BY 1"},
+         "Nome",
+         "SELECT a FROM t\r\n where b > 0 order by \"Nome\"" + asc},
+        {"the second click on a column sorts descending",
+         {"select a from t where x = 1 order by \"A\"" + asc},
+         "A",
+         "select a from t  where x = 1 order by \"A\"" + desc},
+        {"the third ascending again",
+         {"select a from t  where x = 1 order by \"A\"" + desc},
+         "A",
+         "select a from t   where x = 1 order by \"A\"" + asc},
+        {"another column starts ascending",
+         {"select a from t order by \"A\"" + asc},
+         "B",
+         "select a from t  order by \"B\"" + asc},
+        {"an order of exactly the quoted column is dropped",
+         {"select a from t order by \"A\""},
+         "A",
+         "select a from t "},
+        {"a double quote in the name is doubled",
+         {"select 1 from t"},
+         "a\"b",
+         "select 1 from t\r\n order by \"a\"\"b\"" + asc},
+        {"a where inside a name splits there",
+         {"SELECT codigo AS nowhere_x, nome FROM t ORDER BY 1"},
+         "NOME",
+         "SELECT codigo AS no where x, nome FROM t order by \"NOME\"" + asc},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ordenaPorTitulo(c.lines, c.column).toStdString(), c.expected.toStdString())
+            << c.name;
+}
+
+// The keys of the lookup dialogs: Enter differs between the generations only
+// by their layouts.
+TEST(PesquisaCore, KeysActAsEachGenerationsLayoutSays) {
+    const PesquisaLayout first = layoutPesquisaGlobal();
+    const PesquisaLayout later = layoutPesquisaGlobal5();
+    struct Case {
+        const char* name;
+        int key;
+        KeyFocus focus;
+        bool searchEnabled;
+        KeyAction firstGeneration;
+        KeyAction laterGenerations;
+    };
+    const Case cases[] = {
+        {"Enter in the search box", Qt::Key_Return, KeyFocus::SearchBox, true,
+         KeyAction::SearchThenGrid, KeyAction::SearchThenGrid},
+        {"keypad Enter in the search box", Qt::Key_Enter, KeyFocus::SearchBox, true,
+         KeyAction::SearchThenGrid, KeyAction::SearchThenGrid},
+        {"Enter on the panel's other controls", Qt::Key_Return, KeyFocus::SearchPanel, true,
+         KeyAction::SearchThenGrid, KeyAction::Confirm},
+        {"Enter in the grid", Qt::Key_Return, KeyFocus::Elsewhere, true, KeyAction::Confirm,
+         KeyAction::Confirm},
+        {"Esc in the search box", Qt::Key_Escape, KeyFocus::SearchBox, true, KeyAction::Cancel,
+         KeyAction::Cancel},
+        {"Esc in the grid", Qt::Key_Escape, KeyFocus::Elsewhere, false, KeyAction::Cancel,
+         KeyAction::Cancel},
+        {"F3 with the search on", Qt::Key_F3, KeyFocus::Elsewhere, true, KeyAction::Search,
+         KeyAction::Search},
+        {"F3 with the search off", Qt::Key_F3, KeyFocus::Elsewhere, false, KeyAction::Ignore,
+         KeyAction::Ignore},
+        {"a letter", Qt::Key_A, KeyFocus::SearchBox, true, KeyAction::Pass, KeyAction::Pass},
+        {"Tab", Qt::Key_Tab, KeyFocus::SearchPanel, true, KeyAction::Pass, KeyAction::Pass},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(keyAction(c.key, c.focus, c.searchEnabled, first), c.firstGeneration) << c.name;
+        for (const PesquisaLayout& layout :
+             {later, layoutPesquisaGlobal2(), layoutPesquisaGlobal5Report()})
+            EXPECT_EQ(keyAction(c.key, c.focus, c.searchEnabled, layout), c.laterGenerations)
+                << c.name;
+    }
+}
+
 class HostileWords : public lookup::test::LookupFixture {};
 
 // Whatever the user types, the statement parses and only the literal changes.

@@ -45,8 +45,8 @@ protected:
     }
     QStringList offered() {
         QStringList out;
-        for (int i = 0; i < dialog.ComboBox1->count(); ++i)
-            out << dialog.ComboBox1->itemText(i);
+        for (int i = 0; i < dialog.cbxColuna->count(); ++i)
+            out << dialog.cbxColuna->itemText(i);
         return out;
     }
     void tick(int row) {
@@ -74,8 +74,8 @@ TEST_F(PesquisaGlobal5ReportTest, TickBoxDataColumnsAndTheSituationFlag) {
         EXPECT_TRUE(dialog.cxGrid1->isColumnHidden(3)); // ATIVO
         EXPECT_EQ(dialog.cxGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString());
         EXPECT_EQ(offered(), (QStringList{"CODIGO", "NOME"}));
-        EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("NOME"));
-        EXPECT_EQ(dialog.ComboBox2->currentText(), QStringLiteral("Contendo"));
+        EXPECT_EQ(dialog.cbxColuna->currentText(), QStringLiteral("NOME"));
+        EXPECT_EQ(dialog.cbxComparacao->currentText(), QStringLiteral("Contendo"));
         // "Ativos" only at show; "Inativos" adds the inactive rows.
         EXPECT_EQ(shown(1), (QStringList{"1", "2", "3", "5"}));
         dialog.chkInativos->click();
@@ -165,8 +165,8 @@ TEST_F(PesquisaGlobal5ReportTest, TheRecordIsResetAfterEveryCall) {
     dialog.parametrosPesquisa.DefaultOperator = Variant::fromInt64(4);
     dialog.parametrosPesquisa.ResultField = Variant::fromInt64(2);
     auto result = open([&] {
-        EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("CODIGO"));
-        EXPECT_EQ(dialog.ComboBox2->currentText(), QStringLiteral("="));
+        EXPECT_EQ(dialog.cbxColuna->currentText(), QStringLiteral("CODIGO"));
+        EXPECT_EQ(dialog.cbxComparacao->currentText(), QStringLiteral("="));
         dialog.reject();
     });
     EXPECT_FALSE(result.has_value());
@@ -184,8 +184,8 @@ TEST_F(PesquisaGlobal5ReportTest, TheRecordIsResetAfterEveryCall) {
     result = openAsSet([&] {
         EXPECT_FALSE(dialog.pnlMultiplasSelecao->isVisible());
         EXPECT_FALSE(dialog.pnlAtivo->isVisible());
-        EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("NOME"));
-        EXPECT_EQ(dialog.ComboBox2->currentText(), QStringLiteral("Contendo"));
+        EXPECT_EQ(dialog.cbxColuna->currentText(), QStringLiteral("NOME"));
+        EXPECT_EQ(dialog.cbxComparacao->currentText(), QStringLiteral("Contendo"));
         dialog.cxGrid1->setCurrentIndex(dialog.cxGrid1->model()->index(1, 0));
         dialog.B_OK->trigger();
     });

@@ -155,11 +155,11 @@ TEST_F(PesquisaGlobal5Test, RowIdIsHiddenButCountedByTheDefaultField) {
             EXPECT_TRUE(dialog.DBGrid1->isColumnHidden(0));
             EXPECT_FALSE(dialog.DBGrid1->isColumnHidden(2));
             QStringList offered;
-            for (int i = 0; i < dialog.ComboBox1->count(); ++i)
-                offered << dialog.ComboBox1->itemText(i);
+            for (int i = 0; i < dialog.cbxColuna->count(); ++i)
+                offered << dialog.cbxColuna->itemText(i);
             EXPECT_EQ(offered, (QStringList{"CODIGO", "NOME"}));
-            EXPECT_EQ(dialog.ComboBox1->currentText(), QStringLiteral("NOME"));
-            EXPECT_EQ(dialog.ComboBox2->currentText(), QStringLiteral("Iniciado"));
+            EXPECT_EQ(dialog.cbxColuna->currentText(), QStringLiteral("NOME"));
+            EXPECT_EQ(dialog.cbxComparacao->currentText(), QStringLiteral("Iniciado"));
             dialog.reject();
         },
         pgStyle::pgWordSearch, sql, 3, 1, QString());
@@ -167,7 +167,7 @@ TEST_F(PesquisaGlobal5Test, RowIdIsHiddenButCountedByTheDefaultField) {
     for (int field : {1, 9}) {
         open(
             [&] {
-                EXPECT_EQ(dialog.ComboBox1->currentIndex(), -1);
+                EXPECT_EQ(dialog.cbxColuna->currentIndex(), -1);
                 dialog.reject();
             },
             pgStyle::pgWordSearch, sql, field, 1, QString());
@@ -178,7 +178,7 @@ TEST_F(PesquisaGlobal5Test, KeysMenusAndTheSinglePlainStyle) {
     // Plain style: no panel, F3 does nothing, the grid has the focus; Enter confirms.
     Variant v = open(
         [&] {
-            EXPECT_FALSE(dialog.Panel1->isVisibleTo(&dialog));
+            EXPECT_FALSE(dialog.painelPesquisa->isVisibleTo(&dialog));
             EXPECT_FALSE(dialog.B_Localiza->isVisible());
             EXPECT_EQ(dialog.focusWidget(), dialog.DBGrid1);
             QTest::keyClick(dialog.DBGrid1, Qt::Key_F3);
@@ -217,13 +217,13 @@ TEST_F(PesquisaGlobal5Test, KeysMenusAndTheSinglePlainStyle) {
 
 TEST_F(PesquisaGlobal5Test, AFailingSearchReachesTheHookAndTheNextStartsClean) {
     Variant v = open([&] {
-        dialog.ComboBox1->setCurrentIndex(-1); // no column chosen
+        dialog.cbxColuna->setCurrentIndex(-1); // no column chosen
         search(QStringLiteral("x"));
         EXPECT_EQ(errors.size(), 1);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_EQ(dialog.DBGrid1->model()->rowCount(), 0);
-        dialog.ComboBox1->setCurrentIndex(1);
+        dialog.cbxColuna->setCurrentIndex(1);
         search(QStringLiteral("sul"));
     });
     EXPECT_EQ(v.toInt64(), 5);
