@@ -36,8 +36,8 @@ const QString kSaldoAnterior = QStringLiteral("SALDO ANTERIOR"); // the bank sta
 // amounts in the balance sheet's format, right-aligned.
 class DetalhesModel : public forms::QueryTableModel {
 public:
-    DetalhesModel(db::Query* q, QLocale locale, QObject* parent)
-        : forms::QueryTableModel(q, parent), locale_(std::move(locale)),
+    DetalhesModel(db::Query* q, const QLocale& locale, QObject* parent)
+        : forms::QueryTableModel(q, parent), locale_(locale),
           formato_(QString::fromLatin1(BalancoLayout::kAmountFormat)) {}
 
     QVariant data(const QModelIndex& index, int role) const override {

@@ -30,7 +30,7 @@ QPixmap picture(const QString& resource, QSize size) {
     return QIcon(resource).pixmap(size);
 }
 
-bool isSilentAbort(std::exception_ptr error) {
+bool isSilentAbort(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const ui::Abort&) {
@@ -195,7 +195,7 @@ void TF_Erro::Copiarinformaestcnicas1Click() {
     QGuiApplication::clipboard()->setText(informacoesTecnicas());
 }
 
-void TF_Erro::Translate(QObject* /*Sender*/, std::exception_ptr E) {
+void TF_Erro::Translate(QObject* /*Sender*/, const std::exception_ptr& E) {
     if (!E || isSilentAbort(E))
         return;
     // A second error while this one is being shown (it can arrive through the
@@ -218,7 +218,7 @@ void TF_Erro::drainPending() {
     }
 }
 
-void TF_Erro::handle(std::exception_ptr error) {
+void TF_Erro::handle(const std::exception_ptr& error) {
     try {
         const QString raw = ui::exceptionText(error);
         if (!isOnlineAccounting(raw)) {

@@ -34,7 +34,7 @@ public:
 
     // The module's exception handler. Never throws. An error that arrives while
     // this dialog is on the screen waits and is shown after it is closed.
-    void Translate(QObject* Sender, std::exception_ptr E);
+    void Translate(QObject* Sender, const std::exception_ptr& E);
 
     void SpeedButton1Click();
     void Copiarinformaestcnicas1Click();
@@ -55,7 +55,7 @@ protected:
 private:
     // The texts in the module's language; again at every language change.
     void retranslateUi();
-    void handle(std::exception_ptr error);
+    void handle(const std::exception_ptr& error);
     void drainPending();
     void showMessage(const QString& raw);
     QString translateMessage(const QString& raw);

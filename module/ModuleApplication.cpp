@@ -53,7 +53,7 @@ void ModuleApplication::start() {
     errors::F_Erro = new errors::TF_Erro();
     owned_.emplace_back(errors::F_Erro);
     // After LibExit the dialog is gone; an error then gets the plain box.
-    setErrorDialogHook([](std::exception_ptr error) {
+    setErrorDialogHook([](const std::exception_ptr& error) {
         if (errors::F_Erro)
             errors::F_Erro->Translate(nullptr, error);
         else

@@ -11,6 +11,7 @@
 #include "Schema.h"
 
 #include <map>
+#include <utility>
 
 namespace zelto::server {
 
@@ -296,7 +297,7 @@ private:
         ++movimentosEstoque_;
         w_.rows("zelto_mat__movimento_estoque", "estoque")
             .row({movimentosEstoque_, empresa, almoxarifado, material, data, std::string(1, tipo),
-                  quantidade, custo,
+                  quantidade, std::move(custo),
                   (tipo == 'E' ? "NF " : "REQ ") + std::to_string(1000 + movimentosEstoque_)});
     }
 
@@ -321,8 +322,9 @@ private:
                  " codigo_cliente, id_especie_cobranca, sequencial_especie_titulo, codigo_empenho,"
                  " data_emissao, data_vencimento, valor, codigo_indice, valor_fechamento_cambio",
                  "titulos a receber")
-            .row({id, empresa, empresa, origem, std::to_string(10000 + id) + "/1", cliente,
-                  cobranca, especie, empenho, emissao, emissao + 30, valor, indice, cambio});
+            .row({id, empresa, empresa, origem, std::to_string(10000 + id) + "/1",
+                  std::move(cliente), std::move(cobranca), std::move(especie), std::move(empenho),
+                  emissao, emissao + 30, valor, std::move(indice), std::move(cambio)});
         return id;
     }
 
@@ -355,8 +357,8 @@ private:
                  "data_vencimento, valor,"
                  " codigo_indice, valor_fechamento_cambio",
                  "titulos a pagar")
-            .row({id, empresa, empresa, origem, "A", std::to_string(20000 + id), fornecedor, nota,
-                  emissao, emissao + 28, valor, codes::kReal, 0.0});
+            .row({id, empresa, empresa, origem, "A", std::to_string(20000 + id), fornecedor,
+                  std::move(nota), emissao, emissao + 28, valor, codes::kReal, 0.0});
         return id;
     }
 
@@ -498,7 +500,7 @@ private:
 
     long long adiantamento(int empresa, long long fornecedor, double data, double valor,
                            Value nota = Value()) {
-        const long long tp = tituloPagar(empresa, "A", fornecedor, data, valor, nota);
+        const long long tp = tituloPagar(empresa, "A", fornecedor, data, valor, std::move(nota));
         pagar(tp, data, valor, empresa == 3 ? 9 : (empresa == 2 ? 6 : 1), true);
         const long long af = ++adiantamentos_;
         w_.table("zelto_fin__adiantamento_fornecedor",
@@ -584,7 +586,8 @@ private:
                      "valor,"
                      " data_identificacao, data_devolucao",
                      "creditos")
-                .row({id, mov, cliente, tipo, valor, identificacao, devolucao});
+                .row({id, mov, std::move(cliente), tipo, valor, std::move(identificacao),
+                      std::move(devolucao)});
             return mov;
         };
         // Customer advances: one waiting for its order, one partly used by a cheque.

@@ -16,6 +16,12 @@ using namespace demo;
 
 namespace {
 
+// The generator draws amounts in whole cents (integer shares of them on purpose, so a
+// seed gives the same database everywhere); the tables take them as the suite's amount.
+double emReais(long long centavos) {
+    return static_cast<double>(centavos) / 100.0;
+}
+
 struct Counts {
     long long empresas, contas, agencias, clientes, titulosReceber, boletins, almoxarifados,
         familias, materiais, produtos, estoques, fornecedores, titulosPagar, adiantamentos,
@@ -336,8 +342,7 @@ private:
             const long long material = p <= c_.materiais ? p : 1 + r_.below(c_.materiais);
             w_.rows("zelto_ven__produto", "estoque")
                 .row({p, material, "PRODUTO " + std::to_string(p),
-                      static_cast<double>(custoBase[static_cast<size_t>(material)] * 16 / 10) /
-                          100.0});
+                      emReais(custoBase[static_cast<size_t>(material)] * 16 / 10)});
         }
         // Each location stocks its share of the materials, each with five movements.
         const long long porAlmoxarifado =
@@ -366,9 +371,7 @@ private:
                     saldo += entrada ? quantidade : -quantidade;
                     const long long base = custoBase[static_cast<size_t>(m)];
                     const Value custo =
-                        entrada
-                            ? Value(static_cast<double>(base * r_.between(90, 110) / 100) / 100.0)
-                            : Value();
+                        entrada ? Value(emReais(base * r_.between(90, 110) / 100)) : Value();
                     w_.rows("zelto_mat__movimento_estoque", "movimentos de estoque")
                         .row({++movimento, empresa, a, m, data, entrada ? "E" : "S", quantidade,
                               custo, (entrada ? "NF " : "REQ ") + std::to_string(movimento)});
@@ -434,8 +437,7 @@ private:
             if (pago)
                 transacao(id, pagamento, valor);
             else if (how < 78 && pagamento <= last_)
-                transacao(id, pagamento,
-                          static_cast<double>(centavos * r_.between(10, 90) / 100) / 100.0);
+                transacao(id, pagamento, emReais(centavos * r_.between(10, 90) / 100));
             // Cost allocation: one row, or two splitting the value.
             const long long empenho =
                 *origem == 'N' ? (r_.chance(0.85) ? codes::kEmpenhoFornecedores : r_.pick(diversos))
@@ -475,7 +477,7 @@ private:
             if (forma == 4)
                 nota =
                     notaEntrada(empresa, fornecedor, pago + static_cast<double>(r_.between(5, 60)),
-                                static_cast<double>(centavos * r_.between(50, 150) / 100) / 100.0);
+                                emReais(centavos * r_.between(50, 150) / 100));
             const long long tp = tituloPagar(empresa, "A", r_.chance(0.02) ? "R" : "A", fornecedor,
                                              nota, emissao, pago, valor, codes::kReal, 0.0);
             transacao(tp, pago, valor);
@@ -511,7 +513,7 @@ private:
                                                      static_cast<double>(parte) / 100.0);
                     w_.rows("zelto_mat__vencimentos_nota", "adiantamentos")
                         .row({ne, ne, tp, depois + 30, static_cast<double>(parte) / 100.0,
-                              static_cast<double>(parte / notas) / 100.0});
+                              emReais(parte / notas)});
                 }
                 break;
             }

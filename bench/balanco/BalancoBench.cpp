@@ -231,6 +231,7 @@ int uso() {
 
 } // namespace
 
+// NOLINTNEXTLINE(bugprone-exception-escape): a benchmark may end on an unexpected exception
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -56,6 +56,7 @@ const char* const kSeeds[] = {
     "select greatest(1, 2, 3), least('b', 'a') from dual",
     "select trunc(sysdate), round(2.567, 2), trunc(2.567, 1) from dual",
     "select add_months(to_date('31/01/2025','dd/mm/yyyy'), 1) from dual",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement on two lines
     "select last_day(date '2024-02-10'), months_between(date '2025-03-31', date '2025-01-31') "
     "from dual",
     "select substr('abcdef', 2, 3), instr('abcabc', 'c', 1, 2), length('ação') from dual",
@@ -193,6 +194,7 @@ const char* const kWords[] = {
     "--",
     "/*",
     ";",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement on two lines
     "(select 1 "
     "from dual)",
 };

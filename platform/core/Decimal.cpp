@@ -488,7 +488,7 @@ void Decimal::digits(int places, QString* integerPart, QString* fractionPart) co
             all.append(std::size_t(r.exponent_), '0');
         all.append(std::size_t(places), '0');
     } else {
-        all.append(std::size_t(places + r.exponent_), '0'); // pad to `places` decimals
+        all.append(std::size_t(qint64(places) + r.exponent_), '0'); // pad to `places` decimals
     }
     if (all.size() < std::size_t(places) + 1)
         all.insert(all.begin(), std::size_t(places) + 1 - all.size(), '0');

@@ -33,11 +33,12 @@ QString oneLine(const QString& text, int maxLength) {
         }
         const QChar c = text[i];
         const char16_t u = c.unicode();
-        if (u == u'\n' && QStringView(text).mid(i + 1).startsWith(QLatin1String("ORA-")))
-            out += c; // the next error of a server's error stack
-        else if (u == u'\n')
-            out += QLatin1String("\\n");
-        else if (u == u'\r')
+        if (u == u'\n') {
+            if (QStringView(text).mid(i + 1).startsWith(QLatin1String("ORA-")))
+                out += c; // the next error of a server's error stack
+            else
+                out += QLatin1String("\\n");
+        } else if (u == u'\r')
             out += QLatin1String("\\r");
         else if (u == u'\t')
             out += QLatin1String("\\t");

@@ -94,7 +94,9 @@ public:
 private:
     using Data = std::variant<std::monostate, bool, qint64, quint64, double, QString, QByteArray,
                               std::shared_ptr<std::vector<Variant>>, std::shared_ptr<Variant>>;
-    Variant(VarType t, Data d) : type_(t), data_(std::move(d)) {}
+    // The value is built in place: moving a whole std::variant in here made GCC's
+    // sanitizer builds warn (-Wmaybe-uninitialized) about its inactive members.
+    template <class T> Variant(VarType t, T&& v) : type_(t), data_(std::forward<T>(v)) {}
 
     VarType type_ = VarType::Empty;
     Data data_;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+#include <array>
 
 namespace zelto::report {
 
@@ -46,7 +47,7 @@ private:
     QString formatSection(const Section& s, const Decimal& absRounded, const QLocale& l) const;
 
     QString mask_;
-    Section sections_[3];
+    std::array<Section, 3> sections_;
     int sectionCount_ = 0;
 };
 

@@ -71,7 +71,7 @@ const PageRenderer::Layout& PageRenderer::layout(int font, const QString& text) 
             l.glyphs.clear();
         }
     }
-    return *layouts_.insert(key, std::move(l));
+    return *layouts_.insert(key, l);
 }
 
 void PageRenderer::paint(QPainter& painter, const Page& page, double k, QPointF origin) const {

@@ -23,7 +23,7 @@ void resetExceptionHook() {
     hook() = nullptr;
 }
 
-QString exceptionText(std::exception_ptr error) {
+QString exceptionText(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const db::DatabaseError& e) {
@@ -35,7 +35,7 @@ QString exceptionText(std::exception_ptr error) {
     }
 }
 
-void handleException(std::exception_ptr error) {
+void handleException(const std::exception_ptr& error) {
     try {
         std::rethrow_exception(error);
     } catch (const Abort&) {

@@ -14,10 +14,10 @@ using ExceptionHook = std::function<void(std::exception_ptr)>;
 // The hook in force; until one is installed, a plain error box with the text.
 void setExceptionHook(ExceptionHook hook);
 void resetExceptionHook();
-void handleException(std::exception_ptr error);
+void handleException(const std::exception_ptr& error);
 
 // The readable text of an exception (the server's text for database errors).
-QString exceptionText(std::exception_ptr error);
+QString exceptionText(const std::exception_ptr& error);
 
 template <typename F> void guarded(F&& action) {
     try {

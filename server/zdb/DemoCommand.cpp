@@ -55,7 +55,7 @@ int runDemo(const QStringList& arguments) {
     QString path;
     server::DemoOptions options;
     for (int i = 2; i < arguments.size(); ++i) {
-        const QString a = arguments[i];
+        const QString& a = arguments[i];
         const bool hasValue = i + 1 < arguments.size();
         bool ok = true;
         if (a == QLatin1String("--db") && hasValue) {

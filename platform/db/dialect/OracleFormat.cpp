@@ -151,7 +151,7 @@ std::optional<QString> formatDate(DateTime dt, const QString& fmtIn) {
     const QDate d = q.date();
     const QTime t = q.time();
     QString out;
-    const QString fmt = fmtIn;
+    const QString& fmt = fmtIn;
     bool fm = false;
     int i = 0;
     while (i < fmt.size()) {

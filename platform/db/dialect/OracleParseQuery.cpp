@@ -164,7 +164,7 @@ QString Parser::optionalAlias() {
     }
     if (peek().type == Tok::Quoted ||
         (peek().type == Tok::Ident && !isReservedWord(peek().text.toUpper()))) {
-        const QString alias = peek().type == Tok::Quoted ? peek().text : peek().text.toLower();
+        QString alias = peek().type == Tok::Quoted ? peek().text : peek().text.toLower();
         ++pos_;
         return alias;
     }
