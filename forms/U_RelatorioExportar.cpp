@@ -231,13 +231,12 @@ void TF_Print_Form5::exportar_pdf(report::Report* ppRelatorio, const QString& ca
     ppRelatorio->setShowPrintDialog(false);
     {
         ui::BusyCursor busy;
-        // The engine's errors reach the exception dialog; a half-written
-        // document never takes the asked name.
-        gravaNoLugar(caminho, [&](const QString& arquivo) {
-            const report::PdfResult r = report::PdfDevice::write(*ppRelatorio, arquivo);
-            if (!r.ok)
-                throw std::runtime_error(r.error.toStdString());
-        });
+        // The engine's errors reach the exception dialog; the device writes
+        // under a temporary name, so a half-written document never takes the
+        // asked name.
+        const report::PdfResult r = report::PdfDevice::write(*ppRelatorio, caminho);
+        if (!r.ok)
+            throw std::runtime_error(r.error.toStdString());
     }
     ui::dialogs().message(owner, ui::MessageKind::Information, QString(), kExportado);
 }
