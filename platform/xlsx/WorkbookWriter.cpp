@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <xlsxwriter.h>
 
@@ -243,11 +244,18 @@ void WorkbookWriter::commit() {
         throw std::logic_error("workbook already closed");
     lxw_workbook* wb = workbook_;
     workbook_ = nullptr; // workbook_close frees it, whatever it answers
+    errno = 0;
     const lxw_error e = workbook_close(wb);
+    const int system = errno;
     if (e != LXW_NO_ERROR) {
         discard();
-        throw XlsxError(
-            QStringLiteral("Não foi possível gravar \"%1\": %2").arg(path_, libraryText(e)));
+        // A full disk or a refused write reaches here as a zip error; the
+        // system's error number still says what happened, in the user's words.
+        const bool disk = system == ENOSPC || system == EDQUOT || system == EFBIG ||
+                          system == EIO || system == EACCES || system == EPERM || system == EROFS;
+        throw XlsxError(QStringLiteral("Não foi possível gravar \"%1\": %2%3")
+                            .arg(path_, disk ? systemErrorText(system) : libraryText(e),
+                                 disk ? QStringLiteral(".") : QString()));
     }
 
     try {
