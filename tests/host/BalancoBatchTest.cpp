@@ -1,7 +1,9 @@
 // zelto-balanco as a night job runs it, on the hand-made demo database: the
 // outputs a user reads (PDF text, CSV lines) and every way it refuses to run.
-#include "tests/platform/core/ScratchFiles.h"
+#include "balanco/LinhasBalanco.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/ScratchFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,16 +95,6 @@ protected:
         return QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     }
 
-    static QStringList pdfLines(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
-        QStringList lines;
-        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-            if (!l.simplified().isEmpty())
-                lines << l.simplified();
-        return lines;
-    }
     // CSV rows as lists of fields (the lines have no quoted commas but the
     // texts may be quoted).
     static std::vector<QStringList> csv(const QString& file) {
@@ -156,10 +148,7 @@ TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsPdfAndItsLinesAsCsv) {
 
     const auto rows = csv(path("linhas.csv"));
     ASSERT_GT(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (QStringList{"CODIGO_GRANDE_GRUPO", "DESCRICAO_GRANDE_GRUPO", "CODIGO_GRUPO",
-                                    "DESCRICAO_GRUPO", "ORIGEM", "CODIGO_SUBGRUPO",
-                                    "DESCRICAO_SUBGRUPO", "DETALHES_1", "DETALHES_2", "SALDO",
-                                    "SALDO_COMPUTADO", "ROWCONTROL_COUNT", "ROWCONTROL_NUM"}));
+    EXPECT_EQ(rows[0], zelto::balanco::colunasLinhas());
     double resultado = 0;
     QStringList estoques;
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -171,7 +160,7 @@ TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsPdfAndItsLinesAsCsv) {
     estoques.sort();
     EXPECT_EQ(estoques, (QStringList{"1", "2"}));
 
-    const QStringList lines = pdfLines(path("balanco.pdf"));
+    const QStringList lines = zelto::test::pdfLines(path("balanco.pdf"));
     const QString all = lines.join(u'\n');
     EXPECT_TRUE(all.contains(QStringLiteral("Balanço Patrimonial")));
     EXPECT_TRUE(all.contains(QStringLiteral("Empresa: ( 01) Comércio de Alimentos Boa Safra Ltda")))
@@ -610,8 +599,9 @@ TEST_F(BalancoBatchTest, ASymbolicLinkIsWrittenThroughAndStaysALink) {
     EXPECT_EQ(zelto::test::kindOf(path("ultimo.pdf")), QStringLiteral("link"));
     EXPECT_TRUE(zelto::test::contentOf(path("relatorios/dezembro.pdf")).startsWith("%PDF-"));
     EXPECT_EQ(zelto::test::modeOf(path("relatorios/dezembro.pdf")), 0640);
-    EXPECT_TRUE(
-        pdfLines(path("ultimo.pdf")).join(u'\n').contains(QStringLiteral("Balanço Patrimonial")));
+    EXPECT_TRUE(zelto::test::pdfLines(path("ultimo.pdf"))
+                    .join(u'\n')
+                    .contains(QStringLiteral("Balanço Patrimonial")));
     EXPECT_EQ(zelto::test::allEntries(path("relatorios")), QStringList{"dezembro.pdf"});
 }
 

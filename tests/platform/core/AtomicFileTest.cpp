@@ -2,7 +2,7 @@
 // on the disk (content, permissions), what it refuses to replace, and that a
 // failure leaves the folder as it was.
 #include "platform/core/AtomicFile.h"
-#include "tests/platform/core/ScratchFiles.h"
+#include "tests/support/ScratchFiles.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
