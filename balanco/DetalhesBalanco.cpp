@@ -1,10 +1,10 @@
 #include "DetalhesBalanco.h"
 
+#include "platform/core/AtomicFile.h"
 #include "platform/core/Decimal.h"
 #include "platform/xlsx/WorkbookWriter.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <QDate>
 
@@ -178,9 +178,7 @@ QStringList colunasDetalhes() {
 }
 
 qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino) {
-    QSaveFile f(destino);
-    if (!f.open(QIODevice::WriteOnly))
-        throw std::runtime_error(f.errorString().toStdString());
+    AtomicFile f(destino);
     // Rows go out in blocks of about a megabyte: half a million documents
     // cost the reading, not the writing.
     QByteArray bloco;
@@ -188,7 +186,7 @@ qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino)
     auto grava = [&](bool fim) {
         if ((fim || bloco.size() >= (1 << 20)) && !bloco.isEmpty()) {
             if (f.write(bloco) != bloco.size())
-                throw std::runtime_error(f.errorString().toStdString());
+                f.commit(); // throws the reason and drops the temporary file
             bloco.clear();
         }
     };
@@ -220,8 +218,7 @@ qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino)
         q.close();
     }
     grava(true);
-    if (!f.commit())
-        throw std::runtime_error(f.errorString().toStdString());
+    f.commit();
     return linhas;
 }
 

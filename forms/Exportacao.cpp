@@ -81,13 +81,12 @@ void exportaPdf(QWidget* dono, report::Report* ppRelatorio, const QString& camin
     ppRelatorio->setShowPrintDialog(false);
     {
         ui::BusyCursor busy;
-        // The engine's errors reach the exception dialog; a half-written
-        // document never takes the asked name.
-        gravaNoLugar(caminho, [&](const QString& arquivo) {
-            const report::PdfResult r = report::PdfDevice::write(*ppRelatorio, arquivo);
-            if (!r.ok)
-                throw std::runtime_error(r.error.toStdString());
-        });
+        // The engine's errors reach the exception dialog; the device writes
+        // under a temporary name, so a half-written document never takes the
+        // asked name.
+        const report::PdfResult r = report::PdfDevice::write(*ppRelatorio, caminho);
+        if (!r.ok)
+            throw std::runtime_error(r.error.toStdString());
     }
     ui::dialogs().message(dono, ui::MessageKind::Information, QString(), kExportado);
 }

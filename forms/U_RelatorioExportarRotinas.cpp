@@ -5,14 +5,9 @@
 #include "platform/xlsx/WorkbookWriter.h"
 
 #include <QDate>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
-#include <sys/stat.h>
 #include <vector>
 
 namespace zelto::forms {
@@ -86,15 +81,6 @@ std::optional<DateTime> leData(const QString& texto) {
             return std::nullopt;
     }
     return DateTime::fromYmdHms(data.year(), data.month(), data.day(), hh, mi, ss);
-}
-
-mode_t permissoesPara(const QString& caminho) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(caminho).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 } // namespace
@@ -188,38 +174,6 @@ qint64 escrevePlanilhaAutomacao(db::Query& Q_Registro, const QString& caminho,
             folha.setColumnWidth(k, larguras[std::size_t(k)]);
     planilha.commit();
     return r - 1;
-}
-
-void gravaNoLugar(const QString& caminho, const std::function<void(const QString&)>& write) {
-    const QFileInfo alvo(caminho);
-    if (alvo.isDir())
-        throw std::runtime_error(QStringLiteral("O caminho \"%1\" é uma pasta, não um arquivo.")
-                                     .arg(caminho)
-                                     .toStdString());
-    const QString pasta = alvo.absolutePath();
-    if (!QFileInfo(pasta).isDir())
-        throw std::runtime_error(
-            QStringLiteral("A pasta \"%1\" não existe.").arg(pasta).toStdString());
-    QTemporaryFile temp(pasta + QStringLiteral("/.") + alvo.fileName().left(200) +
-                        QStringLiteral(".XXXXXX.part"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        throw std::runtime_error(QStringLiteral("Não foi possível gravar na pasta \"%1\": %2")
-                                     .arg(pasta, temp.errorString())
-                                     .toStdString());
-    const QString tempName = temp.fileName();
-    temp.close();
-    try {
-        write(tempName);
-        if (::chmod(QFile::encodeName(tempName).constData(), permissoesPara(caminho)) != 0 ||
-            std::rename(QFile::encodeName(tempName).constData(),
-                        QFile::encodeName(caminho).constData()) != 0)
-            throw std::runtime_error(
-                QStringLiteral("Não foi possível gravar \"%1\".").arg(caminho).toStdString());
-    } catch (...) {
-        QFile::remove(tempName);
-        throw;
-    }
 }
 
 } // namespace zelto::forms

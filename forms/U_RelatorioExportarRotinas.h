@@ -6,7 +6,6 @@
 #include "platform/db/Variant.h"
 
 #include <QString>
-#include <functional>
 
 namespace zelto::db {
 class Field;
@@ -43,10 +42,5 @@ ValorPlanilha leValorPlanilha(const QString& texto);
 // on any failure, and then nothing is written under `caminho`.
 qint64 escrevePlanilhaAutomacao(db::Query& Q_Registro, const QString& caminho,
                                 int NumeroTotalColunas);
-
-// Where an export that fails half-way must not leave half a file: the PDF is
-// written under a temporary name beside `caminho` and moved into place whole.
-// `write` writes the file it is given and throws on failure.
-void gravaNoLugar(const QString& caminho, const std::function<void(const QString&)>& write);
 
 } // namespace zelto::forms

@@ -2,6 +2,8 @@
 
 #include "platform/xlsx/WorkbookWriter.h"
 
+#include "platform/core/AtomicFile.h"
+
 #include "balanco/DetalhesBalanco.h"
 #include "balanco/RelatorioBalanco.h"
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
@@ -18,11 +20,10 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
-#include <QTemporaryFile>
 #include <QTextStream>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelto::host {
@@ -76,41 +77,10 @@ QString mensagemLegivel(const db::DatabaseError& e) {
     }
 }
 
-// A file written under a temporary name beside the asked one, moved into
-// place only once complete: a failure never leaves half a file under the name.
-class ArquivoTemporario {
-public:
-    explicit ArquivoTemporario(const QString& destino) : destino_(destino) {
-        const QFileInfo info(destino);
-        temp_.setFileTemplate(
-            info.absoluteDir().filePath(info.fileName() + QStringLiteral(".XXXXXX.part")));
-    }
-    bool abre() {
-        if (!temp_.open())
-            return false;
-        temp_.close();
-        return true;
-    }
-    QString caminho() const { return temp_.fileName(); }
-    bool conclui() {
-        if (::rename(QFile::encodeName(temp_.fileName()).constData(),
-                     QFile::encodeName(destino_).constData()) != 0)
-            return false;
-        temp_.setAutoRemove(false);
-        return true;
-    }
-
-private:
-    QString destino_;
-    QTemporaryFile temp_;
-};
-
-bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
-    QSaveFile f(destino);
-    if (!f.open(QIODevice::WriteOnly)) {
-        falha = f.errorString();
-        return false;
-    }
+// The lines as CSV, in an AtomicFile: the asked name gets the whole file or
+// nothing. Throws FileWriteError with the reason.
+void escreveCsv(db::Query& q, const QString& destino) {
+    AtomicFile f(destino);
     QTextStream out(&f);
     out.setEncoding(QStringConverter::Utf8);
     for (int c = 0; c < q.fieldCount(); ++c)
@@ -123,11 +93,59 @@ bool escreveCsv(db::Query& q, const QString& destino, QString& falha) {
         out << "\n";
     }
     out.flush();
-    if (!f.commit()) {
-        falha = f.errorString();
-        return false;
+    f.commit();
+}
+
+// The message of a failed output: the writer's own when it already names the
+// file, else the reason after the file's name.
+QString falhaAoGravar(const QString& arquivo, const QString& motivo) {
+    const QString inicio = QStringLiteral("Não foi possível gravar \"%1\"").arg(arquivo);
+    if (motivo.startsWith(QStringLiteral("Não foi possível gravar")) ||
+        motivo.startsWith(QStringLiteral("O caminho ")) ||
+        motivo.startsWith(QStringLiteral("A pasta ")))
+        return motivo;
+    return motivo.isEmpty() ? inicio + QLatin1Char('.') : inicio + QStringLiteral(": ") + motivo;
+}
+
+// An output written by this run, known by the file it became, so that a run
+// failing later removes it and nothing a user could take for a finished
+// report is left; a file that something else has since put there stays.
+struct SaidaGravada {
+    QByteArray caminho;
+    dev_t dispositivo = 0;
+    ino_t numero = 0;
+};
+
+std::optional<SaidaGravada> gravada(const QString& arquivo) {
+    SaidaGravada g;
+    g.caminho = QFile::encodeName(AtomicFile::resolve(arquivo));
+    struct stat st {};
+    if (g.caminho.isEmpty() || ::stat(g.caminho.constData(), &st) != 0)
+        return std::nullopt;
+    g.dispositivo = st.st_dev;
+    g.numero = st.st_ino;
+    return g;
+}
+
+void removeGravadas(std::vector<SaidaGravada>& gravadas) {
+    for (const SaidaGravada& g : gravadas) {
+        struct stat st {};
+        if (::stat(g.caminho.constData(), &st) == 0 && st.st_dev == g.dispositivo &&
+            st.st_ino == g.numero)
+            ::unlink(g.caminho.constData());
     }
-    return true;
+    gravadas.clear();
+}
+
+// Two outputs are the same file when their paths reach one file, through
+// links or other spellings of the folder.
+QString mesmoArquivo(const QString& caminho) {
+    QString alvo = AtomicFile::resolve(caminho);
+    if (alvo.isEmpty())
+        alvo = QFileInfo(caminho).absoluteFilePath();
+    const QFileInfo info(alvo);
+    const QString pasta = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (pasta.isEmpty() ? info.absolutePath() : pasta) + QLatin1Char('/') + info.fileName();
 }
 
 // The razao_social of a company list's row with the key; nullopt when the
@@ -154,6 +172,7 @@ QString usoBalanco() {
 
 std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QString& falha) {
     ArgumentosBalanco a;
+    std::vector<QString> opcoesDeSaida; // beside a.saidas: the option that named each
     bool empresa = false, empresaLocal = false, periodo = false, base = false, almox = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& op = args[i];
@@ -193,7 +212,16 @@ std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QS
             QString t;
             if (!valor(t))
                 return false;
+            const QString chave = mesmoArquivo(t);
+            for (std::size_t k = 0; k < a.saidas.size(); ++k)
+                if (mesmoArquivo(a.saidas[k].arquivo) == chave) {
+                    falha = QStringLiteral("o arquivo %1 foi informado para duas saídas (%2 e "
+                                           "%3); cada saída precisa do seu")
+                                .arg(t, opcoesDeSaida[k], op);
+                    return false;
+                }
             a.saidas.push_back({tipo, t});
+            opcoesDeSaida.push_back(op);
             return true;
         };
         bool ok = true;
@@ -275,7 +303,20 @@ int executaBalanco(const QStringList& args) {
                      .arg(s.arquivo, QDir::toNativeSeparators(pasta)));
             return 1;
         }
+        // A device, FIFO, socket or folder is never replaced by a file.
+        try {
+            AtomicFile::checkTarget(s.arquivo);
+        } catch (const FileWriteError& e) {
+            erro(e.text());
+            return 1;
+        }
     }
+    // What a killed run of an output left behind goes before this one writes.
+    for (const SaidaBalanco& s : a.saidas)
+        for (const QString& resto : AtomicFile::removeAbandoned(s.arquivo))
+            erro(QStringLiteral("Removido \"%1\", deixado por uma execução interrompida.")
+                     .arg(QDir::toNativeSeparators(resto)));
+
     std::unique_ptr<db::Connection> sessao;
     try {
         // No prompt: a night run has nobody to answer it.
@@ -293,6 +334,7 @@ int executaBalanco(const QStringList& args) {
     db::Database database(QStringLiteral("Data_Base"));
     database.attach(sessao.get());
 
+    std::vector<SaidaGravada> gravadas;
     try {
         using Form = balanco::TF_RBalancoPatrimonialFinanceiro;
         // The form's two lists: only companies the user may see can be chosen.
@@ -347,64 +389,61 @@ int executaBalanco(const QStringList& args) {
                   true);
 
         for (const SaidaBalanco& s : a.saidas) {
-            QString motivo;
-            bool ok = false;
-            if (s.tipo == SaidaBalanco::Tipo::Pdf) {
-                ArquivoTemporario tmp(s.arquivo);
-                if (tmp.abre()) {
+            QString falha;
+            try {
+                if (s.tipo == SaidaBalanco::Tipo::Pdf) {
                     const auto r = relatorio.imprimePdf(
-                        tmp.caminho(), QDateTime::currentDateTime(), [&](int pagina) {
+                        s.arquivo, QDateTime::currentDateTime(), [&](int pagina) {
                             progresso(QStringLiteral("%1: página %2").arg(s.arquivo).arg(pagina));
                         });
                     progresso(QStringLiteral("%1: %2 páginas").arg(s.arquivo).arg(r.pages), true);
-                    ok = r.ok && tmp.conclui();
-                    motivo = r.error;
-                }
-            } else if (s.tipo == SaidaBalanco::Tipo::Csv) {
-                ok = escreveCsv(relatorio.Qr_Relatorio(), s.arquivo, motivo);
-            } else if (s.tipo == SaidaBalanco::Tipo::Detalhes ||
-                       s.tipo == SaidaBalanco::Tipo::DetalhesXlsx) {
-                // The documents behind every line, with the run's filters and IN-list.
-                try {
+                    if (!r.ok)
+                        falha = falhaAoGravar(s.arquivo, r.error);
+                } else if (s.tipo == SaidaBalanco::Tipo::Csv) {
+                    escreveCsv(relatorio.Qr_Relatorio(), s.arquivo);
+                } else if (s.tipo == SaidaBalanco::Tipo::Detalhes ||
+                           s.tipo == SaidaBalanco::Tipo::DetalhesXlsx) {
+                    // The documents behind every line, with the run's filters and IN-list.
                     progresso(QStringLiteral("%1: lendo os documentos...").arg(s.arquivo));
                     const qint64 n = s.tipo == SaidaBalanco::Tipo::Detalhes
                                          ? balanco::escreveDetalhesCsv(f, s.arquivo)
                                          : balanco::escreveDetalhesXlsx(f, s.arquivo);
                     progresso(QStringLiteral("%1: %2 documentos").arg(s.arquivo).arg(n), true);
-                    ok = true;
-                } catch (const xlsx::XlsxError& e) {
-                    motivo = e.text();
-                } catch (const db::DatabaseError&) {
-                    throw;
-                } catch (const std::runtime_error& e) {
-                    motivo = QString::fromUtf8(e.what());
-                }
-            } else {
-                // The same sheet as the report form's spreadsheet export.
-                try {
+                } else {
+                    // The same sheet as the report form's spreadsheet export.
                     relatorio.gravaPlanilha(s.arquivo);
-                    ok = true;
-                } catch (const xlsx::XlsxError& e) {
-                    motivo = e.text();
                 }
+            } catch (const FileWriteError& e) {
+                falha = e.text();
+            } catch (const xlsx::XlsxError& e) {
+                falha = falhaAoGravar(s.arquivo, e.text());
+            } catch (const db::DatabaseError&) {
+                throw;
+            } catch (const std::runtime_error& e) {
+                falha = falhaAoGravar(s.arquivo, QString::fromUtf8(e.what()));
             }
-            if (!ok) {
-                erro(QStringLiteral("Não foi possível gravar \"%1\"%2")
-                         .arg(s.arquivo, motivo.isEmpty() ? QStringLiteral(".")
-                                                          : QStringLiteral(": ") + motivo));
+            if (!falha.isEmpty()) {
+                progresso(QString());
+                removeGravadas(gravadas);
+                erro(falha);
                 return 1;
             }
+            if (const auto g = gravada(s.arquivo))
+                gravadas.push_back(*g);
         }
     } catch (const balanco::FiltroRecusado& recusa) {
         progresso(QString());
+        removeGravadas(gravadas);
         erro(recusa.mensagem());
         return 1;
     } catch (const db::DatabaseError& e) {
         progresso(QString());
+        removeGravadas(gravadas);
         erro(mensagemLegivel(e));
         return 1;
     } catch (const std::exception& e) {
         progresso(QString());
+        removeGravadas(gravadas);
         erro(QString::fromUtf8(e.what()));
         return 1;
     }

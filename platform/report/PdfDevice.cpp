@@ -1,6 +1,7 @@
 #include "PdfDevice.h"
 
 #include "PageRenderer.h"
+#include "platform/core/AtomicFile.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <malloc.h>
 #include <memory>
+#include <optional>
 
 namespace zelto::report {
 
@@ -50,11 +52,22 @@ PdfResult writePages(const Report& report, const QString& path,
                      const std::function<void(int)>& pageWritten = {}) {
     PdfResult r;
     keepPageBuffers();
-    QPdfWriter writer(path);
+    // Written under a temporary name and moved into place once complete: a
+    // failed or stopped run leaves no half document under the asked name.
+    std::optional<AtomicFile> file;
+    try {
+        file.emplace(path);
+    } catch (const FileWriteError& e) {
+        r.error = e.text();
+        return r;
+    }
+    QPdfWriter writer(&*file);
     setUp(writer, report);
     QPainter painter;
     if (!painter.begin(&writer)) {
-        r.error = QStringLiteral("cannot write the PDF file %1").arg(path);
+        r.error = QStringLiteral("Não foi possível gravar \"%1\": o documento PDF não pôde ser "
+                                 "iniciado.")
+                      .arg(path);
         return r;
     }
     const double k = kPdfDpi / 25.4;
@@ -76,10 +89,12 @@ PdfResult writePages(const Report& report, const QString& path,
             pageWritten(r.pages);
     }
     painter.end();
-    QFile f(path);
-    r.ok = f.exists() && f.size() > 0;
-    if (!r.ok)
-        r.error = QStringLiteral("the PDF file %1 was not written").arg(path);
+    try {
+        file->commit();
+        r.ok = true;
+    } catch (const FileWriteError& e) {
+        r.error = e.text();
+    }
     return r;
 }
 

@@ -2,6 +2,8 @@
 // The PDF file device: pages drawn into a PDF file with QPdfWriter, fonts
 // embedded as subsets. The generator's pages are written as they come and then
 // dropped, so a long report needs memory for a page, not for the document.
+// The file is an AtomicFile: it takes the asked name only once complete, and
+// `error` of a failed write says why, in the user's words.
 #include "ReportDocument.h"
 #include "ReportGenerator.h"
 

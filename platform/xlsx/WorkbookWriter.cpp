@@ -1,16 +1,12 @@
 #include "WorkbookWriter.h"
 
-#include <QDir>
+#include "platform/core/AtomicFile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <xlsxwriter.h>
 
 namespace zelto::xlsx {
@@ -29,17 +25,6 @@ QString cutToCellLimit(const QString& text) {
     if (text.at(n - 1).isHighSurrogate())
         --n;
     return text.left(n);
-}
-
-// The permissions a file created here would get: what an older file of that
-// name had, else the usual ones under the process's umask.
-mode_t permissionsFor(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode))
-        return st.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 } // namespace
@@ -201,35 +186,22 @@ void Sheet::setColumnWidth(int col, double width) {
 // ---- WorkbookWriter ----
 
 WorkbookWriter::WorkbookWriter(const QString& path) : path_(path) {
-    const QFileInfo target(path);
-    if (path.trimmed().isEmpty())
-        throw XlsxError(QStringLiteral("Não foi informado o caminho do arquivo."));
-    if (target.isDir())
-        throw XlsxError(QStringLiteral("O caminho \"%1\" é uma pasta, não um arquivo.").arg(path));
-    const QString folder = target.absolutePath();
-    if (!QFileInfo(folder).isDir())
-        throw XlsxError(QStringLiteral("A pasta \"%1\" não existe.").arg(folder));
-
-    // The temporary name starts with a dot so that a file manager does not
-    // offer it while it is being written.
-    QTemporaryFile temp(folder + QStringLiteral("/.") + target.fileName().left(200) +
-                        QStringLiteral(".XXXXXX.part"));
-    temp.setAutoRemove(false);
-    if (!temp.open())
-        throw XlsxError(QStringLiteral("Não foi possível gravar na pasta \"%1\": %2")
-                            .arg(folder, temp.errorString()));
-    tempPath_ = temp.fileName();
-    temp.close();
-
+    try {
+        file_ = std::make_unique<AtomicFile>(path);
+    } catch (const FileWriteError& e) {
+        throw XlsxError(e.text());
+    }
+    const QString tempPath = file_->temporaryPath();
+    const QString folder = QFileInfo(tempPath).absolutePath();
     tempDir_ = QFile::encodeName(folder);
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     // The sheets' row data waits on the disk the user chose, not in a /tmp
     // that may live in memory.
     options.tmpdir = tempDir_.data();
-    workbook_ = workbook_new_opt(QFile::encodeName(tempPath_).constData(), &options);
+    workbook_ = workbook_new_opt(QFile::encodeName(tempPath).constData(), &options);
     if (!workbook_) {
-        QFile::remove(tempPath_);
+        file_.reset();
         throw XlsxError(QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(path));
     }
     dateFormat_ = workbook_add_format(workbook_);
@@ -248,10 +220,7 @@ void WorkbookWriter::discard() {
         workbook_ = nullptr;
     }
     sheets_.clear();
-    if (!tempPath_.isEmpty()) {
-        QFile::remove(tempPath_);
-        tempPath_.clear();
-    }
+    file_.reset(); // the temporary file goes with it
 }
 
 Sheet& WorkbookWriter::addSheet(const QString& name) {
@@ -275,31 +244,27 @@ void WorkbookWriter::commit() {
         throw std::logic_error("workbook already closed");
     lxw_workbook* wb = workbook_;
     workbook_ = nullptr; // workbook_close frees it, whatever it answers
+    errno = 0;
     const lxw_error e = workbook_close(wb);
+    const int system = errno;
     if (e != LXW_NO_ERROR) {
         discard();
-        throw XlsxError(
-            QStringLiteral("Não foi possível gravar \"%1\": %2").arg(path_, libraryText(e)));
+        // A full disk or a refused write reaches here as a zip error; the
+        // system's error number still says what happened, in the user's words.
+        const bool disk = system == ENOSPC || system == EDQUOT || system == EFBIG ||
+                          system == EIO || system == EACCES || system == EPERM || system == EROFS;
+        throw XlsxError(QStringLiteral("Não foi possível gravar \"%1\": %2%3")
+                            .arg(path_, disk ? systemErrorText(system) : libraryText(e),
+                                 disk ? QStringLiteral(".") : QString()));
     }
 
-    const QByteArray temp = QFile::encodeName(tempPath_);
-    const QByteArray target = QFile::encodeName(path_);
-    // On the disk before it takes the asked name, so a crash right after the
-    // move cannot leave an empty workbook there.
-    const int fd = ::open(temp.constData(), O_RDONLY);
-    int failure = 0;
-    if (fd < 0 || ::fchmod(fd, permissionsFor(path_)) != 0 || ::fsync(fd) != 0)
-        failure = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (failure == 0 && ::rename(temp.constData(), target.constData()) != 0)
-        failure = errno;
-    if (failure != 0) {
+    try {
+        file_->commit();
+    } catch (const FileWriteError& e) {
         discard();
-        throw XlsxError(QStringLiteral("Não foi possível gravar \"%1\": %2")
-                            .arg(path_, QString::fromLocal8Bit(std::strerror(failure))));
+        throw XlsxError(e.text());
     }
-    tempPath_.clear();
+    file_.reset();
     sheets_.clear();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 // An .xlsx workbook written row by row: only the row being filled is held in
 // memory, so a sheet of a million rows costs no more than one of ten. Nothing
-// appears under the asked name until commit(): the workbook is assembled under
-// a temporary name in the same folder and then moved into place whole, so a
-// failed export never leaves half a file where the user expects a workbook
-// (and an older file of that name stays as it was).
+// appears under the asked name until commit(): the workbook is assembled in an
+// AtomicFile and moved into place whole, so a failed export never leaves half a
+// file where the user expects a workbook (and an older file of that name stays
+// as it was).
 #include "platform/db/Variant.h"
 
 #include <QString>
@@ -13,6 +13,10 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+namespace zelto {
+class AtomicFile;
+}
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -100,7 +104,8 @@ private:
 class WorkbookWriter {
 public:
     // Checks the target and creates the temporary file beside it; throws
-    // XlsxError when the path is a folder, its folder is missing or not writable.
+    // XlsxError when the path is no file (a folder, device, FIFO or socket),
+    // its folder is missing or not writable.
     explicit WorkbookWriter(const QString& path);
     // Without commit() the temporary file is removed and the target left alone.
     ~WorkbookWriter();
@@ -122,7 +127,7 @@ private:
     void discard();
 
     QString path_;
-    QString tempPath_;
+    std::unique_ptr<AtomicFile> file_;
     QByteArray tempDir_; // libxlsxwriter keeps the pointer until the workbook is closed
     lxw_workbook* workbook_ = nullptr;
     lxw_format* dateFormat_ = nullptr;

@@ -3,6 +3,7 @@
 #include "balanco/LinhasBalanco.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/ScratchFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,16 +72,28 @@ protected:
                 QStringLiteral("--almoxarifado"),
                 almoxarifado};
     }
-    Result run(const QStringList& args) {
+    // `limitBytes`: the run's files cannot grow past that many bytes; `killed`:
+    // the system stops the run when one tries (as a kill would), else the write fails.
+    Result run(const QStringList& args, rlim_t limitBytes = 0, bool killed = false) {
         QProcess p;
         p.setProcessEnvironment(env);
+        if (limitBytes != 0)
+            p.setChildProcessModifier([limitBytes, killed] {
+                std::signal(SIGXFSZ, killed ? SIG_DFL : SIG_IGN);
+                rlimit l{};
+                ::getrlimit(RLIMIT_FSIZE, &l);
+                l.rlim_cur = limitBytes;
+                ::setrlimit(RLIMIT_FSIZE, &l);
+            });
         p.start(QStringLiteral(BATCH_BINARY), args);
         p.waitForFinished(120000);
         return Result{p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
     }
     QString path(const char* name) { return out.filePath(QString::fromLatin1(name)); }
-    // The files left in the output folder.
-    QStringList leftovers() { return QDir(out.path()).entryList(QDir::Files); }
+    // The files left in the output folder, hidden temporary files included.
+    QStringList leftovers() {
+        return QDir(out.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    }
 
     // CSV rows as lists of fields (the lines have no quoted commas but the
     // texts may be quoted).
@@ -491,4 +504,189 @@ TEST_F(BalancoBatchTest, WritesEveryLinesDocumentsAsCsvAndAsOneSheetPerSection) 
     EXPECT_EQ(falha.exitCode, 1);
     EXPECT_TRUE(falha.err.contains(QStringLiteral("Não foi possível gravar")))
         << falha.err.toStdString();
+}
+
+// The run's five outputs, named in `folder`.
+static QStringList todasAsSaidas(const QString& folder) {
+    return {QStringLiteral("--pdf"),           folder + QStringLiteral("/balanco.pdf"),
+            QStringLiteral("--xlsx"),          folder + QStringLiteral("/balanco.xlsx"),
+            QStringLiteral("--csv"),           folder + QStringLiteral("/linhas.csv"),
+            QStringLiteral("--detalhes"),      folder + QStringLiteral("/documentos.csv"),
+            QStringLiteral("--detalhes-xlsx"), folder + QStringLiteral("/documentos.xlsx")};
+}
+
+TEST_F(BalancoBatchTest, EveryOutputGetsTheUmasksPermissionsOrKeepsThoseOfTheFileItReplaces) {
+    const QStringList nomes{"balanco.pdf", "balanco.xlsx", "linhas.csv", "documentos.csv",
+                            "documentos.xlsx"};
+    struct Case {
+        const char* what;
+        mode_t umask;
+        int before; // the permissions of the file there before; -1: none
+        int expected;
+    } const cases[] = {
+        {"new files, umask 022", 022, -1, 0644},
+        {"new files, umask 077", 077, -1, 0600},
+        {"replacing 0640 files, umask 022", 022, 0640, 0640},
+        {"replacing 0664 files, umask 077", 077, 0664, 0664},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& n : nomes) {
+            QFile::remove(out.filePath(n));
+            if (c.before >= 0)
+                zelto::test::putFile(out.filePath(n), "o de ontem", c.before);
+        }
+        Result r;
+        {
+            zelto::test::UmaskScope mask(c.umask); // the run inherits it
+            r = run(argumentos() + todasAsSaidas(out.path()));
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        for (const QString& n : nomes) {
+            EXPECT_EQ(zelto::test::modeOf(out.filePath(n)), c.expected)
+                << n.toStdString() << ": " << std::oct << zelto::test::modeOf(out.filePath(n));
+            EXPECT_NE(zelto::test::contentOf(out.filePath(n)), QByteArray("o de ontem"))
+                << n.toStdString();
+        }
+        QStringList esperados = nomes;
+        esperados.sort();
+        EXPECT_EQ(leftovers(), esperados);
+    }
+}
+
+TEST_F(BalancoBatchTest, APathThatIsNoFileIsRefusedBeforeTheRunAndLeftAsItWas) {
+    ASSERT_TRUE(QDir().mkdir(path("pasta")));
+    zelto::test::makeFifo(path("fila"));
+    zelto::test::makeSocket(path("sock"));
+    ASSERT_TRUE(QFile::link(path("fila"), path("atalho")));
+    struct Case {
+        const char* option;
+        const char* name;
+        const char* kind; // what stays there
+        const char* message;
+    } const cases[] = {
+        {"--csv", "fila", "fifo",
+         "O caminho \"%1\" é um pipe nomeado (FIFO), não um arquivo; nada foi gravado nele.\n"},
+        {"--pdf", "pasta", "folder", "O caminho \"%1\" é uma pasta, não um arquivo.\n"},
+        {"--xlsx", "sock", "socket",
+         "O caminho \"%1\" é um socket, não um arquivo; nada foi gravado nele.\n"},
+        {"--detalhes", "atalho", "link",
+         "O caminho \"%1\" é um pipe nomeado (FIFO), não um arquivo; nada foi gravado nele.\n"},
+        {"--detalhes-xlsx", "fila", "fifo",
+         "O caminho \"%1\" é um pipe nomeado (FIFO), não um arquivo; nada foi gravado nele.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        const QString target = path(c.name);
+        // a good output first: the refusal comes before it is written
+        const Result r = run(argumentos() + QStringList{QStringLiteral("--pdf"), path("bom.pdf"),
+                                                        QString::fromLatin1(c.option), target});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, QString::fromUtf8(c.message).arg(target));
+        EXPECT_EQ(zelto::test::kindOf(target), QString::fromLatin1(c.kind));
+        EXPECT_EQ(zelto::test::allEntries(out.path()),
+                  (QStringList{"atalho", "fila", "pasta", "sock"}));
+    }
+    EXPECT_EQ(zelto::test::allEntries(path("pasta")), QStringList{});
+}
+
+TEST_F(BalancoBatchTest, ASymbolicLinkIsWrittenThroughAndStaysALink) {
+    ASSERT_TRUE(QDir().mkdir(path("relatorios")));
+    zelto::test::putFile(path("relatorios/dezembro.pdf"), "o de ontem", 0640);
+    ASSERT_TRUE(QFile::link(QStringLiteral("relatorios/dezembro.pdf"), path("ultimo.pdf")));
+    const Result r = run(argumentos() + QStringList{QStringLiteral("--pdf"), path("ultimo.pdf")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(zelto::test::kindOf(path("ultimo.pdf")), QStringLiteral("link"));
+    EXPECT_TRUE(zelto::test::contentOf(path("relatorios/dezembro.pdf")).startsWith("%PDF-"));
+    EXPECT_EQ(zelto::test::modeOf(path("relatorios/dezembro.pdf")), 0640);
+    EXPECT_TRUE(zelto::test::pdfLines(path("ultimo.pdf"))
+                    .join(u'\n')
+                    .contains(QStringLiteral("Balanço Patrimonial")));
+    EXPECT_EQ(zelto::test::allEntries(path("relatorios")), QStringList{"dezembro.pdf"});
+}
+
+TEST_F(BalancoBatchTest, OneFileGivenForTwoOutputsIsRefused) {
+    ASSERT_TRUE(QDir().mkdir(path("sub")));
+    ASSERT_TRUE(QFile::link(path("linhas.csv"), path("atalho.csv")));
+    struct Case {
+        QStringList saidas;
+        QString message;
+    } const cases[] = {
+        {{"--pdf", path("a.pdf"), "--csv", path("a.pdf")},
+         QStringLiteral("o arquivo %1 foi informado para duas saídas (--pdf e --csv)")
+             .arg(path("a.pdf"))},
+        {{"--csv", path("x.csv"), "--xlsx", path("sub/../x.csv")},
+         QStringLiteral("o arquivo %1 foi informado para duas saídas (--csv e --xlsx)")
+             .arg(path("sub/../x.csv"))},
+        {{"--csv", path("linhas.csv"), "--pdf", path("b.pdf"), "--detalhes", path("atalho.csv")},
+         QStringLiteral("o arquivo %1 foi informado para duas saídas (--csv e --detalhes)")
+             .arg(path("atalho.csv"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const Result r = run(argumentos() + c.saidas);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("zelto-balanco: ") + c.message))
+            << r.err.toStdString();
+        EXPECT_EQ(leftovers(), QStringList{"atalho.csv"}) << "only the link made here";
+    }
+}
+
+TEST_F(BalancoBatchTest, AnOutputThatFailsRemovesTheOnesFinishedBeforeAndSaysWhy) {
+    struct Case {
+        QStringList saidas;
+        const char* failing;
+    } const cases[] = {
+        // the outputs before the last fit under the limit, the last does not
+        {{"--csv", path("linhas.csv"), "--xlsx", path("balanco.xlsx"), "--pdf",
+          path("balanco.pdf")},
+         "balanco.pdf"},
+        {{"--csv", path("linhas.csv"), "--xlsx", path("balanco.xlsx"), "--detalhes",
+          path("documentos.csv")},
+         "documentos.csv"},
+        {{"--csv", path("linhas.csv"), "--detalhes-xlsx", path("documentos.xlsx")},
+         "documentos.xlsx"},
+    };
+    const rlim_t limits[] = {20 * 1024, 12 * 1024, 8 * 1024};
+    int k = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        const Result r = run(argumentos() + c.saidas, limits[k++], false);
+        EXPECT_EQ(r.exitCode, 1);
+        // the last line: the spreadsheet library says its own words before it
+        EXPECT_TRUE(r.err.endsWith(QStringLiteral("Não foi possível gravar \"%1\": o arquivo "
+                                                  "excede o tamanho permitido.\n")
+                                       .arg(path(c.failing))))
+            << r.err.toStdString();
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(u' ').toStdString();
+    }
+}
+
+TEST_F(BalancoBatchTest, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse) {
+    const QStringList pdf{QStringLiteral("--pdf"), path("balanco.pdf")};
+    // Stopped by the system while the PDF grows past the limit.
+    const Result morto = run(argumentos() + pdf, 8 * 1024, true);
+    ASSERT_NE(morto.exitCode, 0);
+    const QStringList restos = leftovers();
+    ASSERT_EQ(restos.size(), 1) << restos.join(u' ').toStdString();
+    const QString resto = out.filePath(restos[0]);
+    EXPECT_TRUE(restos[0].startsWith(QStringLiteral(".balanco.pdf.zelto-"))) << resto.toStdString();
+
+    // Files that are not that run's: a writer still running (this test), another
+    // output's, another program's.
+    const QString vivo = QStringLiteral(".balanco.pdf.zelto-%1-aB3xYz.part").arg(::getpid());
+    const QString outraSaida =
+        QStringLiteral(".outro.pdf.zelto-%1-aB3xYz.part").arg(zelto::test::endedProcess());
+    const QString outroPrograma = QStringLiteral(".balanco.pdf.swp");
+    for (const QString& f : {vivo, outraSaida, outroPrograma})
+        zelto::test::putFile(out.filePath(f), "não é deste");
+
+    const Result r = run(argumentos() + pdf);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(
+        r.err,
+        QStringLiteral("Removido \"%1\", deixado por uma execução interrompida.\n").arg(resto));
+    QStringList esperados{QStringLiteral("balanco.pdf"), vivo, outraSaida, outroPrograma};
+    esperados.sort();
+    EXPECT_EQ(leftovers(), esperados);
 }

@@ -4,6 +4,7 @@
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportViewer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/ScratchFiles.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -97,6 +98,31 @@ TEST(PdfDevice, UnwritablePathFails) {
     PdfResult r = PdfDevice::write(l.report, "/nonexistent-dir/x.pdf", kWhen);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
+}
+
+TEST(PdfDevice, ReplacesAFileKeepingItsPermissionsAndRefusesAFifoWithTheReason) {
+    QTemporaryDir dir;
+    Listing l(3);
+    const QString pdf = dir.filePath(QStringLiteral("lista.pdf"));
+    zelto::test::putFile(pdf, "o de ontem", 0640);
+    {
+        zelto::test::UmaskScope mask(077);
+        const PdfResult r = PdfDevice::write(l.report, pdf, kWhen);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+    }
+    EXPECT_TRUE(zelto::test::contentOf(pdf).startsWith("%PDF-"));
+    EXPECT_EQ(zelto::test::modeOf(pdf), 0640);
+
+    const QString fifo = dir.filePath(QStringLiteral("fila.pdf"));
+    zelto::test::makeFifo(fifo);
+    const PdfResult r = PdfDevice::write(l.report, fifo, kWhen);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error,
+              QStringLiteral("O caminho \"%1\" é um pipe nomeado (FIFO), não um arquivo; nada foi "
+                             "gravado nele.")
+                  .arg(fifo));
+    EXPECT_EQ(zelto::test::kindOf(fifo), QStringLiteral("fifo"));
+    EXPECT_EQ(zelto::test::allEntries(dir.path()), (QStringList{"fila.pdf", "lista.pdf"}));
 }
 
 class PrinterDeviceTest : public ::testing::Test {
