@@ -10,7 +10,8 @@
 //       --par 'postgres=postgresql://bench@/escala01?host=/tmp/pg,postgresql://...'
 //
 // Each database is a connection setting, logged into as the host does (the
-// password from ZELTO_PASSWORD or the demo setting); user BENCH by default.
+// passwords from ZELTO_PASSWORD and ZELTO_ROLE_PASSWORD, else from the demo
+// setting); user BENCH by default.
 // The filters are the benchmark's usual ones: all companies the user may see,
 // the year 2025, the base date at its end, every active stock location. The
 // runs go round the databases (one warm-up each, then N timed rounds), so a
@@ -21,6 +22,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
 
@@ -102,6 +104,7 @@ int uso() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     server::registerEmbeddedEngine();
+    db::registerPostgresConnector();
     QString usuario = QStringLiteral("BENCH");
     int execucoes = 5;
     std::vector<std::pair<QString, QStringList>> pares;
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
                 server::LoginRequest pedido;
                 pedido.setting = b->setting;
                 pedido.user = usuario;
-                pedido.demo = true;
+                pedido.demo = !qEnvironmentVariableIsSet("ZELTO_PASSWORD");
                 b->sessao = server::logIn(pedido);
                 bases.push_back(std::move(b));
             }
