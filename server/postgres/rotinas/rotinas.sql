@@ -516,12 +516,18 @@ BEGIN
     IF to_regclass('pg_temp.zelto_inconsistencia_pendente') IS NULL THEN
         RETURN;
     END IF;
+    -- The next numbers of the table, as the embedded engine gives them: two
+    -- sessions recording at once take turns.
+    LOCK TABLE zelto_fis.inconsistencia_contabilizacao IN SHARE ROW EXCLUSIVE MODE;
     INSERT INTO zelto_fis.inconsistencia_contabilizacao
-        (codigo_empresa, data, chave, especie, documento, descricao_erro, usuario)
-    SELECT p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro,
+        (id_inconsistencia, codigo_empresa, data, chave, especie, documento, descricao_erro,
+         usuario)
+    SELECT coalesce((SELECT max(i.id_inconsistencia)
+                       FROM zelto_fis.inconsistencia_contabilizacao i), 0)
+           + row_number() OVER (ORDER BY p.ordem),
+           p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro,
            upper(session_user::text)
-      FROM pg_temp.zelto_inconsistencia_pendente p
-     ORDER BY p.ordem;
+      FROM pg_temp.zelto_inconsistencia_pendente p;
 END
 $$;
 
