@@ -71,11 +71,13 @@ Converted convert() {
         QString name = qualifiedNames(m.captured(1));
         QString body = m.captured(2);
         QStringList columns;
+        QStringList types;
         for (const QString& line : body.split(QLatin1Char('\n'))) {
-            const QString item = line.trimmed();
+            const QString item = line.simplified();
             if (item.isEmpty() || constraint.match(item).hasMatch())
                 continue;
             columns << item.section(QLatin1Char(' '), 0, 0);
+            types << item.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(','));
         }
         // The tables a session keeps for itself: the rows of every session
         // in one table, each with its session's key; the view of the suite's
@@ -89,8 +91,9 @@ Converted convert() {
                    QStringLiteral(",\n    %1 text NOT NULL DEFAULT zelto.sessao_atual()")
                        .arg(kSessionKeyColumn);
             columns << kSessionKeyColumn;
+            types << QStringLiteral("text");
         }
-        out.tables.push_back({name, columns});
+        out.tables.push_back({name, columns, types});
         out.tableStatements << postgresTypes(qualifiedNames(
             QStringLiteral("CREATE TABLE %1 (\n    %2\n)").arg(name, body.trimmed())));
     }
@@ -137,6 +140,10 @@ QString quotedRole(const char* role) {
 }
 
 } // namespace
+
+QString TableInfo::embeddedName() const {
+    return QString(name).replace(QLatin1Char('.'), QStringLiteral("__"));
+}
 
 const std::vector<SessionTable>& sessionTables() {
     return converted().sessionTables;

@@ -42,6 +42,8 @@ const std::vector<SessionTable>& sessionTables();
 struct TableInfo {
     QString name;
     QStringList columns;
+    QStringList types; // as server/sql writes them: INTEGER, NUMBER, DATE, VARCHAR2(n), BLOB
+    QString embeddedName() const; // zelto_fin__titulo_receber
 };
 const std::vector<TableInfo>& tables();
 

@@ -17,22 +17,22 @@ CREATE FUNCTION zelto.sessao_atual() RETURNS text
     AS $$
 DECLARE
     processo text := pg_backend_pid()::text;
-    chave text := current_setting('zelto.sessao', true);
+    minha_chave text := current_setting('zelto.sessao', true);
 BEGIN
-    IF chave IS NULL OR split_part(chave, ':', 1) <> processo THEN
+    IF minha_chave IS NULL OR split_part(minha_chave, ':', 1) <> processo THEN
         SELECT processo || ':' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')
-          INTO chave
+          INTO minha_chave
           FROM pg_stat_activity a
          WHERE a.pid = pg_backend_pid();
         IF current_setting('transaction_read_only') = 'off' THEN
             DELETE FROM zelto.clausula_in_sessoes
-             WHERE sessao LIKE processo || ':%' AND sessao <> chave;
+             WHERE sessao LIKE processo || ':%' AND sessao <> minha_chave;
             DELETE FROM zelto.zelto_session_sessoes
-             WHERE sessao LIKE processo || ':%' AND sessao <> chave;
+             WHERE sessao LIKE processo || ':%' AND sessao <> minha_chave;
         END IF;
-        PERFORM set_config('zelto.sessao', chave, false);
+        PERFORM set_config('zelto.sessao', minha_chave, false);
     END IF;
-    RETURN chave;
+    RETURN minha_chave;
 END $$;
 
 -- SET ROLE <role> IDENTIFIED BY <password>: the role must be granted to the
@@ -40,7 +40,7 @@ END $$;
 -- password must match the one stored for the role (a bcrypt hash). The
 -- caller then switches to the role; the server refuses the switch to a role
 -- the user is not a member of.
-CREATE FUNCTION zelto.habilita_papel(p_papel text, p_senha text) RETURNS void
+CREATE FUNCTION zelto.habilita_papel(p_papel text, p_senha text) RETURNS integer
     LANGUAGE plpgsql SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
     AS $$
@@ -59,6 +59,7 @@ BEGIN
     IF hash IS NULL OR p_senha IS NULL OR public.crypt(p_senha, hash) <> hash THEN
         RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', nome;
     END IF;
+    RETURN 1;
 END $$;
 
 REVOKE ALL ON FUNCTION zelto.habilita_papel(text, text) FROM PUBLIC;
