@@ -1,7 +1,9 @@
 #include "DemoCommand.h"
 
+#include "platform/db/ConnectorRegistry.h"
 #include "server/DemoData.h"
 #include "server/Passwords.h"
+#include "server/postgres/PostgresEngine.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +21,8 @@ namespace zelto::zdb {
 
 namespace {
 
-const char* kDemoUsage = "usage: zdb demo --db FILE [--scale S] [--seed N] [--replace]";
+const char* kDemoUsage =
+    "usage: zdb demo --db FILE|postgresql://ADMIN@/DB?host=... [--scale S] [--seed N] [--replace]";
 
 int demoUsage(const QString& detail) {
     QTextStream err(stderr);
@@ -79,7 +82,9 @@ int runDemo(const QStringList& arguments) {
 
     QTextStream err(stderr);
     QTextStream out(stdout);
-    removeLeftovers(path, err);
+    const bool onServer = !db::embeddedFilePath(path);
+    if (!onServer)
+        removeLeftovers(path, err);
     err.flush();
     try {
         QString source;
@@ -98,10 +103,12 @@ int runDemo(const QStringList& arguments) {
             lastStep = step;
         };
         const server::DemoSummary summary =
-            server::writeDemoDatabase(path, options, passwords, progress);
+            onServer ? server::postgres::loadDemo(path, options, passwords, progress)
+                     : server::writeDemoDatabase(path, options, passwords, progress);
         if (terminal && !lastStep.empty())
             std::fprintf(stderr, "\r%-48s\r", "");
-        out << "zdb demo " << path << ": " << QString::fromStdString(summary.line()) << '\n';
+        out << "zdb demo " << (onServer ? server::postgres::databaseName(path) : path) << ": "
+            << QString::fromStdString(summary.line()) << '\n';
         return 0;
     } catch (const std::exception& e) {
         err << "zdb: " << e.what() << '\n';

@@ -16,6 +16,7 @@
 #include "server/Login.h"
 #include "server/Schema.h"
 #include "server/Session.h"
+#include "server/postgres/PostgresEngine.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -205,6 +206,27 @@ constexpr int kNotChecked = 3;
 int runCheck(const Options& o) {
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (!db::embeddedFilePath(o.db)) {
+        // A database server: whether the suite is whole there.
+        const QString name = server::postgres::databaseName(o.db);
+        QStringList findings;
+        try {
+            findings = server::postgres::checkDatabase(o.db);
+        } catch (const db::DatabaseError& e) {
+            err << e.text() << '\n';
+            return kNotChecked;
+        }
+        if (!findings.isEmpty()) {
+            out << name << ": DAMAGED: " << findings.front()
+                << (findings.size() > 1 ? QStringLiteral(" (and %1 more)").arg(findings.size() - 1)
+                                        : QString())
+                << "; make it again with zdb create or zdb demo --replace\n";
+            return kDamaged;
+        }
+        out << name << ": sound (" << server::postgres::checkedTableCount()
+            << " tables, triggers and role present)\n";
+        return 0;
+    }
     if (!QFile::exists(o.db)) {
         err << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
         return kNotChecked;
@@ -338,6 +360,10 @@ int runBackup(const Options& o) {
 }
 
 int runCreate(const Options& o) {
+    if (!db::embeddedFilePath(o.db)) {
+        server::postgres::createDatabase(o.db);
+        return 0;
+    }
     if (QFile::exists(o.db)) {
         QTextStream(stderr) << "zdb: " << o.db << " already exists\n";
         return 1;
@@ -352,6 +378,7 @@ int runCreate(const Options& o) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     server::registerEmbeddedEngine();
+    server::postgres::registerPostgresEngine();
     try {
         if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo"))
             return zdb::runDemo(app.arguments());

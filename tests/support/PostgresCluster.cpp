@@ -1,5 +1,7 @@
 #include "PostgresCluster.h"
 
+#include <QFile>
+
 #include <QCollator>
 #include <QDir>
 #include <QFileInfo>
@@ -129,6 +131,18 @@ void PostgresCluster::stop() {
             {QStringLiteral("-D"), dir_->filePath(QStringLiteral("data")), QStringLiteral("-w"),
              QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
     running_ = false;
+}
+
+void PostgresCluster::requirePasswords() {
+    QFile hba(dir_->filePath(QStringLiteral("data/pg_hba.conf")));
+    if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write the test cluster's pg_hba.conf");
+    hba.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n")
+                  .arg(QString::fromLatin1(kUser))
+                  .toUtf8());
+    hba.close();
+    runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dir_->filePath(QStringLiteral("data")),
+                                       QStringLiteral("reload")});
 }
 
 QString PostgresCluster::uri(const QString& database) const {

@@ -29,6 +29,11 @@ public:
     // orafce extension and the suite's six schemas; returns its URI.
     QString createDatabase(const QString& name);
 
+    // From now on every user but the superuser logs in with a password
+    // (SCRAM), as on a real server; the superuser keeps its passwordless
+    // socket login for the tests' own set-up.
+    void requirePasswords();
+
     // Stops and starts the server on the same data folder (the sessions of
     // a stopped server lose their connection).
     void stop();

@@ -426,6 +426,7 @@ public:
     QString user;
     int lockWaitMs = PostgresConnection::kDefaultLockWaitMs;
     std::function<void(const QString&, const QString&)> roleHandler;
+    std::function<void()> afterReconnect;
     // A new connection after a loss: cursors of an older one are gone.
     int generation = 0;
     // The transaction that holds the open cursors; held cursors outlive its commit.
@@ -521,6 +522,8 @@ public:
             // The same server, user and password as the first connection.
             PQreset(conn);
             adopt(nullptr);
+            if (afterReconnect)
+                afterReconnect();
         } catch (const DatabaseError& e) {
             throw DatabaseError(
                 oraText(3114, QStringLiteral("not connected to the database server; "
@@ -859,6 +862,10 @@ PostgresConnection::~PostgresConnection() = default;
 
 QString PostgresConnection::userName() const {
     return impl_->user;
+}
+
+void PostgresConnection::setAfterReconnect(std::function<void()> h) {
+    impl_->afterReconnect = std::move(h);
 }
 
 void PostgresConnection::setRoleHandler(

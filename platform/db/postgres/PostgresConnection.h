@@ -49,6 +49,12 @@ public:
     // SET ROLE r IDENTIFIED BY p: the session decides; throws DatabaseError to refuse.
     void setRoleHandler(std::function<void(const QString& role, const QString& password)> h);
 
+    // Run after the session has connected again following a lost connection
+    // (before the statement that found it gone), to restore what the session
+    // had set up on the server (its role). An exception from it fails that
+    // statement as a failed reconnection (ORA-03114).
+    void setAfterReconnect(std::function<void()> h);
+
     // How long a statement waits for a row locked by another session before
     // it fails with ORA-00054 (as on the embedded engine).
     static constexpr int kDefaultLockWaitMs = 3000;

@@ -1,0 +1,316 @@
+// The suite on a PostgreSQL server as its users meet it: the demo loaded by
+// zdb, a user logging in and enabling the application role, the refusals with
+// the embedded engine's messages, the IN-list private to each session, zdb sql
+// and zdb check on the setting, a killed load, a server restart.
+#include "PostgresTestDatabase.h"
+
+#include "server/Login.h"
+#include "server/postgres/PostgresEngine.h"
+
+#include "platform/db/ConnectorRegistry.h"
+
+#include <QProcess>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+
+using namespace zelto;
+using namespace zelto::server;
+using namespace zelto::server::postgres;
+using namespace zelto::server::postgres::testing;
+
+namespace {
+
+// Passwords of these tests only, given as an operator would.
+const char* const kUserPassword = "Senha-de-teste-7";
+const char* const kRolePassword = "Papel-de-teste-9";
+
+struct ZdbRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+QProcessEnvironment testEnvironment() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZELTO_DEMO_PASSWORD"), QString::fromLatin1(kUserPassword));
+    env.insert(QStringLiteral("ZELTO_DEMO_ROLE_PASSWORD"), QString::fromLatin1(kRolePassword));
+    env.remove(QStringLiteral("ZELTO_PASSWORD"));
+    env.remove(QStringLiteral("ZELTO_ROLE_PASSWORD"));
+    return env;
+}
+
+ZdbRun zdb(const QStringList& args, const QProcessEnvironment& env = testEnvironment()) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(ZDB_BINARY), args);
+    p.waitForFinished(600000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The hand-made demo on the cluster, loaded once by zdb for these tests.
+const QString& demoUri() {
+    static const QString uri = [] {
+        auto& cluster = zelto::test::PostgresCluster::shared();
+        cluster.requirePasswords();
+        const QString u = freshDatabase(QStringLiteral("demo_login"));
+        const ZdbRun r = zdb({QStringLiteral("demo"), QStringLiteral("--db"), u});
+        if (r.exitCode != 0)
+            ADD_FAILURE() << "zdb demo: " << r.err.toStdString();
+        // Every login ends with the national-language settings. Where the
+        // server routines are not installed with the schema, these tests give
+        // the session a routine of that name that sets nothing.
+        nativeRows(u, QStringLiteral(
+                          "DO $$ BEGIN IF to_regprocedure('zelto.set_nls_parameters()') IS NULL "
+                          "THEN CREATE FUNCTION zelto.set_nls_parameters() RETURNS void "
+                          "LANGUAGE sql AS 'SELECT NULL::void'; END IF; END $$"));
+        return u;
+    }();
+    return uri;
+}
+
+// The setting a user logs in with: the demo's database, no user of its own.
+QString userSetting() {
+    QString s = demoUri();
+    return s.replace(QStringLiteral("postgresql://postgres@/"), QStringLiteral("postgresql:///"));
+}
+
+void setEnv(const char* name, const char* value) {
+    if (value)
+        ::setenv(name, value, 1);
+    else
+        ::unsetenv(name);
+}
+
+// Logs in as the host does (server/Login.h), with these passwords.
+std::unique_ptr<db::Connection> logInAs(const QString& user, const char* password,
+                                        const char* rolePassword) {
+    registerPostgresEngine();
+    setEnv("ZELTO_PASSWORD", password);
+    setEnv("ZELTO_ROLE_PASSWORD", rolePassword);
+    auto session = logIn({userSetting(), user, false, {}});
+    setEnv("ZELTO_PASSWORD", nullptr);
+    setEnv("ZELTO_ROLE_PASSWORD", nullptr);
+    return session;
+}
+
+QString loginError(const QString& user, const char* password, const char* rolePassword) {
+    return errorOf([&] { logInAs(user, password, rolePassword); });
+}
+
+} // namespace
+
+TEST(PostgresLogin, ADemoUserLogsInAndSeesTheDemo) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT USER FROM dual")), QStringList{"ANA"});
+    EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
+              QStringList{"4"});
+    EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT codigo_empresa FROM zelto.usuario_empresa"
+                                          " WHERE usuario = USER ORDER BY 1")),
+              (QStringList{"1", "2", "3", "4"}));
+    // The users' passwords live in the server's roles, never in the suite's tables.
+    EXPECT_EQ(nativeRows(demoUri(), QStringLiteral("SELECT count(*) FROM zelto.usuario WHERE "
+                                                   "senha_hash IS NOT NULL")),
+              QStringList{"0"});
+    EXPECT_EQ(nativeRows(demoUri(), QStringLiteral("SELECT rolpassword LIKE 'SCRAM-SHA-256$%' "
+                                                   "FROM pg_authid WHERE rolname = 'CARLOS'")),
+              QStringList{"t"});
+}
+
+// Each refusal says what the embedded engine says.
+TEST(PostgresLogin, RefusesWithTheEmbeddedEnginesMessages) {
+    ZELTO_REQUIRE_POSTGRES();
+    demoUri();
+    NewUser sem;
+    sem.name = QStringLiteral("SEMPAPEL");
+    sem.fullName = QStringLiteral("Usuário sem perfil");
+    sem.password = QString::fromLatin1(kUserPassword);
+    sem.companies = {1};
+    sem.roleGranted = false;
+    addUser(demoUri(), sem);
+
+    const struct {
+        const char* user;
+        const char* password;
+        const char* rolePassword;
+        const char* message;
+    } cases[] = {
+        {"ana", "senha-errada", kRolePassword,
+         "ORA-01017: invalid username/password; logon denied"},
+        {"ninguem", kUserPassword, kRolePassword,
+         "ORA-01017: invalid username/password; logon denied"},
+        {"carlos", kUserPassword, "papel-errado",
+         "ORA-01979: missing or invalid password for role 'ZELTO_USER'"},
+        {"sempapel", kUserPassword, kRolePassword,
+         "ORA-01924: role 'ZELTO_USER' not granted or does not exist"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(loginError(QString::fromLatin1(c.user), c.password, c.rolePassword),
+                  QString::fromLatin1(c.message))
+            << c.user;
+}
+
+// The role switch is real: before it the user reads nothing of the suite.
+TEST(PostgresLogin, NothingIsReadableBeforeTheRoleIsEnabled) {
+    ZELTO_REQUIRE_POSTGRES();
+    demoUri();
+    auto beatriz = openSuiteSession(userSetting(), QStringLiteral("beatriz"),
+                                    QString::fromLatin1(kUserPassword));
+    EXPECT_EQ(errorOf([&] {
+                  beatriz->execute(QStringLiteral("SELECT count(*) FROM "
+                                                  "zelto_fis.empresa"),
+                                   {});
+              }),
+              QStringLiteral("ORA-01031: insufficient privileges"));
+    // Nor may the user go round the password check.
+    EXPECT_TRUE(errorOf([&] {
+                    beatriz->execute(QStringLiteral("SELECT count(*) FROM zelto.papel"), {});
+                }).startsWith(QLatin1String("ORA-01031")));
+    beatriz->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"%1\"")
+                         .arg(QLatin1String(kRolePassword)),
+                     {});
+    EXPECT_EQ(rowsOf(*beatriz, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
+              QStringList{"4"});
+}
+
+// Two sessions of the same user each fill, read and empty only their own IN-list
+// and hand-over rows.
+TEST(PostgresLogin, TheInListIsPrivateToEachSession) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto one = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    auto two = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    const auto insert = [](db::Connection& s, int n) {
+        s.execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, :n)"),
+                  {db::Param{QStringLiteral("n"), db::ParamType::Integer, Variant::fromInt64(n)}});
+    };
+    const QString list = QStringLiteral("SELECT numero FROM zelto.clausula_in WHERE chave = 1"
+                                        " ORDER BY numero");
+    insert(*one, 3);
+    insert(*one, 5);
+    insert(*two, 12);
+    EXPECT_EQ(rowsOf(*one, list), (QStringList{"3", "5"}));
+    EXPECT_EQ(rowsOf(*two, list), QStringList{"12"});
+    EXPECT_EQ(one->execute(QStringLiteral("DELETE FROM zelto.clausula_in WHERE chave = 1"), {})
+                  .rowsAffected,
+              2);
+    EXPECT_EQ(rowsOf(*one, list), QStringList{});
+    EXPECT_EQ(rowsOf(*two, list), QStringList{"12"});
+
+    two->execute(QStringLiteral("INSERT INTO zelto.zelto_session (name, c_value, n_value)"
+                                " VALUES ('*BDE*LANGUAGE', '1', 1)"),
+                 {});
+    EXPECT_EQ(rowsOf(*one, QStringLiteral("SELECT count(*) FROM zelto.zelto_session")),
+              QStringList{"0"});
+    EXPECT_EQ(rowsOf(*two, QStringLiteral("SELECT c_value FROM zelto.zelto_session")),
+              QStringList{"1"});
+}
+
+TEST(PostgresZdb, SqlLogsInOnTheSetting) {
+    ZELTO_REQUIRE_POSTGRES();
+    demoUri();
+    QProcessEnvironment env = testEnvironment();
+    env.insert(QStringLiteral("ZELTO_PASSWORD"), QString::fromLatin1(kUserPassword));
+    env.insert(QStringLiteral("ZELTO_ROLE_PASSWORD"), QString::fromLatin1(kRolePassword));
+    const QStringList args{QStringLiteral("sql"),
+                           QStringLiteral("--db"),
+                           userSetting(),
+                           QStringLiteral("--user"),
+                           QStringLiteral("carlos"),
+                           QStringLiteral("--in-list"),
+                           QStringLiteral("1=3,5"),
+                           QStringLiteral("SELECT USER u, count(*) n FROM zelto.clausula_in")};
+    const ZdbRun ok = zdb(args, env);
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_EQ(ok.out, QStringLiteral("U,N\nCARLOS,2\n"));
+
+    // The password from the demo setting, as the README's commands give it.
+    ZdbRun demo =
+        zdb({QStringLiteral("sql"), QStringLiteral("--db"), userSetting(), QStringLiteral("--user"),
+             QStringLiteral("beatriz"), QStringLiteral("--demo"),
+             QStringLiteral("SELECT count(*) n FROM zelto_fis.empresa")});
+    EXPECT_EQ(demo.exitCode, 0) << demo.err.toStdString();
+    EXPECT_EQ(demo.out, QStringLiteral("N\n4\n"));
+
+    env.insert(QStringLiteral("ZELTO_PASSWORD"), QStringLiteral("errada"));
+    const ZdbRun refused = zdb(args, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.err.trimmed(),
+              QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+    EXPECT_EQ(refused.out, QString());
+}
+
+TEST(PostgresZdb, CheckTellsAWholeDatabaseFromAPartOne) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString uri = freshDatabase(QStringLiteral("zdb_check"));
+    const ZdbRun created = zdb({QStringLiteral("create"), QStringLiteral("--db"), uri});
+    EXPECT_EQ(created.exitCode, 0) << created.err.toStdString();
+    const ZdbRun sound = zdb({QStringLiteral("check"), QStringLiteral("--db"), uri});
+    EXPECT_EQ(sound.exitCode, 0);
+    EXPECT_TRUE(sound.out.startsWith(QLatin1String("zdb_check: sound (")))
+        << sound.out.toStdString();
+
+    const ZdbRun again = zdb({QStringLiteral("create"), QStringLiteral("--db"), uri});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.err.startsWith(QLatin1String("ORA-00955"))) << again.err.toStdString();
+
+    nativeRows(uri, QStringLiteral("DROP TRIGGER saldo_conta_historico ON zelto_fin.saldo_conta"));
+    const ZdbRun damaged = zdb({QStringLiteral("check"), QStringLiteral("--db"), uri});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_EQ(damaged.out,
+              QStringLiteral("zdb_check: DAMAGED: trigger saldo_conta_historico on "
+                             "zelto_fin.saldo_conta missing or disabled; make it again with zdb "
+                             "create or zdb demo --replace\n"));
+}
+
+// A load killed while it copies leaves a database with none of the suite:
+// no half-made one that looks whole.
+TEST(PostgresZdb, AKilledLoadLeavesNothingBehind) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString uri = freshDatabase(QStringLiteral("demo_morta"));
+    QProcess p;
+    p.setProcessEnvironment(testEnvironment());
+    p.start(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), uri,
+                                         QStringLiteral("--scale"), QStringLiteral("0.05")});
+    QByteArray err;
+    while (!err.contains("copiando zelto_fin") && p.state() != QProcess::NotRunning) {
+        p.waitForReadyRead(1000);
+        err += p.readAllStandardError();
+    }
+    ASSERT_TRUE(err.contains("copiando zelto_fin")) << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    p.waitForFinished(30000);
+    // The server undoes the transaction once it sees the connection gone.
+    for (int i = 0;
+         i < 100 && nativeRows(uri, QStringLiteral("SELECT count(*) FROM "
+                                                   "pg_stat_activity WHERE datname ="
+                                                   " current_database() AND pid <> "
+                                                   "pg_backend_pid()")) != QStringList{"0"};
+         ++i)
+        QThread::msleep(100);
+    EXPECT_EQ(nativeRows(uri, QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                             "WHERE table_schema LIKE 'zelto%'")),
+              QStringList{"0"});
+    const ZdbRun check = zdb({QStringLiteral("check"), QStringLiteral("--db"), uri});
+    EXPECT_EQ(check.exitCode, 1);
+    EXPECT_TRUE(check.out.startsWith(QLatin1String("demo_morta: DAMAGED: table ")))
+        << check.out.toStdString();
+}
+
+// Last: it restarts the shared cluster. The statement that meets the restart
+// fails with a clear message; the next one reconnects with the role enabled.
+TEST(PostgresZz, AServerRestartIsSaidAndTheNextStatementReconnects) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    const QString count = QStringLiteral("SELECT count(*) FROM zelto_fis.empresa");
+    ASSERT_EQ(rowsOf(*ana, count), QStringList{"4"});
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    cluster.stop();
+    EXPECT_TRUE(errorOf([&] { ana->execute(count, {}); }).startsWith(QLatin1String("ORA-03114")));
+    cluster.start();
+    ana->execute(QStringLiteral("DELETE FROM zelto.clausula_in"), {});
+    EXPECT_EQ(rowsOf(*ana, count), QStringList{"4"});
+    EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT USER FROM dual")), QStringList{"ANA"});
+}
