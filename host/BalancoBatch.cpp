@@ -15,6 +15,7 @@
 #include "platform/ui/MaskedDateEdit.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
+#include "server/postgres/PostgresEngine.h"
 #include "session/U_ZELTO.h"
 
 #include <QDate>
@@ -289,6 +290,7 @@ int executaBalanco(const QStringList& args) {
     }
     const ArgumentosBalanco& a = *lidos;
     server::registerEmbeddedEngine();
+    server::postgres::registerPostgresEngine();
     const std::optional<QString> arquivo = db::embeddedFilePath(a.db);
     if (arquivo && !QFileInfo::exists(*arquivo)) {
         erro(QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(a.db));

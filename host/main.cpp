@@ -8,6 +8,7 @@
 #include "platform/db/DatabaseError.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
+#include "server/postgres/PostgresEngine.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -116,6 +117,7 @@ int main(int argc, char** argv) {
     QString user = cli.isSet(userOpt) ? cli.value(userOpt) : env("ZELTO_USER_NAME");
     // A file of the embedded engine must be there; a database server says for itself.
     server::registerEmbeddedEngine();
+    server::postgres::registerPostgresEngine();
     const std::optional<QString> databaseFile = db::embeddedFilePath(database);
     if (database.isEmpty() || (databaseFile && !QFileInfo::exists(*databaseFile)))
         return fail(
