@@ -1,5 +1,7 @@
 #include "BalancoLayout.h"
 
+#include "LinhasBalanco.h"
+
 namespace zelto::balanco {
 
 using namespace zelto::report;
@@ -110,15 +112,17 @@ void BalancoLayout::build() {
     rule(header, "ppLine3", 0, 41.253, full);
 
     // ---- groups ----
-    Group& group2 = r.addGroup(QStringLiteral("ppGroup2"), QStringLiteral("CODIGO_GRANDE_GRUPO"));
+    Group& group2 =
+        r.addGroup(QStringLiteral("ppGroup2"), QString::fromLatin1(coluna::codigoGrandeGrupo));
     group2.setUserName(QStringLiteral("Group2"));
     group2.setKeepTogether(true);
-    Group& group1 = r.addGroup(QStringLiteral("ppGroup1"), QStringLiteral("CODIGO_GRUPO"));
+    Group& group1 =
+        r.addGroup(QStringLiteral("ppGroup1"), QString::fromLatin1(coluna::codigoGrupo));
     group1.setUserName(QStringLiteral("Group1"));
     group1.setKeepTogether(true);
 
     group2.header().setHeight(6.085);
-    dbText(group2.header(), "ppDBText2", 0, 1.323, 70.908, 3.704, "DESCRICAO_GRANDE_GRUPO",
+    dbText(group2.header(), "ppDBText2", 0, 1.323, 70.908, 3.704, coluna::descricaoGrandeGrupo,
            arial(8, true));
     group1.header().setHeight(0);
     group1.footer().setHeight(1.852); // a gap after every group
@@ -127,17 +131,18 @@ void BalancoLayout::build() {
     Band& detail = r.detail();
     detail.setHeight(3.704);
     const FontSpec body = arial(7);
-    auto* caption =
-        dbText(detail, "ppDBText1", 2.646, 0, 30.692, 3.175, "DESCRICAO_GRUPO", arial(7, true));
+    auto* caption = dbText(detail, "ppDBText1", 2.646, 0, 30.692, 3.175, coluna::descricaoGrupo,
+                           arial(7, true));
     caption->setSuppressRepeatedValues(true);
-    dbText(detail, "ppDBText20", 35.190, 0, 9.260, 3.175, "CODIGO_SUBGRUPO", body, Align::Right);
-    dbText(detail, "ppDBText21", 46.302, 0, 65.881, 3.175, "DESCRICAO_SUBGRUPO", body);
-    dbText(detail, "ppDBText3", 113.242, 0, 23.813, 3.175, "DETALHES_1", body);
+    dbText(detail, "ppDBText20", 35.190, 0, 9.260, 3.175, coluna::codigoSubgrupo, body,
+           Align::Right);
+    dbText(detail, "ppDBText21", 46.302, 0, 65.881, 3.175, coluna::descricaoSubgrupo, body);
+    dbText(detail, "ppDBText3", 113.242, 0, 23.813, 3.175, coluna::detalhes1, body);
     auto* saldo =
-        dbText(detail, "ppDBText22", 138.642, 0, 29.369, 3.175, "SALDO", body, Align::Right);
+        dbText(detail, "ppDBText22", 138.642, 0, 29.369, 3.175, coluna::saldo, body, Align::Right);
     saldo->setDisplayFormat(amount);
     auto* subtotal = detail.add<DBCalc>(QStringLiteral("ppDBCalc1"), 171.186, 0, 30.692, 3.175,
-                                        QStringLiteral("SALDO"));
+                                        QString::fromLatin1(coluna::saldo));
     subtotal->setFont(arial(7, true));
     subtotal->setAlignment(Align::Right);
     subtotal->setDisplayFormat(amount);
@@ -150,7 +155,7 @@ void BalancoLayout::build() {
     g2footer.setHeight(5.556);
     rule(g2footer, "ppLine1", 0, 0, full);
     auto* total = g2footer.add<DBCalc>(QStringLiteral("ppDBCalc2"), 159.279, 1.058, 42.598, 3.704,
-                                       QStringLiteral("SALDO"));
+                                       QString::fromLatin1(coluna::saldo));
     total->setFont(arial(8, true));
     total->setAlignment(Align::Right);
     total->setDisplayFormat(amount);
@@ -166,7 +171,7 @@ void BalancoLayout::build() {
                                 QStringLiteral("RESULTADO DO BALANÇO"), arial(8, true));
     resultCaption->setColor(Qt::white);
     auto* result = summary.add<DBCalc>(QStringLiteral("ppDBCalc3"), 150.548, 2.381, 51.329, 3.704,
-                                       QStringLiteral("SALDO_COMPUTADO"));
+                                       QString::fromLatin1(coluna::saldoComputado));
     result->setFont(arial(8, true));
     result->setColor(Qt::white);
     result->setAlignment(Align::Right);
@@ -222,8 +227,8 @@ void BalancoLayout::beforePrint() {
 // Algorithms, step 2 ("DetailBeforePrint"): the subtotal and its dotted rule
 // print on the group's last row only; the sum keeps accumulating meanwhile.
 void BalancoLayout::detailBeforePrint(const Row& row) {
-    const bool last = sameNumber(row.value(QStringLiteral("ROWCONTROL_NUM")),
-                                 row.value(QStringLiteral("ROWCONTROL_COUNT")));
+    const bool last = sameNumber(row.value(QString::fromLatin1(coluna::rowcontrolNum)),
+                                 row.value(QString::fromLatin1(coluna::rowcontrolCount)));
     report_.element<DBCalc>(QStringLiteral("ppDBCalc1"))->setVisible(last);
     report_.element<Line>(QStringLiteral("ppLine2"))->setVisible(last);
 }

@@ -20,4 +20,15 @@ QStringList qrRelatorioSql() {
     return qrRelatorioText().split(QLatin1Char('\n'));
 }
 
+QStringList colunasLinhas() {
+    QStringList nomes;
+    for (const char* nome :
+         {coluna::codigoGrandeGrupo, coluna::descricaoGrandeGrupo, coluna::codigoGrupo,
+          coluna::descricaoGrupo, coluna::origem, coluna::codigoSubgrupo, coluna::descricaoSubgrupo,
+          coluna::detalhes1, coluna::detalhes2, coluna::saldo, coluna::saldoComputado,
+          coluna::rowcontrolCount, coluna::rowcontrolNum})
+        nomes << QString::fromLatin1(nome);
+    return nomes;
+}
+
 } // namespace zelto::balanco

@@ -1,6 +1,7 @@
 #pragma once
 // Result rows of the lines query (the thirteen columns, in the query's order),
 // built in code, and the balance sheet they must print, computed by hand.
+#include "balanco/LinhasBalanco.h"
 #include "platform/report/DataPipeline.h"
 
 #include <QStringList>
@@ -10,19 +11,7 @@
 namespace zelto::balanco::testing {
 
 inline QStringList lineColumns() {
-    return {"CODIGO_GRANDE_GRUPO",
-            "DESCRICAO_GRANDE_GRUPO",
-            "CODIGO_GRUPO",
-            "DESCRICAO_GRUPO",
-            "ORIGEM",
-            "CODIGO_SUBGRUPO",
-            "DESCRICAO_SUBGRUPO",
-            "DETALHES_1",
-            "DETALHES_2",
-            "SALDO",
-            "SALDO_COMPUTADO",
-            "ROWCONTROL_COUNT",
-            "ROWCONTROL_NUM"};
+    return colunasLinhas();
 }
 
 inline QVariant null() {

@@ -4,6 +4,7 @@
 
 #include "balanco/BalancoLayout.h"
 #include "platform/report/ReportDocument.h"
+#include "tests/support/PdfText.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,8 @@ using namespace zelto;
 using namespace zelto::balanco;
 using namespace zelto::balanco::testing;
 using namespace zelto::report;
+using zelto::test::pdfLines;
+using zelto::test::pdfText;
 
 namespace {
 
@@ -42,18 +45,6 @@ QString runTool(const QString& program, const QStringList& args) {
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QStringList pdfLines(const QString& pdf) {
-    const QString text =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    QStringList out;
-    for (QString line : text.split(QLatin1Char('\n'))) {
-        line = line.simplified();
-        if (!line.isEmpty())
-            out << line;
-    }
-    return out;
 }
 
 // Where the rendered pages go when ZELTO_REPORT_OUTPUT names a folder (to look at them).
@@ -348,8 +339,7 @@ TEST(BalancoLayoutPages, LongBalanceSheetPaginates) {
     PdfResult r = renderBalancoPdf(p, cabecalho(), pdf, kEmissao, QImage(), kEnUs);
     ASSERT_TRUE(r.ok);
     ASSERT_GE(r.pages, 3);
-    const QString text =
-        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    const QString text = pdfText(pdf);
     const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
     ASSERT_EQ(pages.size(), r.pages);
     for (int i = 0; i < r.pages; ++i) {
@@ -367,13 +357,4 @@ TEST(BalancoLayoutPages, LongBalanceSheetPaginates) {
         }
     }
     EXPECT_TRUE(pages.last().simplified().contains(QStringLiteral("RESULTADO DO BALANÇO 0.00")));
-}
-
-int main(int argc, char** argv) {
-    // headless also when CMake lists the tests at build time
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
 }

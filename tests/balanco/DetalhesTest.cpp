@@ -16,6 +16,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "server/Session.h"
+#include "tests/support/DialogRecorder.h"
+#include "tests/support/PdfText.h"
 
 #include <gtest/gtest.h>
 
@@ -149,16 +151,7 @@ FiltrosBalanco filtros(double empresa, double empresaLocal, QDate inicio, QDate 
     return f;
 }
 
-class RecordingDialogs : public ui::Dialogs {
-public:
-    std::function<int(QDialog*)> modal;
-    QStringList messages;
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        messages << text;
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog* d) override { return modal ? modal(d) : QDialog::Rejected; }
-};
+using RecordingDialogs = zelto::test::DialogRecorder;
 
 class DetalhesSomaTest : public ::testing::Test {
 protected:
@@ -430,7 +423,7 @@ TEST_F(DetalhesJanelaTest, TheExportWritesTheDocumentsAsSpreadsheetAndPdf) {
     janela.abre();
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("docs"));
-    dialogs->modal = [&](QDialog* d) {
+    dialogs->onModal = [&](QDialog* d) {
         auto* e = qobject_cast<forms::TF_RelatorioExportar*>(d);
         EXPECT_NE(e, nullptr);
         if (!e)
@@ -445,11 +438,7 @@ TEST_F(DetalhesJanelaTest, TheExportWritesTheDocumentsAsSpreadsheetAndPdf) {
     janela.b_imprime->click();
     ASSERT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")))
         << dialogs->messages.join(u'|').toStdString();
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"),
-            {QStringLiteral("-layout"), pdf + QStringLiteral(".pdf"), QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString texto = QString::fromUtf8(p.readAllStandardOutput());
+    const QString texto = zelto::test::pdfText(pdf + QStringLiteral(".pdf"));
     EXPECT_TRUE(texto.contains(QStringLiteral("Documentos da linha do Balanço Patrimonial")));
     EXPECT_TRUE(texto.contains(QStringLiteral("Total"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(valor(*l.saldo))) << texto.toStdString();
@@ -467,7 +456,7 @@ TEST_F(DetalhesJanelaTest, ADoubleClickOrEnterOnAPreviewedLineOpensItsDocuments)
 
     QStringList abertas; // each consultation window opened: its line and its footer
     int esperada = -1;
-    dialogs->modal = [&](QDialog* d) {
+    dialogs->onModal = [&](QDialog* d) {
         if (auto* janela = qobject_cast<TF_DetalhesBalanco*>(d)) {
             abertas << janela->L_Linha->text().section(QStringLiteral("     "), 0, 0) +
                            QStringLiteral(" | ") + janela->L_Total->text();
@@ -522,10 +511,3 @@ TEST_F(DetalhesJanelaTest, ADoubleClickOrEnterOnAPreviewedLineOpensItsDocuments)
 
 } // namespace
 } // namespace zelto::balanco
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -8,6 +8,8 @@
 #include "platform/ui/Abort.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MaskedDateEdit.h"
+#include "tests/support/DialogRecorder.h"
+#include "tests/support/PdfText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,15 +23,7 @@
 namespace zelto::balanco::testing {
 namespace {
 
-class RecordingDialogs : public ui::Dialogs {
-public:
-    QStringList messages;
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        messages << text;
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog*) override { return QDialog::Rejected; }
-};
+using RecordingDialogs = zelto::test::DialogRecorder;
 
 class FormTest : public LinhasBalancoTest {
 protected:
@@ -111,7 +105,7 @@ TEST_F(FormTest, APeriodThatDoesNotHoldStopsWithItsMessageAndFocus) {
     escolherAlmoxarifados({7}); // left by an earlier run: a stopped run does not touch it
     form->MAlmoxarifado->setPlainText(QStringLiteral("1"));
     for (const Case& c : cases) {
-        dialogs->messages.clear();
+        dialogs->clear();
         form->ChkBxOcultarSaldoZero->setFocus();
         periodo(QString::fromUtf8(c.inicio), QString::fromUtf8(c.fim));
         EXPECT_THROW(form->B_VisualizaClick(form->B_Visualiza), ui::Abort) << c.message;
@@ -187,7 +181,7 @@ TEST_F(FormTest, CodesThatAreNoActiveLocationOfTheCompanyAreRefusedByName) {
     int runs = 0;
     form->setVisualizacao([&](report::Report&, QWidget*) { ++runs; });
     for (const Case& c : cases) {
-        dialogs->messages.clear();
+        dialogs->clear();
         form->Qr_Relatorio().close();
         if (c.empresa < 0)
             form->cbxEmpresa->setCurrentIndex(-1);
@@ -296,10 +290,7 @@ TEST_F(FormTest, PrintBindsHideZeroAsOneAndTicksTheReportsCheckBox) {
                     .element<report::CheckBox>(QStringLiteral("myCheckBoxSaldoZero"))
                     ->isChecked());
     // The printed header.
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    const QString text = zelto::test::pdfText(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("Empresa Local: <Todas>"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Empresa: ( 01) ALFA COMERCIO")));
     EXPECT_TRUE(text.contains(QStringLiteral("Período: 01/01/2025 a 31/01/2025")));
@@ -338,10 +329,3 @@ TEST_F(FormTest, ADayOutsideTheCalendarIsNoDate) {
 
 } // namespace
 } // namespace zelto::balanco::testing
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -174,10 +174,3 @@ TEST_F(PlanilhaBalancoTest, AFolderThatDoesNotExistLeavesNothing) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -141,7 +141,7 @@ protected:
 
 using Valores = std::vector<std::pair<QString, std::optional<double>>>;
 
-TEST_F(AcessoEmpresasTest, AUserWhoMaySeeTheCompanyGetsEverySection) {
+TEST_F(AcessoEmpresasTest, UsuarioQuePodeVerAEmpresaRecebeTodasAsSecoes) {
     entrarComo(QStringLiteral("DIRETOR"));
     escolherAlmoxarifados({1}); // the IN-list belongs to the session
     const Valores esperados = {{"F", 12},  {"DV", -13}, {"E", 14},   {"AF", 15},
@@ -150,7 +150,7 @@ TEST_F(AcessoEmpresasTest, AUserWhoMaySeeTheCompanyGetsEverySection) {
     EXPECT_EQ(valores(executar(todas())), esperados);
 }
 
-TEST_F(AcessoEmpresasTest, AllCompaniesLeavesOutTheCompaniesTheUserMayNotSee) {
+TEST_F(AcessoEmpresasTest, TodasAsEmpresasDeixaDeForaAsQueOUsuarioNaoPodeVer) {
     const Valores esperados = {{"DV", std::nullopt},
                                {"AF", std::nullopt},
                                {"DC", 0},
@@ -159,7 +159,7 @@ TEST_F(AcessoEmpresasTest, AllCompaniesLeavesOutTheCompaniesTheUserMayNotSee) {
     EXPECT_EQ(valores(executar(todas())), esperados);
 }
 
-TEST_F(AcessoEmpresasTest, AUserWithoutCompaniesSeesNothingUnderAllCompanies) {
+TEST_F(AcessoEmpresasTest, UsuarioSemEmpresasNaoVeNadaEmTodas) {
     entrarComo(QStringLiteral("ESTAGIARIO"));
     const Valores esperados = {{"DV", std::nullopt},
                                {"AF", std::nullopt},

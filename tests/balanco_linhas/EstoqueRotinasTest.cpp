@@ -172,7 +172,7 @@ protected:
     }
 };
 
-TEST_P(EstoqueRotinas, TheLinesAreThoseOfTheRoutinesAskedForEveryRow) {
+TEST_P(EstoqueRotinas, AsLinhasSaoAsDasRotinasConsultadasLinhaALinha) {
     const CasoData& c = GetParam();
     const QString atual = relatorio();
     const QString porRotinas = comSecao4(atual, QString::fromUtf8(kSecaoPorRotinas));
@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(Datas, EstoqueRotinas, ::testing::ValuesIn(kDatas),
 // location of the two companies the user may see, none at zero.
 class EstoqueRotinasDados : public EstoqueRotinas {};
 
-TEST_F(EstoqueRotinasDados, TheSeededDatabaseGivesStockLinesOfBothCompanies) {
+TEST_F(EstoqueRotinasDados, OBancoPreenchidoDaLinhasDeEstoqueDasDuasEmpresas) {
     const std::vector<Linha> linhas = estoque(relatorio(), {"", kFim, 0});
     ASSERT_EQ(linhas.size(), 4u);
     const qint64 codigos[] = {10, 11, 20, 21};

@@ -7,7 +7,7 @@ namespace {
 
 class EstruturaTest : public LinhasBalancoTest {};
 
-TEST_F(EstruturaTest, ResultColumnsInOrderUnderUpperCaseNames) {
+TEST_F(EstruturaTest, ColunasDoResultadoEmOrdemComNomesEmMaiusculas) {
     db::Query q;
     q.setSql(qrRelatorioSql());
     q.setFloat(QStringLiteral("CODIGO_EMPRESA"), 1);
@@ -20,13 +20,11 @@ TEST_F(EstruturaTest, ResultColumnsInOrderUnderUpperCaseNames) {
     QStringList nomes;
     for (int i = 0; i < q.fieldCount(); ++i)
         nomes << q.field(i).fieldName();
-    EXPECT_EQ(nomes, (QStringList{"CODIGO_GRANDE_GRUPO", "DESCRICAO_GRANDE_GRUPO", "CODIGO_GRUPO",
-                                  "DESCRICAO_GRUPO", "ORIGEM", "CODIGO_SUBGRUPO",
-                                  "DESCRICAO_SUBGRUPO", "DETALHES_1", "DETALHES_2", "SALDO",
-                                  "SALDO_COMPUTADO", "ROWCONTROL_COUNT", "ROWCONTROL_NUM"}));
+    EXPECT_EQ(nomes, colunasLinhas());
+    EXPECT_EQ(nomes.size(), 13);
 }
 
-TEST_F(EstruturaTest, EmptyDatabaseGivesTheFiveSingleRowSections) {
+TEST_F(EstruturaTest, BancoVazioDaAsCincoSecoesDeUmaLinhaSo) {
     const std::vector<Linha> linhas = executar();
     ASSERT_EQ(linhas.size(), 5u);
 

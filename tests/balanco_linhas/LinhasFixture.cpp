@@ -94,12 +94,8 @@ std::ostream& operator<<(std::ostream& os, const Linha& l) {
 }
 
 void LinhasBalancoTest::SetUp() {
-    ASSERT_TRUE(dir_.isValid());
-    caminho_ = dir_.filePath(QStringLiteral("balanco.db"));
-    {
-        db::SqliteConnection criar(caminho_, db::SqliteConnection::OpenMode::ReadWriteCreate);
-        server::createSchema(criar);
-    }
+    caminho_ = banco_.create(QStringLiteral("balanco.db"));
+    ASSERT_FALSE(caminho_.isEmpty());
     sessao_ = std::make_unique<server::Session>(caminho_, QStringLiteral("CONTADOR"));
     database_ = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
     database_->attach(sessao_.get());
@@ -171,19 +167,21 @@ std::vector<Linha> LinhasBalancoTest::executarTexto(const QString& relatorio, co
     std::vector<Linha> linhas;
     for (q.first(); !q.eof(); q.next()) {
         Linha l;
-        l.codigoGrandeGrupo = q.fieldByName(QStringLiteral("CODIGO_GRANDE_GRUPO")).asInteger();
-        l.descricaoGrandeGrupo = q.fieldByName(QStringLiteral("DESCRICAO_GRANDE_GRUPO")).asString();
-        l.codigoGrupo = inteiro(q.fieldByName(QStringLiteral("CODIGO_GRUPO")));
-        l.descricaoGrupo = texto(q.fieldByName(QStringLiteral("DESCRICAO_GRUPO")));
-        l.origem = q.fieldByName(QStringLiteral("ORIGEM")).asString();
-        l.codigoSubgrupo = inteiro(q.fieldByName(QStringLiteral("CODIGO_SUBGRUPO")));
-        l.descricaoSubgrupo = texto(q.fieldByName(QStringLiteral("DESCRICAO_SUBGRUPO")));
-        l.detalhes1 = texto(q.fieldByName(QStringLiteral("DETALHES_1")));
-        l.detalhes2 = texto(q.fieldByName(QStringLiteral("DETALHES_2")));
-        l.saldo = numero(q.fieldByName(QStringLiteral("SALDO")));
-        l.saldoComputado = numero(q.fieldByName(QStringLiteral("SALDO_COMPUTADO")));
-        l.rowcontrolCount = q.fieldByName(QStringLiteral("ROWCONTROL_COUNT")).asInteger();
-        l.rowcontrolNum = q.fieldByName(QStringLiteral("ROWCONTROL_NUM")).asInteger();
+        l.codigoGrandeGrupo =
+            q.fieldByName(QString::fromLatin1(coluna::codigoGrandeGrupo)).asInteger();
+        l.descricaoGrandeGrupo =
+            q.fieldByName(QString::fromLatin1(coluna::descricaoGrandeGrupo)).asString();
+        l.codigoGrupo = inteiro(q.fieldByName(QString::fromLatin1(coluna::codigoGrupo)));
+        l.descricaoGrupo = texto(q.fieldByName(QString::fromLatin1(coluna::descricaoGrupo)));
+        l.origem = q.fieldByName(QString::fromLatin1(coluna::origem)).asString();
+        l.codigoSubgrupo = inteiro(q.fieldByName(QString::fromLatin1(coluna::codigoSubgrupo)));
+        l.descricaoSubgrupo = texto(q.fieldByName(QString::fromLatin1(coluna::descricaoSubgrupo)));
+        l.detalhes1 = texto(q.fieldByName(QString::fromLatin1(coluna::detalhes1)));
+        l.detalhes2 = texto(q.fieldByName(QString::fromLatin1(coluna::detalhes2)));
+        l.saldo = numero(q.fieldByName(QString::fromLatin1(coluna::saldo)));
+        l.saldoComputado = numero(q.fieldByName(QString::fromLatin1(coluna::saldoComputado)));
+        l.rowcontrolCount = q.fieldByName(QString::fromLatin1(coluna::rowcontrolCount)).asInteger();
+        l.rowcontrolNum = q.fieldByName(QString::fromLatin1(coluna::rowcontrolNum)).asInteger();
         linhas.push_back(std::move(l));
     }
     return linhas;

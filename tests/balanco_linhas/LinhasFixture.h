@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "server/Schema.h"
 #include "server/Session.h"
+#include "tests/support/SuiteDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ protected:
                   std::optional<double> credito);
 
 private:
-    QTemporaryDir dir_;
+    zelto::test::SuiteDatabase banco_;
     QString caminho_;
     std::unique_ptr<server::Session> sessao_;
     std::unique_ptr<db::Database> database_;

@@ -141,7 +141,7 @@ protected:
     }
 };
 
-TEST_F(OrdemNumeracaoTest, RowsInPrintOrderNumberedInsideTheirGroup) {
+TEST_F(OrdemNumeracaoTest, LinhasNaOrdemDeImpressaoNumeradasDentroDoGrupo) {
     const std::vector<Posicao> esperadas = {
         {1, "B", 1, QStringLiteral("200"), 1, 2},
         {1, "B", 341, QStringLiteral("100"), 2, 2},
@@ -179,7 +179,7 @@ TEST_F(OrdemNumeracaoTest, RowsInPrintOrderNumberedInsideTheirGroup) {
     EXPECT_EQ(linhas[14].saldo, 30.0);
 }
 
-TEST_F(OrdemNumeracaoTest, TheLastRowOfEveryGroupCarriesTheCount) {
+TEST_F(OrdemNumeracaoTest, AUltimaLinhaDeCadaGrupoLevaAContagem) {
     const std::vector<Linha> linhas = executar();
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const bool ultimaDoGrupo =
@@ -191,7 +191,7 @@ TEST_F(OrdemNumeracaoTest, TheLastRowOfEveryGroupCarriesTheCount) {
     }
 }
 
-TEST_F(OrdemNumeracaoTest, RowsThatTieOnEveryKeyStillNumberInPrintOrder) {
+TEST_F(OrdemNumeracaoTest, LinhasEmpatadasEmTodasAsChavesNumeradasNaOrdemDeImpressao) {
     // two identical sundry lines: the same account row twice under one number
     inserir("zelto_fis.conta_contabil",
             {{"codigo_conta_contabil", 2}, {"conta", 3101}, {"descricao", "ALUGUEIS"}});
@@ -206,7 +206,7 @@ TEST_F(OrdemNumeracaoTest, RowsThatTieOnEveryKeyStillNumberInPrintOrder) {
     EXPECT_EQ(grupo199[1].rowcontrolCount, 2);
 }
 
-TEST_F(OrdemNumeracaoTest, ResultEqualsAssetsLessLiabilities) {
+TEST_F(OrdemNumeracaoTest, ResultadoEAtivoMenosPassivo) {
     const std::vector<Linha> linhas = executar();
     double ativo = 0, passivo = 0, resultado = 0;
     for (const Linha& l : linhas) {

@@ -135,7 +135,7 @@ protected:
     }
 };
 
-TEST_F(Secao1ContasColunas, TypeBankAccountAndDigit) {
+TEST_F(Secao1ContasColunas, TipoBancoContaEDigito) {
     contaCorrente(7, 1, 1, QStringLiteral("CONTA PRINCIPAL"), QStringLiteral("4512"),
                   QStringLiteral("9"));
     saldoDia(7, kAntes, 0, 1234.56);
@@ -152,12 +152,12 @@ TEST_F(Secao1ContasColunas, TypeBankAccountAndDigit) {
     EXPECT_EQ(l.saldo, 1234.56);
 }
 
-TEST_F(Secao1ContasColunas, WithoutDigitTheAccountNumberAlone) {
+TEST_F(Secao1ContasColunas, SemDigitoSoONumeroDaConta) {
     contaCorrente(7, 1, 1, QStringLiteral("CONTA PRINCIPAL"), QStringLiteral("4512"));
     EXPECT_EQ(unica(executar(), QStringLiteral("B")).detalhes1, QStringLiteral("4512"));
 }
 
-TEST_F(Secao1ContasColunas, WithoutTypeGroupIsNullAndComesAfterTheLiabilities) {
+TEST_F(Secao1ContasColunas, SemTipoOGrupoENuloEVemDepoisDoPassivo) {
     contaCorrente(7, 1, std::nullopt, QStringLiteral("CAIXA"), QStringLiteral("1"));
     saldoDia(7, kAntes, 0, 50);
 
@@ -174,7 +174,7 @@ TEST_F(Secao1ContasColunas, WithoutTypeGroupIsNullAndComesAfterTheLiabilities) {
     EXPECT_EQ(linhas[linhas.size() - 2].origem, QStringLiteral("CI"));
 }
 
-TEST_F(Secao1ContasColunas, AgencyAndBankAreRequired) {
+TEST_F(Secao1ContasColunas, AgenciaEBancoSaoObrigatorios) {
     inserir("zelto_fin.agencia",
             {{"sequencial_agencia", 11}, {"codigo_banco", 999}, {"numero_agencia", "1"}});
     contaCorrente(7, 1, 1, QStringLiteral("SEM BANCO"), QStringLiteral("1"));
@@ -189,7 +189,7 @@ TEST_F(Secao1ContasColunas, AgencyAndBankAreRequired) {
     EXPECT_EQ(contas[0].descricaoSubgrupo, QStringLiteral("COMPLETA"));
 }
 
-TEST_F(Secao1ContasColunas, AccountsOfOneTypeOrderedByBankThenAccountNumberAsText) {
+TEST_F(Secao1ContasColunas, ContasDeUmTipoPorBancoEDepoisPeloNumeroComoTexto) {
     inserir("zelto_fin.banco", {{"codigo_banco", 1}, {"nome", "BANCO DO BRASIL"}});
     inserir("zelto_fin.agencia",
             {{"sequencial_agencia", 20}, {"codigo_banco", 1}, {"numero_agencia", "1"}});

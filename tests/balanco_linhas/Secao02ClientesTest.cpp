@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao2Clientes, ::testing::ValuesIn(kCasos),
 
 class Secao2ClientesSoma : public LinhasBalancoTest {};
 
-TEST_F(Secao2ClientesSoma, OneLinePerCollectionTypeWithTheSumOfOpenAmounts) {
+TEST_F(Secao2ClientesSoma, UmaLinhaPorEspecieDeCobrancaComASomaDosValoresEmAberto) {
     inserir("zelto_fin.especie_cobranca", {{"id_especie_cobranca", 3}, {"descricao", "BOLETO"}});
     inserir("zelto_fin.especie_cobranca", {{"id_especie_cobranca", 1}, {"descricao", "CARTEIRA"}});
     auto titulo = [&](int seq, const char* origem, int especie, double valor) {

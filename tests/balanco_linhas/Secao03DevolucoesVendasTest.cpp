@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao3DevolucoesVendas, ::testing::ValuesIn(kCas
 
 class Secao3DevolucoesVendasSoma : public Secao3DevolucoesVendas {};
 
-TEST_F(Secao3DevolucoesVendasSoma, MinusTheSumOfTheReportsBalances) {
+TEST_F(Secao3DevolucoesVendasSoma, MenosASomaDosSaldosDosBoletins) {
     for (int b = 1; b <= 3; ++b) {
         inserir("zelto_ven.boletim_ocorrencia_dev", {{"id_boletim_ocorrencia_dev", b},
                                                      {"codigo_empresa", 1},
@@ -144,7 +144,7 @@ TEST_F(Secao3DevolucoesVendasSoma, MinusTheSumOfTheReportsBalances) {
 }
 
 // Each company's balance sheet subtracts its own returns; all companies, the sum.
-TEST_F(Secao3DevolucoesVendasSoma, EachCompanyItsOwnReports) {
+TEST_F(Secao3DevolucoesVendasSoma, CadaEmpresaComSeusBoletins) {
     const std::pair<int, double> boletins[] = {{kEmpresa, 100}, {kOutraEmpresa, 250}};
     int b = 0;
     for (const auto& [empresa, valor] : boletins) {

@@ -182,7 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao4Estoques, ::testing::ValuesIn(kCasos),
 
 class Secao4EstoquesSoma : public Secao4Estoques {};
 
-TEST_F(Secao4EstoquesSoma, OneLinePerLocationInCodeOrderEachCodeCountedOnce) {
+TEST_F(Secao4EstoquesSoma, UmaLinhaPorAlmoxarifadoNaOrdemDoCodigoCadaCodigoUmaVez) {
     inserir("zelto_mat.almoxarifado",
             {{"codigo_almoxarifado", 7}, {"nome", "LOJA"}, {"codigo_empresa", 1}});
     inserir("zelto_mat.almoxarifado",
@@ -221,7 +221,7 @@ TEST_F(Secao4EstoquesSoma, OneLinePerLocationInCodeOrderEachCodeCountedOnce) {
     EXPECT_EQ(linhas[1].saldo, 8.25); // 4 x 1.8 + 3 x 0.35 = 7.2 + 1.05
 }
 
-TEST_F(Secao4EstoquesSoma, ChosenLocationWithoutStockRowsGivesNoLine) {
+TEST_F(Secao4EstoquesSoma, AlmoxarifadoEscolhidoSemEstoqueNaoDaLinha) {
     inserir("zelto_mat.almoxarifado",
             {{"codigo_almoxarifado", 7}, {"nome", "VAZIO"}, {"codigo_empresa", 1}});
     escolherAlmoxarifados({7});

@@ -399,20 +399,20 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao5AdiantamentosFornecedores, ::testing::Valu
 
 class Secao5AdiantamentosFornecedoresOutros : public Secao5AdiantamentosFornecedores {};
 
-TEST_F(Secao5AdiantamentosFornecedoresOutros, LocalCompanyIsNotAFilterHere) {
+TEST_F(Secao5AdiantamentosFornecedoresOutros, EmpresaLocalNaoFiltraAqui) {
     montar({.nome = "", .registros = {{1000}}});
     Parametros p;
     p.codigoEmpresaLocal = 7;
     EXPECT_EQ(unica(executar(p), QStringLiteral("AF")).saldo, 1000.0);
 }
 
-TEST_F(Secao5AdiantamentosFornecedoresOutros, TwoNullCurrenciesCountAsNational) {
+TEST_F(Secao5AdiantamentosFornecedoresOutros, DuasMoedasNulasContamComoNacional) {
     nativo(QStringLiteral("UPDATE zelto__config_zelto SET moeda_nacional = NULL"));
     montar({.nome = "", .indice = std::nullopt, .cambio = 3, .registros = {{1000}}});
     EXPECT_EQ(unica(executar(), QStringLiteral("AF")).saldo, 1000.0);
 }
 
-TEST_F(Secao5AdiantamentosFornecedoresOutros, SumsTheRemainingAdvancesOfAllTitles) {
+TEST_F(Secao5AdiantamentosFornecedoresOutros, SomaOsAdiantamentosRestantesDeTodosOsTitulos) {
     montar({.nome = "", .registros = {{1000}}, .vencimentos = {{250.5}}});
     // a second advance, of another supplier, compensated in part by another title
     inserir("zelto_mat.fornecedor", {{"codigo_fornecedor", 11}, {"razao_social", "OUTRO"}});
@@ -440,7 +440,7 @@ TEST_F(Secao5AdiantamentosFornecedoresOutros, SumsTheRemainingAdvancesOfAllTitle
     EXPECT_EQ(unica(executar(), QStringLiteral("AF")).saldo, 949.75);
 }
 
-TEST_F(Secao5AdiantamentosFornecedoresOutros, OccurrenceWhoseComplementIsNoDateFailsTheStatement) {
+TEST_F(Secao5AdiantamentosFornecedoresOutros, OcorrenciaCujoComplementoNaoEDataFalhaAConsulta) {
     montar({.nome = "", .registros = {{1000}}, .ocorrencias = {{1, "ver contrato"}}});
     const QString erro = erroAoExecutar();
     EXPECT_TRUE(erro.startsWith(QStringLiteral("ORA-"))) << erro.toStdString();

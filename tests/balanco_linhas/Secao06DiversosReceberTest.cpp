@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao6DiversosReceber, ::testing::ValuesIn(kCaso
 
 class Secao6DiversosReceberSoma : public TitulosDiversosTest {};
 
-TEST_F(Secao6DiversosReceberSoma, OneSumPerCommitmentInCommitmentOrder) {
+TEST_F(Secao6DiversosReceberSoma, UmaSomaPorEmpenhoNaOrdemDosEmpenhos) {
     titulo(1, {.empenho = 3102, .valor = 10.1});
     titulo(2, {.empenho = 3101, .valor = 0.7});
     titulo(3, {.empenho = 3101, .valor = 0.2});

@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao7Fornecedores, ::testing::ValuesIn(kCasos),
 
 class Secao7FornecedoresOutros : public TitulosPagarTest {};
 
-TEST_F(Secao7FornecedoresOutros, EveryAccountRowNumbered57WithAGroupGetsTheWholeSum) {
+TEST_F(Secao7FornecedoresOutros, TodaContaDeNumero57ComGrupoRecebeASomaInteira) {
     inserir("zelto_fis.conta_contabil", {{"codigo_conta_contabil", 159},
                                          {"conta", 57},
                                          {"descricao", "FORNECEDORES ESTRANGEIROS"},
@@ -103,14 +103,14 @@ TEST_F(Secao7FornecedoresOutros, EveryAccountRowNumbered57WithAGroupGetsTheWhole
     EXPECT_EQ(linhas[1].saldoComputado, -150.5);
 }
 
-TEST_F(Secao7FornecedoresOutros, TitleOfValueZeroWithAnAllocationFailsTheStatement) {
+TEST_F(Secao7FornecedoresOutros, TituloDeValorZeroComRateioFalhaAConsulta) {
     titulo({.sequencial = 1, .valor = 100, .rateios = {{57, 100}}});
     titulo({.sequencial = 2, .valor = 0, .rateios = {{57, 0}}});
     const QString erro = erroAoExecutar();
     EXPECT_TRUE(erro.startsWith(QStringLiteral("ORA-01476"))) << erro.toStdString();
 }
 
-TEST_F(Secao7FornecedoresOutros, TitleOfValueZeroWithoutAllocationIsNoError) {
+TEST_F(Secao7FornecedoresOutros, TituloDeValorZeroSemRateioNaoEErro) {
     titulo({.sequencial = 1, .valor = 100, .rateios = {{57, 100}}});
     titulo({.sequencial = 2, .valor = 0, .rateios = {}});
     EXPECT_EQ(daOrigem(executar(), QStringLiteral("M")).at(0).saldo, 100.0);

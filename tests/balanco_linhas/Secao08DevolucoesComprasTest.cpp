@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao8DevolucoesCompras, ::testing::ValuesIn(kCa
 
 class Secao8DevolucoesComprasSoma : public TitulosDiversosTest {};
 
-TEST_F(Secao8DevolucoesComprasSoma, TheReturnNoteMovesTheTitleFromSundryReceivables) {
+TEST_F(Secao8DevolucoesComprasSoma, ANotaDeDevolucaoTiraOTituloDeDiversosAReceber) {
     titulo(1, {.valor = 40.35});
     titulo(2, {.valor = 59.65, .notaSaida = 70});
     titulo(3, {.empenho = 3102, .valor = 0.05, .notaSaida = 70});

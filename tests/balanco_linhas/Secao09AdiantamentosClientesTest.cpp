@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao9AdiantamentosClientes, ::testing::ValuesIn
 
 class Secao9AdiantamentosClientesSoma : public CreditosTest {};
 
-TEST_F(Secao9AdiantamentosClientesSoma, SumOverTheCreditsOfAllAccounts) {
+TEST_F(Secao9AdiantamentosClientesSoma, SomaOsCreditosDeTodasAsContas) {
     credito({.id = 1, .recebimentos = {{300}}});
     credito({.id = 2, .valor = 500.25, .conta = 8});
     credito({.id = 3, .valor = 50, .recebimentos = {{80}}});
@@ -84,7 +84,7 @@ TEST_F(Secao9AdiantamentosClientesSoma, SumOverTheCreditsOfAllAccounts) {
     EXPECT_EQ(l.saldoComputado, -1170.25);
 }
 
-TEST_F(Secao9AdiantamentosClientesSoma, LocalCompanyIsNotAFilterHere) {
+TEST_F(Secao9AdiantamentosClientesSoma, EmpresaLocalNaoFiltraAqui) {
     credito({});
     Parametros p;
     p.codigoEmpresaLocal = 9;

@@ -38,12 +38,13 @@ const CasoCredito kCasos[] = {
     {"ChequeNaDataBase", {.tipo = "I", .cheques = {{400, kBase}}}, kEmpresa, kBase, 600},
     {"ChequeDepoisDaDataBase", {.tipo = "I", .cheques = {{400, kBase + 1}}}, kEmpresa, kBase, 1000},
     {"Devolucao", {.tipo = "I", .devolucoes = {{250}}}, kEmpresa, kBase, 750},
+    {"DevolucaoNaDataBase", {.tipo = "I", .devolucoes = {{250, kBase}}}, kEmpresa, kBase, 750},
     {"DevolucaoDepoisDaDataBase",
      {.tipo = "I", .devolucoes = {{250, kBase + 1}}},
      kEmpresa,
      kBase,
      1000},
-    {"TresKinds",
+    {"TresTipos",
      {.tipo = "I", .titulosIdentificados = {{300}}, .cheques = {{200}}, .devolucoes = {{100}}},
      kEmpresa,
      kBase,
@@ -100,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao10CreditosNaoIdentificados, ::testing::Valu
 
 class Secao10CreditosNaoIdentificadosSoma : public CreditosTest {};
 
-TEST_F(Secao10CreditosNaoIdentificadosSoma, SumOfThePositiveBalances) {
+TEST_F(Secao10CreditosNaoIdentificadosSoma, SomaDosSaldosPositivos) {
     credito({.id = 1, .tipo = "I"});
     credito({.id = 2, .tipo = "I", .valor = 500, .cheques = {{199.99}}});
     credito({.id = 3, .tipo = "I", .valor = 100, .cheques = {{150}}}); // -50: left out

@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(Casos, Secao11DiversosPagar, ::testing::ValuesIn(kCasos
 
 class Secao11DiversosPagarOutros : public TitulosPagarTest {};
 
-TEST_F(Secao11DiversosPagarOutros, OneLinePerOriginAndAccount) {
+TEST_F(Secao11DiversosPagarOutros, UmaLinhaPorOrigemEConta) {
     titulo({.sequencial = 1, .origem = "T", .valor = 10, .rateios = {{301, 10}}});
     titulo({.sequencial = 2, .origem = "D", .valor = 20.2, .rateios = {{301, 20.2}}});
     titulo({.sequencial = 3, .origem = "D", .valor = 5, .rateios = {{301, 2}, {303, 3}}});
@@ -143,7 +143,7 @@ TEST_F(Secao11DiversosPagarOutros, OneLinePerOriginAndAccount) {
     EXPECT_EQ(diversos(executar()), esperadas);
 }
 
-TEST_F(Secao11DiversosPagarOutros, Commitment57InAPayableGroupCountsInSuppliersAndSundries) {
+TEST_F(Secao11DiversosPagarOutros, Empenho57EmGrupoAPagarContaEmFornecedoresEDiversos) {
     titulo({.origem = "D", .valor = 80, .rateios = {{57, 80}}});
     const std::vector<Linha> linhas = executar();
     const std::vector<Linha> fornecedores = daOrigem(linhas, QStringLiteral("M"));
@@ -154,7 +154,7 @@ TEST_F(Secao11DiversosPagarOutros, Commitment57InAPayableGroupCountsInSuppliersA
     EXPECT_EQ(diversos(linhas), esperadas);
 }
 
-TEST_F(Secao11DiversosPagarOutros, TitleOfValueZeroWithAnAllocationFailsTheStatement) {
+TEST_F(Secao11DiversosPagarOutros, TituloDeValorZeroComRateioFalhaAConsulta) {
     titulo({.sequencial = 1, .origem = "D", .valor = 0, .rateios = {{301, 0}}});
     const QString erro = erroAoExecutar();
     EXPECT_TRUE(erro.startsWith(QStringLiteral("ORA-01476"))) << erro.toStdString();

@@ -139,17 +139,13 @@ protected:
     }
 };
 
-TEST_F(ZdbLinhasTest, TheStatementFileGivesTheSameLinesAsTheModulesQuery) {
+TEST_F(ZdbLinhasTest, OArquivoDaConsultaDaAsMesmasLinhasQueAQueryDoModulo) {
     int status = -1;
     QString erro;
     const QStringList saida = zdb(parametrosPadrao(), &status, &erro);
     ASSERT_EQ(status, 0) << erro.toStdString();
     ASSERT_FALSE(saida.isEmpty());
-    EXPECT_EQ(saida.first(),
-              QStringLiteral(
-                  "CODIGO_GRANDE_GRUPO,DESCRICAO_GRANDE_GRUPO,CODIGO_GRUPO,DESCRICAO_GRUPO,ORIGEM,"
-                  "CODIGO_SUBGRUPO,DESCRICAO_SUBGRUPO,DETALHES_1,DETALHES_2,SALDO,SALDO_COMPUTADO,"
-                  "ROWCONTROL_COUNT,ROWCONTROL_NUM"));
+    EXPECT_EQ(saida.first(), colunasLinhas().join(u','));
     const QStringList linhas = saida.mid(1);
     EXPECT_EQ(linhas, csv(executar()));
     EXPECT_TRUE(linhas.contains(
@@ -162,7 +158,7 @@ TEST_F(ZdbLinhasTest, TheStatementFileGivesTheSameLinesAsTheModulesQuery) {
         << linhas.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(ZdbLinhasTest, DivisionByZeroIsTheServersErrorOnStandardError) {
+TEST_F(ZdbLinhasTest, DivisaoPorZeroEOErroDoServidorNaSaidaDeErros) {
     inserir("zelto_fin.titulo_pagar", {{"sequencial_titulo_pagar", 2},
                                        {"codigo_empresa", 1},
                                        {"codigo_empresa_local", 1},

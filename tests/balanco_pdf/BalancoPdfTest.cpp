@@ -4,6 +4,7 @@
 #include "../balanco_linhas/LinhasFixture.h"
 
 #include "balanco/RelatorioBalanco.h"
+#include "tests/support/PdfText.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -11,19 +12,7 @@
 namespace zelto::balanco::testing {
 namespace {
 
-QStringList pdfLines(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    QStringList out;
-    for (const QString& line :
-         QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QString s = line.simplified();
-        if (!s.isEmpty())
-            out << s;
-    }
-    return out;
-}
+using zelto::test::pdfLines;
 
 class BalancoPdf : public LinhasBalancoTest {
 protected:
@@ -107,10 +96,3 @@ TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
 
 } // namespace
 } // namespace zelto::balanco::testing
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -47,9 +47,9 @@ TEST_F(ErroTest, ADatabaseErrorOfAScreensActionShowsTheServersMessage) {
     });
     QTest::mouseClick(&button, Qt::LeftButton);
 
-    ASSERT_EQ(screen->shown.size(), 1u);
-    EXPECT_EQ(screen->shown[0].window, QStringLiteral("F_Erro"));
-    EXPECT_EQ(screen->shown[0].message, QStringLiteral("Divisão por zero."));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].window, QStringLiteral("F_Erro"));
+    EXPECT_EQ(shown[0].message, QStringLiteral("Divisão por zero."));
     EXPECT_TRUE(dialog().mensagemTecnica().startsWith(QStringLiteral("ORA-01476")))
         << dialog().mensagemTecnica().toStdString();
     EXPECT_TRUE(screen->messages.isEmpty());
@@ -59,8 +59,8 @@ TEST_F(ErroTest, ADatabaseErrorOfAScreensActionShowsTheServersMessage) {
 TEST_F(ErroTest, CopyingGivesTheFiveItemsWithCrLf) {
     // The server gives back an unknown text as it is: two lines.
     raise(std::runtime_error("Primeira linha\nSegunda linha"));
-    ASSERT_EQ(screen->shown.size(), 1u);
-    EXPECT_EQ(screen->shown[0].message, QStringLiteral("Primeira linha\r\nSegunda linha"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, QStringLiteral("Primeira linha\r\nSegunda linha"));
     EXPECT_EQ(copied(dialog()), clipboardOf(QStringLiteral("Primeira linha\r\nSegunda linha"),
                                             QStringLiteral("Primeira linha\nSegunda linha")));
 }
@@ -69,9 +69,9 @@ TEST_F(ErroTest, TwoErrorsInARowNeverMix) {
     raise(db::DatabaseError(QStringLiteral("ORA-01476: divisor is equal to zero")));
     raise(db::DatabaseError(
         QStringLiteral("ORA-00001: unique constraint (ZELTO_FIN.PK_TITULO) violated")));
-    ASSERT_EQ(screen->shown.size(), 2u);
-    EXPECT_EQ(screen->shown[0].message, QStringLiteral("Divisão por zero."));
-    EXPECT_EQ(screen->shown[1].message, QStringLiteral("Registro já cadastrado."));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].message, QStringLiteral("Divisão por zero."));
+    EXPECT_EQ(shown[1].message, QStringLiteral("Registro já cadastrado."));
     const QString clip = copied(dialog());
     EXPECT_EQ(clip, clipboardOf(QStringLiteral("Registro já cadastrado."),
                                 QStringLiteral("ORA-00001: unique constraint "
@@ -84,8 +84,8 @@ TEST_F(ErroTest, ANullAnswerShowsAnEmptyMessageNotThePreviousOne) {
     raise(db::DatabaseError(QStringLiteral("ORA-01476: divisor is equal to zero")));
     // An empty text: the server's routine answers NULL.
     raise(std::runtime_error(""));
-    ASSERT_EQ(screen->shown.size(), 2u);
-    EXPECT_EQ(screen->shown[1].message, QString());
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].message, QString());
     EXPECT_EQ(dialog().Memo1->toPlainText(), QString());
     EXPECT_EQ(copied(dialog()), clipboardOf(QString(), QString()));
 }
@@ -111,11 +111,11 @@ TEST_F(ErroTest, ErrorsOfEveryKindReachTheDialogAndNoneCrashes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        screen->shown.clear();
+        shown.clear();
         ui::guarded(c.raise);
-        ASSERT_EQ(screen->shown.size(), 1u);
-        EXPECT_EQ(screen->shown[0].message.size(), c.shown.size());
-        EXPECT_EQ(screen->shown[0].message, c.shown);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].message.size(), c.shown.size());
+        EXPECT_EQ(shown[0].message, c.shown);
         EXPECT_EQ(dialog().mensagemTecnica(), c.technical);
         EXPECT_EQ(copied(dialog()), clipboardOf(c.shown, c.technical));
     }
@@ -125,20 +125,20 @@ TEST_F(ErroTest, ErrorsOfEveryKindReachTheDialogAndNoneCrashes) {
 TEST_F(ErroTest, AnErrorWhileTheDialogIsUpIsShownAfterIt) {
     QString memoWhileFirstWasUp;
     int depth = 0;
-    screen->whileShown = [&](QDialog*) {
+    whileShown = [&](QDialog*) {
         if (depth++ > 0)
             return;
         // An event handled by the dialog's message loop fails.
         ui::guarded([] { throw db::DatabaseError(QStringLiteral("ORA-00054: resource busy")); });
         memoWhileFirstWasUp = dialog().mensagemExibida();
-        EXPECT_EQ(screen->shown.size(), 1u) << "the second error was shown inside the first";
+        EXPECT_EQ(shown.size(), 1u) << "the second error was shown inside the first";
     };
     raise(db::DatabaseError(QStringLiteral("ORA-01476: divisor is equal to zero")));
 
     EXPECT_EQ(memoWhileFirstWasUp, QStringLiteral("Divisão por zero."));
-    ASSERT_EQ(screen->shown.size(), 2u);
-    EXPECT_EQ(screen->shown[0].message, QStringLiteral("Divisão por zero."));
-    EXPECT_EQ(screen->shown[1].message,
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].message, QStringLiteral("Divisão por zero."));
+    EXPECT_EQ(shown[1].message,
               QStringLiteral("O registro está bloqueado por outro usuário. Tente novamente em "
                              "instantes."));
     EXPECT_EQ(dialog().mensagemTecnica(), QStringLiteral("ORA-00054: resource busy"));
@@ -171,15 +171,15 @@ TEST_F(ErroTest, WhenTheServerCannotTranslateBothRawTextsAreShown) {
         watched->failWhenContains.clear();
         raise(db::DatabaseError(QStringLiteral("ORA-01476: divisor is equal to zero")));
         ASSERT_EQ(dialog().mensagemExibida(), QStringLiteral("Divisão por zero."));
-        screen->shown.clear();
+        shown.clear();
         c.breakIt();
         raise(db::DatabaseError(QStringLiteral("ORA-00942: table or view does not exist")));
-        ASSERT_EQ(screen->shown.size(), 1u);
+        ASSERT_EQ(shown.size(), 1u);
         const QString expected =
             QStringLiteral("ORA-00942: table or view does not exist\r\n\r\n"
                            "Não foi possível obter a mensagem do servidor:\r\n") +
             c.failure;
-        EXPECT_EQ(screen->shown[0].message, expected);
+        EXPECT_EQ(shown[0].message, expected);
         EXPECT_EQ(dialog().mensagemTecnica(),
                   QStringLiteral("ORA-00942: table or view does not exist"));
         EXPECT_TRUE(screen->messages.isEmpty());
@@ -190,21 +190,21 @@ TEST_F(ErroTest, WithoutAConnectionTheRawTextIsShown) {
     // The module's connection let go of the host's session and cannot open its own.
     session::DataModule_Library->Database1.detach();
     raise(db::DatabaseError(QStringLiteral("ORA-01476: divisor is equal to zero")));
-    ASSERT_EQ(screen->shown.size(), 1u);
-    EXPECT_TRUE(screen->shown[0].message.startsWith(
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].message.startsWith(
         QStringLiteral("ORA-01476: divisor is equal to zero\r\n\r\nNão foi possível obter a "
                        "mensagem do servidor:\r\n")))
-        << screen->shown[0].message.toStdString();
+        << shown[0].message.toStdString();
     // and why it could not be translated
-    EXPECT_TRUE(screen->shown[0].message.contains(QStringLiteral("ORA-")) &&
-                screen->shown[0].message.lastIndexOf(QStringLiteral("ORA-")) > 40)
-        << screen->shown[0].message.toStdString();
+    EXPECT_TRUE(shown[0].message.contains(QStringLiteral("ORA-")) &&
+                shown[0].message.lastIndexOf(QStringLiteral("ORA-")) > 40)
+        << shown[0].message.toStdString();
 }
 
 TEST_F(ErroTest, TheSilentAbortShowsNothing) {
     raise(ui::Abort());
     dialog().Translate(nullptr, std::make_exception_ptr(ui::Abort()));
-    EXPECT_TRUE(screen->shown.empty());
+    EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(screen->messages.isEmpty());
 }
 
@@ -244,7 +244,7 @@ TEST_F(ErroTest, AfterLibExitAnErrorGetsThePlainBox) {
     app->exit();
     EXPECT_EQ(errors::F_Erro, nullptr);
     raise(db::DatabaseError(QStringLiteral("ORA-01476: divisor is equal to zero")));
-    EXPECT_TRUE(screen->shown.empty());
+    EXPECT_TRUE(shown.empty());
     EXPECT_EQ(screen->messages, QStringList{QStringLiteral("ORA-01476: divisor is equal to zero")});
 }
 

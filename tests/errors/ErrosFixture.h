@@ -45,36 +45,24 @@ struct Shown {
     QString message; // the error dialog's memo, CR LF line breaks
 };
 
-class ScreenRecorder : public ui::Dialogs {
-public:
-    std::vector<Shown> shown;
-    QStringList messages;
-    // Runs while a modal window is up (as the window's own message loop would).
-    std::function<void(QDialog*)> whileShown;
-
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        messages << text;
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog* dialog) override {
-        Shown s{dialog->objectName(), {}};
-        if (auto* erro = qobject_cast<errors::TF_Erro*>(dialog))
-            s.message = erro->mensagemExibida();
-        shown.push_back(s);
-        if (whileShown) {
-            auto action = whileShown;
-            action(dialog);
-        }
-        return QDialog::Accepted;
-    }
-};
-
 class ErrosFixture : public SessionFixture {
 protected:
     void SetUp() override {
         SessionFixture::SetUp();
-        auto owned = std::make_unique<ScreenRecorder>();
+        auto owned = std::make_unique<DialogRecorder>();
         screen = owned.get();
+        // A window run modally is noted with what it showed and accepted.
+        screen->onModal = [this](QDialog* dialog) {
+            Shown s{dialog->objectName(), {}};
+            if (auto* erro = qobject_cast<errors::TF_Erro*>(dialog))
+                s.message = erro->mensagemExibida();
+            shown.push_back(s);
+            if (whileShown) {
+                auto action = whileShown;
+                action(dialog);
+            }
+            return int(QDialog::Accepted);
+        };
         ui::setDialogs(std::move(owned)); // the fixture's recorder goes with TearDown
         watched = std::make_unique<WatchedConnection>(*session);
         app = std::make_unique<module::ModuleApplication>();
@@ -112,7 +100,10 @@ protected:
 
     errors::TF_Erro& dialog() { return *errors::F_Erro; }
 
-    ScreenRecorder* screen = nullptr;
+    DialogRecorder* screen = nullptr;
+    std::vector<Shown> shown; // the windows run modally, in order
+    // Runs while a modal window is up (as the window's own message loop would).
+    std::function<void(QDialog*)> whileShown;
     std::unique_ptr<WatchedConnection> watched;
     std::unique_ptr<module::ModuleApplication> app;
 };

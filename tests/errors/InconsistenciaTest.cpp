@@ -5,6 +5,7 @@
 #include "platform/report/PrinterDevice.h"
 #include "platform/ui/Formats.h"
 #include "session/U_ZELTO.h"
+#include "tests/support/PdfText.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -37,13 +38,6 @@ QString longDescription() {
     s.truncate(399);
     s += QLatin1Char('Z');
     return s;
-}
-
-QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 QString withoutBlanks(QString s) {
@@ -85,12 +79,12 @@ TEST_F(InconsistenciaTest, WithNoInconsistenciesTheErrorItselfIsShownAndTheTable
          QStringLiteral("'CTB_ONLINE' não é um valor inteiro válido.")},
     };
     for (const Case& c : cases) {
-        screen->shown.clear();
+        shown.clear();
         watched->statements.clear();
         raise(std::runtime_error(c.raw.toStdString()));
-        ASSERT_EQ(screen->shown.size(), 1u) << c.raw.toStdString();
-        EXPECT_EQ(screen->shown[0].window, QStringLiteral("F_Erro"));
-        EXPECT_EQ(screen->shown[0].message, c.shown);
+        ASSERT_EQ(shown.size(), 1u) << c.raw.toStdString();
+        EXPECT_EQ(shown[0].window, QStringLiteral("F_Erro"));
+        EXPECT_EQ(shown[0].message, c.shown);
         EXPECT_EQ(dialog().mensagemTecnica(), c.raw);
         EXPECT_TRUE(screen->messages.isEmpty());
         // Recorded, found empty and cleared before the message.
@@ -120,7 +114,7 @@ TEST_F(InconsistenciaTest, TheInconsistenciesAreListedPrintedAndThenCleared) {
     std::vector<QStringList> grid;
     QString total, empresa, periodo, title;
     qint64 whileOpen = -1;
-    screen->whileShown = [&](QDialog* window) {
+    whileShown = [&](QDialog* window) {
         auto* form = qobject_cast<errors::TF_ProcessarContabilizacaoInconsistencia*>(window);
         ASSERT_NE(form, nullptr);
         title = form->windowTitle();
@@ -144,8 +138,8 @@ TEST_F(InconsistenciaTest, TheInconsistenciesAreListedPrintedAndThenCleared) {
     raise(db::DatabaseError(kCtbOnline));
 
     EXPECT_EQ(title, QStringLiteral("Inconsistências Contábeis"));
-    ASSERT_EQ(screen->shown.size(), 1u);
-    EXPECT_EQ(screen->shown[0].window, QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].window, QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
     EXPECT_EQ(whileOpen, 2);
     ASSERT_EQ(grid.size(), 3u);
     EXPECT_EQ(grid[0],
@@ -160,7 +154,7 @@ TEST_F(InconsistenciaTest, TheInconsistenciesAreListedPrintedAndThenCleared) {
     EXPECT_EQ(periodo, hoje + QStringLiteral(" a ") + hoje);
 
     // Printed: the header texts and the description whole, wrapped over several lines.
-    const QString text = pdfText(pdf);
+    const QString text = test::pdfText(pdf, test::PdfColumns::Reflowed);
     ASSERT_FALSE(text.isEmpty()) << "nothing printed";
     EXPECT_TRUE(text.contains(QStringLiteral("Relação Inconsistências Contabilização")));
     EXPECT_TRUE(text.contains(QStringLiteral("COMERCIAL EXEMPLO LTDA")));
@@ -191,9 +185,9 @@ TEST_F(InconsistenciaTest, WhenTheListCannotBeShownTheTableIsStillClearedAndTheE
     EXPECT_EQ(blocksRun(), (QStringList{kGrava, kZera}));
     EXPECT_EQ(recordedInconsistencies(), 0);
     EXPECT_EQ(errors::F_ProcessarContabilizacaoInconsistencia, nullptr);
-    ASSERT_EQ(screen->shown.size(), 1u);
-    EXPECT_EQ(screen->shown[0].window, QStringLiteral("F_Erro"));
-    EXPECT_EQ(screen->shown[0].message,
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].window, QStringLiteral("F_Erro"));
+    EXPECT_EQ(shown[0].message,
               QStringLiteral("Tabela ou visão inexistente, ou sem permissão de acesso."));
 }
 
@@ -202,8 +196,8 @@ TEST_F(InconsistenciaTest, WhenRecordingFailsNothingIsClearedAndTheErrorIsShown)
     watched->failureText = QStringLiteral("ORA-06550: line 1, column 7: PLS-00201");
     raise(db::DatabaseError(kCtbOnline));
     EXPECT_EQ(blocksRun(), (QStringList{kGrava}));
-    ASSERT_EQ(screen->shown.size(), 1u);
-    EXPECT_EQ(screen->shown[0].window, QStringLiteral("F_Erro"));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].window, QStringLiteral("F_Erro"));
     EXPECT_EQ(dialog().mensagemTecnica(), QStringLiteral("ORA-06550: line 1, column 7: PLS-00201"));
 }
 
@@ -212,7 +206,7 @@ TEST_F(InconsistenciaTest, AnotherOnlineAccountingErrorWhileTheListIsOpenWaitsFo
                          QStringLiteral("1"), QStringLiteral("Sem conta."));
     int lists = 0;
     QStringList blocksWhileOpen;
-    screen->whileShown = [&](QDialog* window) {
+    whileShown = [&](QDialog* window) {
         if (window->objectName() != QLatin1String("F_ProcessarContabilizacaoInconsistencia"))
             return;
         if (++lists > 1)
@@ -227,8 +221,8 @@ TEST_F(InconsistenciaTest, AnotherOnlineAccountingErrorWhileTheListIsOpenWaitsFo
     EXPECT_EQ(blocksWhileOpen, QStringList{kGrava});
     EXPECT_EQ(blocksRun(), (QStringList{kGrava, kZera, kGrava, kZera}));
     EXPECT_EQ(recordedInconsistencies(), 0);
-    ASSERT_EQ(screen->shown.size(), 2u);
-    EXPECT_EQ(screen->shown[1].window, QStringLiteral("F_Erro"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].window, QStringLiteral("F_Erro"));
 }
 
 TEST_F(InconsistenciaTest, BothScreensSpeakTheModulesLanguage) {
@@ -277,7 +271,7 @@ TEST_F(InconsistenciaTest, BothScreensSpeakTheModulesLanguage) {
         // The list is made for each error, in the language of the moment.
         QString titulo, imprime, sair;
         QStringList colunas;
-        screen->whileShown = [&](QDialog* window) {
+        whileShown = [&](QDialog* window) {
             auto* form = qobject_cast<errors::TF_ProcessarContabilizacaoInconsistencia*>(window);
             if (!form)
                 return;
@@ -304,7 +298,7 @@ TEST_F(InconsistenciaTest, WithNoCurrentCompanyTheHeaderReadsTodas) {
     pendingInconsistency(1, QStringLiteral("10/02/2025"), 5, QStringLiteral("NF-e"),
                          QStringLiteral("1"), QStringLiteral("Sem conta."));
     QString empresa;
-    screen->whileShown = [&](QDialog* window) {
+    whileShown = [&](QDialog* window) {
         empresa = static_cast<errors::TF_ProcessarContabilizacaoInconsistencia*>(window)
                       ->sEmpresaContabil;
     };
@@ -320,7 +314,7 @@ TEST_F(InconsistenciaTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELTO_SCREENSHOTS");
     if (folder.isEmpty())
         GTEST_SKIP() << "ZELTO_SCREENSHOTS not set";
-    screen->whileShown = [&](QDialog* window) {
+    whileShown = [&](QDialog* window) {
         window->show();
         window->raise();
         window->activateWindow();
@@ -346,8 +340,8 @@ TEST_F(InconsistenciaTest, Screenshots) {
         printer.setOutputFileName(folder + QStringLiteral("/Relatorio.pdf"));
         return true;
     });
-    auto shot = screen->whileShown;
-    screen->whileShown = [&](QDialog* window) {
+    auto shot = whileShown;
+    whileShown = [&](QDialog* window) {
         shot(window);
         if (auto* form = qobject_cast<errors::TF_ProcessarContabilizacaoInconsistencia*>(window))
             form->B_ImprimeClick();

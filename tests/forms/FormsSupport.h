@@ -5,6 +5,7 @@
 #include "platform/report/Report.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/DialogRecorder.h"
 
 #include <QDialog>
 #include <QTest>
@@ -15,29 +16,8 @@
 
 namespace zelto::forms::test {
 
-struct Box {
-    ui::MessageKind kind;
-    QString title;
-    QString text;
-};
-
-class RecordingDialogs : public ui::Dialogs {
-public:
-    std::vector<Box> boxes;
-    std::vector<QString> modalRuns; // object names of the windows run modally
-    // What a modal run does while "the user" has the window (default: nothing, result 0).
-    std::function<int(QDialog*)> onModal;
-
-    ui::Button message(QWidget*, ui::MessageKind kind, const QString& title,
-                       const QString& text) override {
-        boxes.push_back({kind, title, text});
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog* dialog) override {
-        modalRuns.push_back(dialog->objectName());
-        return onModal ? onModal(dialog) : 0;
-    }
-};
+using Box = zelto::test::Box;
+using RecordingDialogs = zelto::test::DialogRecorder;
 
 // Installs the recorder and a hook that notes every escaping error.
 class WindowTest : public ::testing::Test {

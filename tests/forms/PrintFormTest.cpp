@@ -204,7 +204,7 @@ TEST_F(PrintFormTest, LanguageSwitchRetranslatesCaptionsAndMessageBoxes) {
         EXPECT_EQ(form.B_Sair->text(), QString::fromUtf8(c.sair));
         EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
         EXPECT_EQ(form.B_Exportar->text(), QStringLiteral("E&xportar")); // never translated
-        dialogs->boxes.clear();
+        dialogs->clear();
         zelto::ui::showWarning(&form,
                                QStringLiteral("ATENÇÃO: É necessário informar a data inicial."));
         ASSERT_EQ(dialogs->boxes.size(), 1u);

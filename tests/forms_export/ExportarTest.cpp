@@ -12,6 +12,8 @@
 #include "platform/ui/Dialogs.h"
 #include "tests/forms/FormsSupport.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
+#include "tests/support/DialogRecorder.h"
+#include "tests/support/PdfText.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 using namespace zelto;
+using zelto::test::pdfText;
 using namespace zelto::forms;
 using xlsx::test::readWorkbook;
 
@@ -41,42 +44,9 @@ const QString kSobrescrever =
     QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
 const QString kExportado = QStringLiteral("Relatório exportado com sucesso");
 
-struct Box {
-    ui::MessageKind kind;
-    QString title;
-    QString text;
-};
-
 // Notes every box and answers the questions from a script (No when it runs out).
-class ScriptedDialogs : public ui::Dialogs {
-public:
-    std::vector<Box> boxes;
-    std::deque<ui::Button> answers;
-    std::vector<QString> modalRuns;
-    std::function<int(QDialog*)> onModal;
-
-    ui::Button message(QWidget*, ui::MessageKind kind, const QString& title,
-                       const QString& text) override {
-        boxes.push_back({kind, title, text});
-        if (kind != ui::MessageKind::Confirmation)
-            return ui::Button::Ok;
-        if (answers.empty())
-            return ui::Button::No;
-        const ui::Button b = answers.front();
-        answers.pop_front();
-        return b;
-    }
-    int execModal(QDialog* dialog) override {
-        modalRuns.push_back(dialog->objectName());
-        return onModal ? onModal(dialog) : 0;
-    }
-    QStringList texts() const {
-        QStringList t;
-        for (const Box& b : boxes)
-            t << b.text;
-        return t;
-    }
-};
+using ScriptedDialogs = zelto::test::DialogRecorder;
+using zelto::test::Box;
 
 // Notes the office programs tried; none of them opens anything.
 class RecordingLauncher : public office::Launcher {
@@ -168,7 +138,7 @@ protected:
     FixedRows session_;
     db::Database database_{QStringLiteral("Exportar_Test")};
     db::Query query{QStringLiteral("Exportar_Test")};
-    test::RelatorioExemplo relatorio{1};
+    forms::test::RelatorioExemplo relatorio{1};
     QTemporaryDir dir;
 
 private:
@@ -267,7 +237,7 @@ TEST_F(ExportarTest, SpreadsheetReplacesAnExistingFileWithoutAsking) {
     const QString alvo = path(QStringLiteral("existe.xlsx"));
     writeFile(alvo, "older file");
     salvar(*d, 0, alvo);
-    ASSERT_EQ(dialogs->texts(), QStringList{kConcluida});
+    ASSERT_EQ(dialogs->messages, QStringList{kConcluida});
     EXPECT_TRUE(readWorkbook(alvo).ok);
 }
 
@@ -305,9 +275,9 @@ TEST_F(ExportarTest, SpreadsheetFailuresGiveTheMessageAndNoFile) {
             reopen();
         }
         auto d = dialogo();
-        dialogs->boxes.clear();
+        dialogs->clear();
         salvar(*d, 0, c.caminho);
-        EXPECT_EQ(dialogs->texts(), QStringList{kErro});
+        EXPECT_EQ(dialogs->messages, QStringList{kErro});
         EXPECT_EQ(dialogs->boxes.at(0).kind, ui::MessageKind::Information);
         EXPECT_TRUE(errors.empty());
     }
@@ -317,19 +287,12 @@ TEST_F(ExportarTest, SpreadsheetFailuresGiveTheMessageAndNoFile) {
     EXPECT_TRUE(launched.isEmpty());
 }
 
-QString pdfText(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(ExportarTest, PdfGetsItsExtensionAppendedWhateverWasTyped) {
     auto d = dialogo();
     salvar(*d, 1, path(QStringLiteral("balanco")));
     salvar(*d, 1, path(QStringLiteral("balanco.pdf")));
     salvar(*d, 1, path(QStringLiteral("balanco.xlsx")));
-    EXPECT_EQ(dialogs->texts(), (QStringList{kExportado, kExportado, kExportado}));
+    EXPECT_EQ(dialogs->messages, (QStringList{kExportado, kExportado, kExportado}));
     EXPECT_EQ(xlsx::test::folderEntries(dir.path()),
               (QStringList{"balanco.pdf", "balanco.pdf.pdf", "balanco.xlsx.pdf"}));
     EXPECT_TRUE(pdfText(path(QStringLiteral("balanco.pdf.pdf")))
@@ -346,13 +309,13 @@ TEST_F(ExportarTest, PdfOverwriteQuestion) {
     writeFile(alvo, "older file");
     dialogs->answers = {ui::Button::No};
     salvar(*d, 1, path(QStringLiteral("existe")));
-    ASSERT_EQ(dialogs->texts(), QStringList{kSobrescrever});
+    ASSERT_EQ(dialogs->messages, QStringList{kSobrescrever});
     EXPECT_EQ(readFile(alvo), QByteArray("older file"));
 
-    dialogs->boxes.clear();
+    dialogs->clear();
     dialogs->answers = {ui::Button::Yes};
     salvar(*d, 1, path(QStringLiteral("existe")));
-    EXPECT_EQ(dialogs->texts(), (QStringList{kSobrescrever, kExportado}));
+    EXPECT_EQ(dialogs->messages, (QStringList{kSobrescrever, kExportado}));
     EXPECT_TRUE(pdfText(alvo).contains(QStringLiteral("Relatório de exemplo")));
     EXPECT_EQ(xlsx::test::folderEntries(dir.path()), QStringList{"existe.pdf"});
 }
@@ -441,7 +404,7 @@ TEST_F(ExportarTest, AutomationExportWidthsAndTyping) {
     TF_Print_Form5 form;
     const QString alvo = path(QStringLiteral("automacao.xlsx"));
     form.exportar_excel(&query, alvo, 0);
-    EXPECT_EQ(dialogs->texts(), QStringList{kExportado});
+    EXPECT_EQ(dialogs->messages, QStringList{kExportado});
     EXPECT_TRUE(errors.empty());
 
     const auto wb = readWorkbook(alvo);
@@ -488,16 +451,16 @@ TEST_F(ExportarTest, AutomationExportColumnsEmptyQueryAndOverwrite) {
     // An existing file: No keeps it, Yes replaces it; an empty query writes no header.
     session_.result.rows.clear();
     reopen();
-    dialogs->boxes.clear();
+    dialogs->clear();
     dialogs->answers = {ui::Button::No};
     form.exportar_excel(&query, alvo, 0);
-    EXPECT_EQ(dialogs->texts(), QStringList{kSobrescrever});
+    EXPECT_EQ(dialogs->messages, QStringList{kSobrescrever});
     EXPECT_EQ(readWorkbook(alvo).sheets.at(0).rows.at(0).size(), 2u);
 
-    dialogs->boxes.clear();
+    dialogs->clear();
     dialogs->answers = {ui::Button::Yes};
     form.exportar_excel(&query, alvo, 0);
-    EXPECT_EQ(dialogs->texts(), (QStringList{kSobrescrever, kExportado}));
+    EXPECT_EQ(dialogs->messages, (QStringList{kSobrescrever, kExportado}));
     wb = readWorkbook(alvo);
     ASSERT_TRUE(wb.ok);
     EXPECT_TRUE(wb.sheets[0].rows.empty());
@@ -511,7 +474,7 @@ TEST_F(ExportarTest, LibreOfficeReadsTheWorkbook) {
     auto d = dialogo();
     const QString alvo = path(QStringLiteral("calc.xlsx"));
     salvar(*d, 0, alvo);
-    ASSERT_EQ(dialogs->texts(), QStringList{kConcluida});
+    ASSERT_EQ(dialogs->messages, QStringList{kConcluida});
 
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);

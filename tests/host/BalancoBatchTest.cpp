@@ -1,6 +1,8 @@
 // zelto-balanco as a night job runs it, on the hand-made demo database: the
 // outputs a user reads (PDF text, CSV lines) and every way it refuses to run.
+#include "balanco/LinhasBalanco.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
+#include "tests/support/PdfText.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,16 +82,6 @@ protected:
     // The files left in the output folder.
     QStringList leftovers() { return QDir(out.path()).entryList(QDir::Files); }
 
-    static QStringList pdfLines(const QString& pdf) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        p.waitForFinished(60000);
-        QStringList lines;
-        for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
-            if (!l.simplified().isEmpty())
-                lines << l.simplified();
-        return lines;
-    }
     // CSV rows as lists of fields (the lines have no quoted commas but the
     // texts may be quoted).
     static std::vector<QStringList> csv(const QString& file) {
@@ -143,10 +135,7 @@ TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsPdfAndItsLinesAsCsv) {
 
     const auto rows = csv(path("linhas.csv"));
     ASSERT_GT(rows.size(), 3u);
-    EXPECT_EQ(rows[0], (QStringList{"CODIGO_GRANDE_GRUPO", "DESCRICAO_GRANDE_GRUPO", "CODIGO_GRUPO",
-                                    "DESCRICAO_GRUPO", "ORIGEM", "CODIGO_SUBGRUPO",
-                                    "DESCRICAO_SUBGRUPO", "DETALHES_1", "DETALHES_2", "SALDO",
-                                    "SALDO_COMPUTADO", "ROWCONTROL_COUNT", "ROWCONTROL_NUM"}));
+    EXPECT_EQ(rows[0], zelto::balanco::colunasLinhas());
     double resultado = 0;
     QStringList estoques;
     for (size_t i = 1; i < rows.size(); ++i) {
@@ -158,7 +147,7 @@ TEST_F(BalancoBatchTest, WritesTheBalanceSheetAsPdfAndItsLinesAsCsv) {
     estoques.sort();
     EXPECT_EQ(estoques, (QStringList{"1", "2"}));
 
-    const QStringList lines = pdfLines(path("balanco.pdf"));
+    const QStringList lines = zelto::test::pdfLines(path("balanco.pdf"));
     const QString all = lines.join(u'\n');
     EXPECT_TRUE(all.contains(QStringLiteral("Balanço Patrimonial")));
     EXPECT_TRUE(all.contains(QStringLiteral("Empresa: ( 01) Comércio de Alimentos Boa Safra Ltda")))

@@ -12,6 +12,8 @@
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
 #include "tests/platform/xlsx/WorkbookReader.h"
+#include "tests/support/DialogRecorder.h"
+#include "tests/support/PdfText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,13 +38,6 @@ namespace {
 const QString kSenha = QStringLiteral("senha-demo-de-teste");
 const QString kPapel = QStringLiteral("papel-demo-de-teste");
 
-QString pdfText(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).simplified();
-}
-
 template <class T> T* filho(QWidget* w, const char* nome) {
     T* c = w->findChild<T*>(QString::fromLatin1(nome));
     if (!c)
@@ -54,35 +49,6 @@ void processa() {
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
 }
-
-// The user, window by window: what to do in each modal window the module opens.
-class Usuario : public ui::Dialogs {
-public:
-    std::map<QString, std::function<int(QDialog*)>> janelas;
-    QStringList janelasAbertas;
-    QStringList mensagens;
-
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        mensagens << text;
-        // Not now: the spreadsheet is not opened in an office program.
-        return text.startsWith(QLatin1String("Exportação concluída!")) ? ui::Button::No
-                                                                       : ui::Button::Ok;
-    }
-    int execModal(QDialog* dialog) override {
-        janelasAbertas << dialog->objectName();
-        // An error on the way shows in the list of windows, with its text.
-        if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
-            mensagens << memo->toPlainText();
-        const auto it = janelas.find(dialog->objectName());
-        if (it == janelas.end())
-            return QDialog::Rejected;
-        dialog->show();
-        processa();
-        const int r = it->second(dialog);
-        dialog->hide();
-        return r;
-    }
-};
 
 class PontaAPontaTest : public ::testing::Test {
 protected:
@@ -97,8 +63,24 @@ protected:
         zdb.start(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), db});
         ASSERT_TRUE(zdb.waitForFinished(120000));
         ASSERT_EQ(zdb.exitCode(), 0) << zdb.readAllStandardError().toStdString();
-        auto owned = std::make_unique<Usuario>();
+        auto owned = std::make_unique<zelto::test::DialogRecorder>();
         usuario = owned.get();
+        // The user, window by window: what to do in each modal window the
+        // module opens; a window without a script is closed at once.
+        usuario->onModal = [this](QDialog* dialog) {
+            janelasAbertas << dialog->objectName();
+            // An error on the way shows in the list of windows, with its text.
+            if (auto* memo = dialog->findChild<QPlainTextEdit*>(QStringLiteral("Memo1")))
+                usuario->messages << memo->toPlainText();
+            const auto it = janelas.find(dialog->objectName());
+            if (it == janelas.end())
+                return int(QDialog::Rejected);
+            dialog->show();
+            processa();
+            const int r = it->second(dialog);
+            dialog->hide();
+            return r;
+        };
         anterior = ui::setDialogs(std::move(owned));
     }
     void TearDown() override { ui::setDialogs(std::move(anterior)); }
@@ -118,7 +100,11 @@ protected:
 
     QTemporaryDir dir;
     QString db;
-    Usuario* usuario = nullptr;
+    // Boxes are answered OK; the question whether to open the spreadsheet in
+    // an office program, No.
+    zelto::test::DialogRecorder* usuario = nullptr;
+    std::map<QString, std::function<int(QDialog*)>> janelas;
+    QStringList janelasAbertas;
     std::unique_ptr<ui::Dialogs> anterior;
 };
 
@@ -135,7 +121,7 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
     QString primeiraPagina;
     QString almoxarifados;
 
-    usuario->janelas[QStringLiteral("F_RBalancoPatrimonialFinanceiro")] = [&](QDialog* form) {
+    janelas[QStringLiteral("F_RBalancoPatrimonialFinanceiro")] = [&](QDialog* form) {
         EXPECT_TRUE(filho<QToolButton>(form, "B_Exportar")->isVisible());
         filho<QLineEdit>(form, "Edt_DataInicio")->setText(QStringLiteral("01/01/2025"));
         filho<QLineEdit>(form, "Edt_DataFim")->setText(QStringLiteral("31/12/2025"));
@@ -154,7 +140,7 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
     };
     // The lookup: the word "2" with "Iniciado" leaves one location, which the
     // search confirms by itself.
-    usuario->janelas[QStringLiteral("F_PesquisaGlobal5")] = [&](QDialog* lookup) {
+    janelas[QStringLiteral("F_PesquisaGlobal5")] = [&](QDialog* lookup) {
         filho<QLineEdit>(lookup, "Word_Search")->setText(QStringLiteral("2"));
         lookup->findChild<QAction*>(QStringLiteral("B_Localiza"))->trigger();
         processa();
@@ -162,7 +148,7 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
     };
     // The preview: the first page as it is drawn on the screen, drawn again
     // into a PDF so that its text can be read.
-    usuario->janelas[QStringLiteral("F_Preview")] = [&](QDialog* preview) {
+    janelas[QStringLiteral("F_Preview")] = [&](QDialog* preview) {
         processa();
         QWidget* viewer = filho<QWidget>(preview, "ppViewer1");
         const QString tela = dir.filePath(QStringLiteral("tela.pdf"));
@@ -171,11 +157,11 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
             writer.setPageSize(QPageSize(QPageSize::A3));
             viewer->render(&writer);
         }
-        primeiraPagina = pdfText(tela);
+        primeiraPagina = zelto::test::pdfText(tela).simplified();
         return int(QDialog::Accepted);
     };
     // The export dialog: the spreadsheet, then the PDF, then "&Sair".
-    usuario->janelas[QStringLiteral("F_RelatorioExportar")] = [&](QDialog* exportar) {
+    janelas[QStringLiteral("F_RelatorioExportar")] = [&](QDialog* exportar) {
         auto* formato = filho<QComboBox>(exportar, "cxComboFormaExportar");
         auto* caminho = filho<QLineEdit>(exportar, "caminho");
         auto* salvar = filho<QToolButton>(exportar, "B_Localiza");
@@ -190,11 +176,11 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
 
     window.findChild<QAction*>(QStringLiteral("actionBalanco"))->trigger();
 
-    EXPECT_EQ(usuario->janelasAbertas,
+    EXPECT_EQ(janelasAbertas,
               (QStringList{"F_RBalancoPatrimonialFinanceiro", "F_Erro", "F_PesquisaGlobal5",
                            "F_Preview", "F_RelatorioExportar"}));
     EXPECT_EQ(almoxarifados, QStringLiteral("1\n2"));
-    EXPECT_EQ(usuario->mensagens,
+    EXPECT_EQ(usuario->messages,
               (QStringList{"'CTB_ONLINE' não é um valor inteiro válido.",
                            "Exportação concluída! \r\nDeseja visualizar a planilha?",
                            "Relatório exportado com sucesso"}));
@@ -208,7 +194,7 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
             << t << " in: " << primeiraPagina.toStdString();
 
     // The PDF: the whole report, with the result bar on its last page.
-    const QString texto = pdfText(pdf + QStringLiteral(".pdf"));
+    const QString texto = zelto::test::pdfText(pdf + QStringLiteral(".pdf")).simplified();
     EXPECT_TRUE(texto.contains(QStringLiteral("Almoxarifado: 1,2"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(QStringLiteral("PASSIVO")));
     EXPECT_TRUE(texto.contains(QStringLiteral("RESULTADO DO BALANÇO")));
@@ -239,10 +225,3 @@ TEST_F(PontaAPontaTest, ABalanceSheetPreviewedAndExportedFromTheHostsMenu) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

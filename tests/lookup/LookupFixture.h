@@ -1,11 +1,12 @@
 #pragma once
 // A small stock-location table in an in-memory database reached as
-// "Data_Base", a scripted stand-in for the modal runs and message boxes, and
+// "Data_Base", the recorder in place of the modal runs and message boxes, and
 // a recorder in place of the exception hook.
 #include "platform/db/Database.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "platform/ui/ActionGuard.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/DialogRecorder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -13,31 +14,6 @@
 #include <gtest/gtest.h>
 
 namespace zelto::lookup::test {
-
-// Runs a modal window as a script: shows it, lets the test act on it, and
-// answers with the result the window ended with.
-class ScriptedDialogs : public ui::Dialogs {
-public:
-    std::function<void(QDialog*)> script;
-    QStringList messages;
-    int modalRuns = 0;
-
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        messages << text;
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog* dialog) override {
-        ++modalRuns;
-        QApplication::processEvents(); // what the previous run left behind
-        dialog->show();
-        QApplication::processEvents();
-        if (script)
-            script(dialog);
-        const int result = dialog->result();
-        dialog->hide();
-        return result;
-    }
-};
 
 class LookupFixture : public ::testing::Test {
 protected:
@@ -54,8 +30,20 @@ protected:
                            "INSERT INTO zelto_mat__almoxarifado VALUES (5, 'Filial Sul', 1);"
                            "INSERT INTO zelto_mat__almoxarifado VALUES (6, NULL, 1);"));
         database.attach(session.get());
-        auto owned = std::make_unique<ScriptedDialogs>();
+        auto owned = std::make_unique<zelto::test::DialogRecorder>();
         dialogs = owned.get();
+        // A modal window runs as a script: shown, the test acts on it, and
+        // the result is the one the window ended with.
+        dialogs->onModal = [this](QDialog* dialog) {
+            QApplication::processEvents(); // what the previous run left behind
+            dialog->show();
+            QApplication::processEvents();
+            if (onWindow)
+                onWindow(dialog);
+            const int result = dialog->result();
+            dialog->hide();
+            return result;
+        };
         previousDialogs = ui::setDialogs(std::move(owned));
         ui::setExceptionHook([this](std::exception_ptr e) { errors << ui::exceptionText(e); });
     }
@@ -67,7 +55,9 @@ protected:
 
     std::unique_ptr<db::SqliteConnection> session;
     db::Database database{QStringLiteral("Data_Base")};
-    ScriptedDialogs* dialogs = nullptr;
+    zelto::test::DialogRecorder* dialogs = nullptr;
+    // What the user does in the window run modally.
+    std::function<void(QDialog*)> onWindow;
     std::unique_ptr<ui::Dialogs> previousDialogs;
     QStringList errors;
 };

@@ -25,10 +25,10 @@ QStringList shown(QTableView* grid, int column) {
     return out;
 }
 
-class OlderGenerationsTest : public test::LookupFixture {
+class OlderGenerationsTest : public lookup::test::LookupFixture {
 protected:
     void script(std::function<void()> f) {
-        dialogs->script = [f](QDialog*) {
+        onWindow = [f](QDialog*) {
             if (f)
                 f();
         };

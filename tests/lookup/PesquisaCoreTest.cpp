@@ -90,7 +90,7 @@ TEST(PesquisaCore, TheLastMarkerCountsAndTheDialogsOwnLinesNever) {
     EXPECT_EQ(afterSearch(2), AfterSearch::StayOnFirst);
 }
 
-class HostileWords : public test::LookupFixture {};
+class HostileWords : public lookup::test::LookupFixture {};
 
 // Whatever the user types, the statement parses and only the literal changes.
 TEST_F(HostileWords, OnlyTheLiteralChanges) {

@@ -19,7 +19,7 @@ namespace {
 const QString kComSel =
     QStringLiteral("SELECT 0 AS sel, codigo, nome, ativo FROM zelto_mat.almoxarifado");
 
-class PesquisaGlobal5ReportTest : public test::LookupFixture {
+class PesquisaGlobal5ReportTest : public lookup::test::LookupFixture {
 protected:
     TF_PesquisaGlobal5Report dialog;
 
@@ -30,7 +30,7 @@ protected:
         return openAsSet(std::move(script));
     }
     std::optional<QStringList> openAsSet(std::function<void()> script) {
-        dialogs->script = [script](QDialog*) {
+        onWindow = [script](QDialog*) {
             if (script)
                 script();
         };

@@ -19,14 +19,14 @@ namespace {
 const QString kLocais = QStringLiteral(
     "SELECT codigo AS \"Código\", nome AS \"Nome\" FROM zelto_mat.almoxarifado WHERE ativo = 1");
 
-class PesquisaGlobal5Test : public test::LookupFixture {
+class PesquisaGlobal5Test : public lookup::test::LookupFixture {
 protected:
     TF_PesquisaGlobal5 dialog;
 
     Variant open(std::function<void()> script, pgStyle style = pgStyle::pgWordSearch,
                  const QString& sql = kLocais, int defaultField = 2, int defaultOperator = 3,
                  const QString& order = QStringLiteral("Código")) {
-        dialogs->script = [script](QDialog*) {
+        onWindow = [script](QDialog*) {
             if (script)
                 script();
         };
@@ -230,10 +230,10 @@ TEST_F(PesquisaGlobal5Test, AFailingSearchReachesTheHookAndTheNextStartsClean) {
     EXPECT_EQ(errors.size(), 1);
 
     // A failure of the caller's statement reaches the caller, unshown.
-    const int runs = dialogs->modalRuns;
+    const std::size_t runs = dialogs->modalRuns.size();
     EXPECT_ANY_THROW(dialog.Open(QStringLiteral("SELECT x FROM tabela_que_nao_existe"), 1, 1, 1,
                                  pgStyle::pgWordSearch, QString()));
-    EXPECT_EQ(dialogs->modalRuns, runs);
+    EXPECT_EQ(dialogs->modalRuns.size(), runs);
 }
 
 } // namespace

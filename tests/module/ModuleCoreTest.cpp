@@ -125,7 +125,7 @@ TEST_F(ModuleCoreTest, ModalReportChecksTheServerClockAndIsDestroyedAfterwards) 
     EXPECT_TRUE(dialogs->messages.isEmpty());
     EXPECT_EQ(reportForm(), nullptr);
 
-    dialogs->modalWindows.clear();
+    dialogs->clear();
     session->setClockOffset(0.125 + 1.0 / 86400);
     app->openReport(true);
     EXPECT_EQ(dialogs->messages,
@@ -133,7 +133,7 @@ TEST_F(ModuleCoreTest, ModalReportChecksTheServerClockAndIsDestroyedAfterwards) 
     EXPECT_TRUE(dialogs->modalWindows.isEmpty());
     EXPECT_EQ(reportForm(), nullptr);
 
-    dialogs->messages.clear();
+    dialogs->clear();
     session->setClockOffset(-0.125 - 1.0 / 86400);
     app->openReport(true);
     EXPECT_EQ(dialogs->messages.size(), 1);

@@ -5,6 +5,7 @@
 #include "platform/db/DatabaseError.h"
 #include "server/Schema.h"
 #include "server/Session.h"
+#include "tests/support/SuiteDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -36,12 +37,8 @@ inline db::Param nullParam(const char* name, db::ParamType type) {
 class ServerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("zelto.db"));
-        {
-            db::SqliteConnection create(path_, db::SqliteConnection::OpenMode::ReadWriteCreate);
-            createSchema(create);
-        }
+        path_ = database_.create();
+        ASSERT_FALSE(path_.isEmpty());
         session_ = std::make_unique<Session>(path_, QStringLiteral("teste"));
     }
 
@@ -87,7 +84,7 @@ protected:
     }
 
 private:
-    QTemporaryDir dir_;
+    zelto::test::SuiteDatabase database_;
     QString path_;
     std::unique_ptr<Session> session_;
 };

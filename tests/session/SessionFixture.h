@@ -6,6 +6,8 @@
 #include "server/Passwords.h"
 #include "server/Schema.h"
 #include "server/Session.h"
+#include "tests/support/DialogRecorder.h"
+#include "tests/support/SuiteDatabase.h"
 
 #include <QDialog>
 #include <QTemporaryDir>
@@ -13,32 +15,13 @@
 
 namespace zelto::test {
 
-// Notes every box and modal window instead of showing it.
-class RecordingDialogs : public ui::Dialogs {
-public:
-    QStringList messages;
-    QStringList modalWindows;
-    ui::Button answer = ui::Button::Ok;
-
-    ui::Button message(QWidget*, ui::MessageKind, const QString&, const QString& text) override {
-        messages << text;
-        return answer;
-    }
-    int execModal(QDialog* dialog) override {
-        modalWindows << dialog->windowTitle();
-        return QDialog::Rejected;
-    }
-};
+using RecordingDialogs = DialogRecorder;
 
 class SessionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        path = dir.filePath(QStringLiteral("zelto.db"));
-        {
-            db::SqliteConnection create(path, db::SqliteConnection::OpenMode::ReadWriteCreate);
-            server::createSchema(create);
-        }
+        path = database.create();
+        ASSERT_FALSE(path.isEmpty());
         session = std::make_unique<server::Session>(path, QStringLiteral("contador"));
         auto owned = std::make_unique<RecordingDialogs>();
         dialogs = owned.get();
@@ -53,7 +36,7 @@ protected:
         return rs.rows.at(0).at(0).toInt64();
     }
 
-    QTemporaryDir dir;
+    SuiteDatabase database;
     QString path;
     std::unique_ptr<server::Session> session;
     RecordingDialogs* dialogs = nullptr;

@@ -199,7 +199,7 @@ TEST_F(U_ZELTOTest, ValidaPeriodo) {
         auto* other = new QLineEdit(&window);
         window.show();
         other->setFocus();
-        dialogs->messages.clear();
+        dialogs->clear();
         const bool ok = ValidaPeriodo(inicio, fim, DateTime(c.inicio), DateTime(c.fim));
         EXPECT_EQ(ok, c.message == nullptr);
         EXPECT_EQ(dialogs->messages,

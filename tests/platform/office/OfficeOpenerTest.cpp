@@ -2,6 +2,7 @@
 // the PATH, then the warning; each try noted by a recording launcher.
 #include "platform/office/OfficeOpener.h"
 #include "platform/ui/Dialogs.h"
+#include "tests/support/DialogRecorder.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -40,22 +41,17 @@ private:
     QStringList* log_;
 };
 
-class RecordingDialogs : public ui::Dialogs {
-public:
-    explicit RecordingDialogs(QStringList* log) : log_(log) {}
-    ui::Button message(QWidget*, ui::MessageKind kind, const QString& title,
-                       const QString& text) override {
-        *log_ << QStringLiteral("box %1 %2 %3")
-                     .arg(kind == ui::MessageKind::Warning ? QStringLiteral("warning")
-                                                           : QStringLiteral("other"),
-                          title, text);
-        return ui::Button::Ok;
-    }
-    int execModal(QDialog*) override { return 0; }
-
-private:
-    QStringList* log_;
-};
+// The boxes shown, noted in the log beside the programs tried.
+std::unique_ptr<ui::Dialogs> boxesInto(QStringList* log) {
+    auto recorder = std::make_unique<zelto::test::DialogRecorder>();
+    recorder->onBox = [log](const zelto::test::Box& b) {
+        *log << QStringLiteral("box %1 %2 %3")
+                    .arg(b.kind == ui::MessageKind::Warning ? QStringLiteral("warning")
+                                                            : QStringLiteral("other"),
+                         b.title, b.text);
+    };
+    return recorder;
+}
 
 const QString kWarning =
     QStringLiteral("box warning .:: Advertência ::. Não foi possível iniciar o Microsoft Excel ou "
@@ -93,7 +89,7 @@ TEST(OfficeOpener, StepsInOrder) {
     for (const Case& c : cases) {
         QStringList log;
         auto oldLauncher = office::setLauncher(std::make_unique<RecordingLauncher>(c.script, &log));
-        auto oldDialogs = ui::setDialogs(std::make_unique<RecordingDialogs>(&log));
+        auto oldDialogs = ui::setDialogs(boxesInto(&log));
         const bool opened = office::openInOffice(nullptr, file);
         office::setLauncher(std::move(oldLauncher));
         ui::setDialogs(std::move(oldDialogs));

@@ -3,6 +3,7 @@
 #include "platform/report/PdfDevice.h"
 #include "platform/report/PrinterDevice.h"
 #include "platform/report/ReportViewer.h"
+#include "tests/support/PdfText.h"
 
 #include <QFile>
 #include <QPrinter>
@@ -64,7 +65,7 @@ TEST(PdfDevice, WritesEveryPageWithItsText) {
     EXPECT_EQ(r.pages, 3);
     EXPECT_EQ(r.rows, 120);
     EXPECT_EQ(pdfPages(pdf), 3);
-    const QString text = tool("pdftotext", {"-layout", pdf, "-"});
+    const QString text = zelto::test::pdfText(pdf);
     EXPECT_TRUE(text.contains("Listing of rows"));
     EXPECT_TRUE(text.contains(QRegularExpression("Row 1\\s+\\(1,000.50\\)")));
     EXPECT_TRUE(text.contains(QRegularExpression("Row 120\\s+120,060.00")));
@@ -124,7 +125,7 @@ TEST_F(PrinterDeviceTest, PrintsTheChosenPageRangeUnderTheDocumentName) {
     EXPECT_EQ(maxSeen, 4);
     EXPECT_EQ(docName, QStringLiteral("Report"));
     EXPECT_EQ(pdfPages(out), 2);
-    const QString text = tool("pdftotext", {out, "-"});
+    const QString text = zelto::test::pdfText(out, zelto::test::PdfColumns::Reflowed);
     EXPECT_FALSE(text.contains(QRegularExpression("Row 1\\b")));
     EXPECT_TRUE(text.contains("Row 51"));
     EXPECT_TRUE(text.contains("Row 150"));

@@ -64,6 +64,12 @@ const Case kCases[] = {
     {"plain group breaks between pages", 0, 100, "70 [ 20 20 ]", "1@0 1@70 2@0 | 2"},
     {"keep together moves the group to the next page", 0, 100, "70 K[ 20 20 ]", "1@0 2@0 2@20 | 2"},
     {"keep together stays when it fits exactly", 0, 100, "60 K[ 20 20 ]", "1@0 1@60 1@80 | 1"},
+    {"keep together one page tall moves whole to the next page", 0, 100, "50 K[ 50 50 ]",
+     "1@0 2@0 2@50 | 2"},
+    // a group taller than the page by no more than the rounding tolerance still counts as
+    // one page tall
+    {"keep together one page tall within the tolerance stays whole", 0, 100, "50 K[ 50 50.000001 ]",
+     "1@0 2@0 2@50 | 2"},
     {"keep together at the top of a page stays", 0, 100, "K[ 30 30 ] K[ 30 ]", "1@0 1@30 1@60 | 1"},
     {"keep together taller than a page flows", 0, 100, "70 K[ 40 40 40 ]", "1@0 2@0 2@40 3@0 | 3"},
     {"outer group too tall: inner groups still kept together", 0, 100,
