@@ -83,8 +83,12 @@ QString valorCsv(const Variant& v, bool data) {
 }
 
 // Opens the section's statement for every line of the run.
+// The batch outputs read each section once from its first row to its last:
+// forward-only, so the stock section's hundreds of thousands of documents
+// pass through a batch of rows at a time instead of being held whole.
 void abreSecao(db::Query& q, int n, const FiltrosBalanco& filtros) {
     q.close();
+    q.setForwardOnly(true);
     q.clearParams();
     q.setSql(qrDetalhesSql(n));
     vinculaDetalhes(q, filtros);

@@ -73,11 +73,12 @@ bool missingTable(const db::DatabaseError& e) {
 }
 
 void tuneConnection(sqlite3* db) {
-    // The routines seek through large tables: map the first 256 MiB of the
+    // The routines seek through large tables: map the first 128 MiB of the
     // file and keep 16 MiB of pages besides. Every mapped page that is read
     // stays in the process's resident memory, so the map is bounded: the
-    // balance sheet at scale 1 reads about 250 MiB of the file.
-    exec(db, "PRAGMA cache_size = -16384; PRAGMA mmap_size = 268435456;"
+    // balance sheet at scale 1 reads about 250 MiB of the file, and past the
+    // map it goes through the page cache, which holds its 16 MiB and no more.
+    exec(db, "PRAGMA cache_size = -16384; PRAGMA mmap_size = 134217728;"
              " PRAGMA temp_store = MEMORY;");
 }
 
