@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <utility>
 
 namespace zelto::server {
 
@@ -182,8 +183,10 @@ private:
                  " data_emissao, data_vencimento, data_baixa, valor, codigo_indice, "
                  "valor_fechamento_cambio",
                  "titulos a receber")
-            .row({id, empresa, empresaLocal(empresa), origem, std::to_string(200000 + id), cliente,
-                  cobranca, especie, empenho, emissao, emissao + 30, baixa, valor, indice, cambio});
+            .row({id, empresa, empresaLocal(empresa), origem, std::to_string(200000 + id),
+                  std::move(cliente), std::move(cobranca), std::move(especie), std::move(empenho),
+                  emissao, emissao + 30, std::move(baixa), valor, std::move(indice),
+                  std::move(cambio)});
         return id;
     }
 
@@ -195,7 +198,7 @@ private:
                  "data,"
                  " valor, valor_juros, valor_desconto, valor_liquido",
                  "recebimentos")
-            .row({id, titulo, movimento, data, valor, juros, 0.0,
+            .row({id, titulo, std::move(movimento), data, valor, juros, 0.0,
                   static_cast<double>(std::llround(valor * 100) + std::llround(juros * 100)) /
                       100.0});
         return id;
@@ -393,7 +396,8 @@ private:
                  " data_baixa, valor, codigo_indice, valor_fechamento_cambio",
                  "titulos a pagar")
             .row({id, empresa, empresaLocal(empresa), origem, situacao, std::to_string(300000 + id),
-                  fornecedor, nota, emissao, emissao + 28, baixa, valor, indice, cambio});
+                  fornecedor, std::move(nota), emissao, emissao + 28, std::move(baixa), valor,
+                  std::move(indice), std::move(cambio)});
         return id;
     }
 

@@ -109,7 +109,7 @@ Resolved follow(const QString& asked) {
 Resolved checked(const QString& asked) {
     if (asked.trimmed().isEmpty())
         throw FileWriteError(QStringLiteral("Não foi informado o caminho do arquivo."));
-    const Resolved r = follow(asked);
+    Resolved r = follow(asked);
     if (r.error != 0)
         throw FileWriteError(cannotWrite(asked, systemErrorText(r.error)));
     if (r.exists && !S_ISREG(r.st.st_mode))

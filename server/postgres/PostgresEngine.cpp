@@ -80,7 +80,7 @@ public:
     QString value(const QString& sql) {
         PGresult* r = PQexec(conn_, sql.toUtf8().constData());
         check(r);
-        const QString v = PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        QString v = PQntuples(r) > 0 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
         PQclear(r);
         return v;
     }
@@ -113,7 +113,7 @@ public:
             throw db::DatabaseError(db::oraText(
                 28003, QStringLiteral("password verification failed: %1")
                            .arg(QString::fromUtf8(PQerrorMessage(conn_)).simplified())));
-        const QString out = QString::fromLatin1(v);
+        QString out = QString::fromLatin1(v);
         PQfreemem(v);
         return out;
     }

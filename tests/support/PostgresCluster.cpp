@@ -29,7 +29,7 @@ QString findBinDir() {
     std::sort(versions.begin(), versions.end(),
               [&](const QString& a, const QString& b) { return numeric.compare(a, b) > 0; });
     for (const QString& v : versions) {
-        const QString bin = lib.filePath(v + QStringLiteral("/bin"));
+        QString bin = lib.filePath(v + QStringLiteral("/bin"));
         if (QFileInfo::exists(bin + QStringLiteral("/initdb")) &&
             QFileInfo::exists(bin + QStringLiteral("/pg_ctl")))
             return bin;

@@ -199,9 +199,10 @@ struct SumState {
 // SQLite's aggregate memory is only 8-byte aligned, so it holds a pointer to
 // the state rather than the state (whose 128-bit mantissa wants 16 bytes).
 SumState* sumState(sqlite3_context* ctx, bool create) {
-    // NOLINTNEXTLINE(bugprone-sizeof-expression): the slot holds the pointer, as said above
-    auto** slot =
-        static_cast<SumState**>(sqlite3_aggregate_context(ctx, create ? sizeof(SumState*) : 0));
+    // The slot holds the pointer, as said above.
+    // NOLINTNEXTLINE(bugprone-sizeof-expression)
+    const int slotBytes = create ? int(sizeof(SumState*)) : 0;
+    auto** slot = static_cast<SumState**>(sqlite3_aggregate_context(ctx, slotBytes));
     if (!slot)
         return nullptr;
     if (!*slot && create)
