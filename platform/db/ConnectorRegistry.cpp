@@ -44,10 +44,10 @@ int schemeLength(const QString& setting) {
 
 } // namespace
 
-void registerConnector(const QString& scheme, Connector connector) {
+void registerConnector(const QString& scheme, const Connector& connector) {
     Registry& r = registry();
     const std::lock_guard lock(r.mutex);
-    r.connectors.insert(scheme.toLower(), std::move(connector));
+    r.connectors.insert(scheme.toLower(), connector);
 }
 
 void unregisterConnector(const QString& scheme) {

@@ -24,7 +24,7 @@ using Connector = std::function<std::unique_ptr<Connection>(
 inline constexpr const char* kEmbeddedScheme = "sqlite";
 
 // Registers (or replaces) the connector of a scheme, matched without regard to case.
-void registerConnector(const QString& scheme, Connector connector);
+void registerConnector(const QString& scheme, const Connector& connector);
 // Removes the connector of a scheme; nothing when none is registered.
 void unregisterConnector(const QString& scheme);
 bool hasConnector(const QString& scheme);

@@ -170,7 +170,7 @@ bool onlyTrivia(const char* p) {
 } // namespace
 
 QString oraTextFor(sqlite3* db, int rc) {
-    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     if (msg.startsWith(QLatin1String("ORA-")))
         return msg; // raised by a built-in with the server's own words
     const Mapped m = map(db, rc);
