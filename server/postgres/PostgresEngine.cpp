@@ -1,6 +1,7 @@
 #include "PostgresEngine.h"
 
 #include "PostgresSchema.h"
+#include "rotinas/Rotinas.h"
 
 #include "platform/core/DateTime.h"
 #include "platform/db/ConnectorRegistry.h"
@@ -133,6 +134,14 @@ QString wholeSchemaText() {
     return text;
 }
 
+// The server routines the module's statements call (rotinas.sql), made with
+// the schema so that a database zdb made serves the module by itself. They
+// run with the caller's rights on the tables the application role is granted;
+// the few that read the suite's users run as their owner, the administrator.
+QString routinesText() {
+    return QString::fromUtf8(kRotinasSql) + QLatin1Char('\n');
+}
+
 void refuseExisting(Admin& admin) {
     if (holdsSuite(admin))
         throw db::DatabaseError(db::oraText(
@@ -154,7 +163,8 @@ void makeUserRole(Admin& admin, const QString& name, const QString& password, bo
                         quotedName(name), verifier));
     admin.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2;"
                               "GRANT USAGE ON SCHEMA zelto TO %2;"
-                              "GRANT EXECUTE ON FUNCTION zelto.habilita_papel(text, text) TO %2")
+                              "GRANT EXECUTE ON FUNCTION zelto.habilita_papel(text, text) TO %2;"
+                              "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO %2")
                    .arg(quotedName(admin.value(QStringLiteral("SELECT current_database()"))),
                         quotedName(name)));
     const QString role = quotedName(QString::fromLatin1(kApplicationRole));
@@ -270,6 +280,10 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
                                                  const QString& password) {
     auto session = std::make_unique<db::PostgresConnection>(setting, user.toUpper(), password);
     db::PostgresConnection* s = session.get();
+    // The server checked the password; the suite's own rows say whether the
+    // user may work (ORA-01017 for a role that is no user of the suite,
+    // ORA-28000 for an inactive one).
+    s->executeNative(QStringLiteral("SELECT zelto.confere_usuario()"));
     // The role the server has checked; after a reconnection the session
     // switches to it again (the server forgot it with the old connection).
     auto enabled = std::make_shared<QString>();
@@ -285,9 +299,13 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
         s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(name)));
         *enabled = name;
     });
+    // The new server session starts bare: the role and the national-language
+    // settings every login makes (server/Login.h) are made again before the
+    // statement that found the connection gone runs.
     s->setAfterReconnect([s, enabled] {
         if (!enabled->isEmpty())
             s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(*enabled)));
+        s->executeNative(QStringLiteral("SELECT zelto.set_nls_parameters()"));
     });
     return session;
 }
@@ -304,7 +322,7 @@ void createDatabase(const QString& adminUri) {
     admin.exec(QStringLiteral("BEGIN"));
     try {
         refuseExisting(admin);
-        admin.exec(wholeSchemaText() + startingRowsText() + applicationRoleText());
+        admin.exec(wholeSchemaText() + routinesText() + startingRowsText() + applicationRoleText());
         admin.exec(QStringLiteral("COMMIT"));
     } catch (...) {
         PQclear(PQexec(admin.handle(), "ROLLBACK"));
@@ -443,6 +461,7 @@ DemoSummary loadDemo(const QString& adminUri, const DemoOptions& options,
             progress("índices e gatilhos", 92);
         admin.exec(schemaStatements(SchemaPart::Indexes).join(QStringLiteral(";\n")));
         admin.exec(schemaStatements(SchemaPart::Triggers).join(QStringLiteral(";\n")));
+        admin.exec(routinesText());
         admin.exec(applicationRoleText());
         // Users: the server roles with the demo password; the suite's rows
         // came with the copy (their embedded hashes are of no use here).

@@ -63,3 +63,26 @@ BEGIN
 END $$;
 
 REVOKE ALL ON FUNCTION zelto.habilita_papel(text, text) FROM PUBLIC;
+
+-- Right after the login: the server has checked the password; the suite then
+-- lets in only its own users, and an inactive one is told the account is
+-- locked, as the embedded engine tells it. It reads the suite's users, which
+-- the users themselves may not read.
+CREATE FUNCTION zelto.confere_usuario() RETURNS integer
+    LANGUAGE plpgsql STABLE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+DECLARE
+    ativo_ numeric;
+BEGIN
+    SELECT u.ativo INTO ativo_ FROM zelto.usuario u WHERE u.usuario = upper(session_user::text);
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'ORA-01017: invalid username/password; logon denied';
+    END IF;
+    IF ativo_ IS DISTINCT FROM 1 THEN
+        RAISE EXCEPTION 'ORA-28000: the account is locked';
+    END IF;
+    RETURN 1;
+END $$;
+
+REVOKE ALL ON FUNCTION zelto.confere_usuario() FROM PUBLIC;

@@ -59,13 +59,6 @@ const QString& demoUri() {
         const ZdbRun r = zdb({QStringLiteral("demo"), QStringLiteral("--db"), u});
         if (r.exitCode != 0)
             ADD_FAILURE() << "zdb demo: " << r.err.toStdString();
-        // Every login ends with the national-language settings. Where the
-        // server routines are not installed with the schema, these tests give
-        // the session a routine of that name that sets nothing.
-        nativeRows(u, QStringLiteral(
-                          "DO $$ BEGIN IF to_regprocedure('zelto.set_nls_parameters()') IS NULL "
-                          "THEN CREATE FUNCTION zelto.set_nls_parameters() RETURNS void "
-                          "LANGUAGE sql AS 'SELECT NULL::void'; END IF; END $$"));
         return u;
     }();
     return uri;
@@ -131,6 +124,19 @@ TEST(PostgresLogin, RefusesWithTheEmbeddedEnginesMessages) {
     sem.companies = {1};
     sem.roleGranted = false;
     addUser(demoUri(), sem);
+    // An inactive user of the suite, and a server role that is no user of it.
+    NewUser inativo = sem;
+    inativo.name = QStringLiteral("INATIVO");
+    inativo.roleGranted = true;
+    addUser(demoUri(), inativo);
+    db::PostgresConnection admin(demoUri());
+    admin.executeNative(
+        QStringLiteral("UPDATE zelto.usuario SET ativo = 0 WHERE usuario = 'INATIVO';"
+                       "DO $$ BEGIN CREATE ROLE \"ESTRANHO\" LOGIN PASSWORD 'Senha-de-teste-7';"
+                       " EXCEPTION WHEN duplicate_object THEN NULL; END $$;"
+                       "GRANT CONNECT ON DATABASE demo_login TO \"ESTRANHO\";"
+                       "GRANT USAGE ON SCHEMA zelto TO \"ESTRANHO\";"
+                       "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO \"ESTRANHO\""));
 
     const struct {
         const char* user;
@@ -146,6 +152,11 @@ TEST(PostgresLogin, RefusesWithTheEmbeddedEnginesMessages) {
          "ORA-01979: missing or invalid password for role 'ZELTO_USER'"},
         {"sempapel", kUserPassword, kRolePassword,
          "ORA-01924: role 'ZELTO_USER' not granted or does not exist"},
+        {"inativo", kUserPassword, kRolePassword, "ORA-28000: the account is locked"},
+        {"inativo", "senha-errada", kRolePassword,
+         "ORA-01017: invalid username/password; logon denied"},
+        {"estranho", kUserPassword, kRolePassword,
+         "ORA-01017: invalid username/password; logon denied"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(loginError(QString::fromLatin1(c.user), c.password, c.rolePassword),
@@ -313,4 +324,15 @@ TEST(PostgresZz, AServerRestartIsSaidAndTheNextStatementReconnects) {
     ana->execute(QStringLiteral("DELETE FROM zelto.clausula_in"), {});
     EXPECT_EQ(rowsOf(*ana, count), QStringList{"4"});
     EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT USER FROM dual")), QStringList{"ANA"});
+    // The new server session has the national-language settings of the login again.
+    auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(errorOf([&] {
+                  server->executeNative(QStringLiteral(
+                      "DO $$ BEGIN IF current_setting('zelto.nls_date_format', true)"
+                      " IS DISTINCT FROM 'DD/MM/YYYY' OR current_setting('zelto.nls_language',"
+                      " true) IS DISTINCT FROM 'BRAZILIAN PORTUGUESE' THEN RAISE EXCEPTION"
+                      " 'ORA-20001: sem os parâmetros de idioma'; END IF; END $$"));
+              }),
+              QStringLiteral("(no error)"));
 }
