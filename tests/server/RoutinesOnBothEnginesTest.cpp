@@ -812,5 +812,73 @@ TEST(RoutinesOnPostgres, OneStatementSeesOnePictureWhileAnotherSessionCommits) {
     EXPECT_TRUE(matches(next, "500.10")) << next.toStdString();
 }
 
+// A statement read row by row sees one picture of the database on both
+// engines: a payment another session writes while the rows are being fetched
+// is in none of them, not in the later rows either. On PostgreSQL the
+// writer commits at once (the cursor's read-only transaction keeps its
+// picture); on the embedded engine it waits until the reader is done (the
+// statement's read lock). The next statement sees the payment.
+class ReadWhileAnotherSessionWrites : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(ReadWhileAnotherSessionWrites, TheRowsReadLaterKeepThePictureOfTheFirst) {
+    std::unique_ptr<EngineDatabase> db;
+    if (GetParam() == Engine::Sqlite) {
+        db = std::make_unique<SqliteDatabase>();
+    } else {
+        auto& cluster = test::PostgresCluster::shared();
+        if (!cluster.available())
+            GTEST_SKIP() << cluster.skipReason().toStdString();
+        db = std::make_unique<PostgresDatabase>(PostgresDatabase::shared());
+    }
+    write(db->session(), kTituloReceber);
+    write(db->session(), kRecebimento1);
+    constexpr int kRows = 1500; // many fetches on the server's cursor
+    for (int i = 1; i <= kRows; ++i)
+        db->session().execute(
+            QStringLiteral("insert into zelto.clausula_in (chave, numero) values (7, :n)"),
+            {db::Param{QStringLiteral("n"), db::ParamType::Integer, Variant::fromInteger(i)}});
+    const auto [sql, params] =
+        withDates("select c.numero, zelto_fin.pkg_titulo_receber.valor_aberto(1, @9) aberto"
+                  "  from zelto.clausula_in c where c.chave = 7");
+    auto writer = db->openSession(QStringLiteral("outro"));
+
+    QStringList seen;
+    {
+        std::unique_ptr<db::Cursor> cursor = db->session().openCursor(sql, params);
+        db::Row row;
+        ASSERT_TRUE(cursor->fetch(row));
+        seen << row.at(1).toString();
+        QString failure;
+        std::thread other([&] {
+            try {
+                write(*writer, kRecebimento2);
+            } catch (const std::exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+        });
+        if (GetParam() == Engine::Postgres)
+            other.join(); // committed before the rest is fetched
+        while (cursor->fetch(row))
+            seen << row.at(1).toString();
+        cursor.reset();
+        if (other.joinable())
+            other.join();
+        ASSERT_EQ(failure, QString());
+    }
+    ASSERT_EQ(seen.size(), kRows);
+    EXPECT_EQ(seen.count(seen.first()), kRows) << "a row read later saw the payment";
+    EXPECT_EQ(seen.first().toDouble(), 700.20);
+    const QString next =
+        answer(db->session(), "select zelto_fin.pkg_titulo_receber.valor_aberto(1, @9) from dual");
+    EXPECT_TRUE(matches(next, "500.10")) << next.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ReadWhileAnotherSessionWrites,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
+                         [](const ::testing::TestParamInfo<Engine>& info) {
+                             return std::string(info.param == Engine::Sqlite ? "Sqlite"
+                                                                             : "Postgres");
+                         });
+
 } // namespace
 } // namespace zelto::server::testing

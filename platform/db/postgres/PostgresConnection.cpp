@@ -681,10 +681,14 @@ public:
         transactionCursors.clear();
     }
 
+    // The cursors' transaction only reads: a statement of the session that
+    // writes first commits it (the cursors are held and read on) and runs on
+    // its own. A query reads one picture of the database, whatever other
+    // sessions commit while its rows are fetched.
     void beginForCursor() {
         if (inTransaction)
             return;
-        native(QStringLiteral("BEGIN"));
+        native(QStringLiteral("BEGIN READ ONLY"));
         inTransaction = true;
     }
 
@@ -907,8 +911,8 @@ QString PostgresConnection::translate(const QString& statement) const {
 
 void PostgresConnection::executeNative(const QString& postgresText) {
     impl_->ensureConnected();
-    impl_->guarded([&] { impl_->native(postgresText); });
-    impl_->commitHeld();
+    impl_->commitHeld(); // the text may write: never inside the cursors' read-only transaction
+    impl_->native(postgresText);
     impl_->cache.clear();
     impl_->columns.clear();
 }
@@ -989,10 +993,9 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
                 result.rowsAffected += std::strtoll(n, nullptr, 10);
         }
     };
-    if (s.inTransaction) {
-        s.guarded(runAll);
-        s.commitHeld(); // the change is durable now; open cursors read on
-    } else if (tr.statements.size() == 1) {
+    // Open cursors read on, held, outside the transaction that wrote.
+    s.commitHeld();
+    if (tr.statements.size() == 1) {
         runAll();
     } else {
         // A block runs whole or not at all.

@@ -12,7 +12,9 @@
 //
 // Values: numeric reads into the suite's exact decimal from the server's
 // text (never through a floating-point type on the wire); timestamps into
-// DateTime. A statement's rows stream from a server-side cursor.
+// DateTime. A statement's rows stream from a server-side cursor, declared in
+// a read-only transaction: one picture of the database for the whole
+// statement; a write of the same session commits that transaction first.
 //
 // The server going away (restarted, the network cut) gives ORA-03113 for the
 // statement that met it; the next statement reconnects, or fails with
