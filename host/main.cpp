@@ -172,7 +172,10 @@ int main(int argc, char** argv) {
         return fail(QString::fromUtf8(e.what()));
     }
 
-    host::HostWindow window(module, session->userName(), database);
+    // A server's setting is named by its database (never the whole setting:
+    // it may hold a password); a file by its name.
+    host::HostWindow window(module, session->userName(),
+                            databaseFile ? database : server::postgres::databaseName(database));
     window.show();
     if (cli.isSet(reportOpt))
         QTimer::singleShot(0, &window, [&] { module.openReport(false); });

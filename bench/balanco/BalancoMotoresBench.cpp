@@ -10,6 +10,7 @@
 //       --par 'postgres=postgresql://bench@/escala01?host=/tmp/pg,postgresql://...'
 //
 // Each database is a connection setting, logged into as the host does (the
+// suite's users and role on a server, as zdb demo made them; the
 // passwords from ZELTO_PASSWORD and ZELTO_ROLE_PASSWORD, else from the demo
 // setting); user BENCH by default.
 // The filters are the benchmark's usual ones: all companies the user may see,
@@ -22,9 +23,9 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
-#include "platform/db/postgres/PostgresConnection.h"
 #include "server/EmbeddedEngine.h"
 #include "server/Login.h"
+#include "server/postgres/PostgresEngine.h"
 
 #include <QApplication>
 
@@ -104,7 +105,7 @@ int uso() {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     server::registerEmbeddedEngine();
-    db::registerPostgresConnector();
+    server::postgres::registerPostgresEngine();
     QString usuario = QStringLiteral("BENCH");
     int execucoes = 5;
     std::vector<std::pair<QString, QStringList>> pares;

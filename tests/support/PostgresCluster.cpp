@@ -60,6 +60,10 @@ PostgresCluster::PostgresCluster() {
         skipReason_ = QStringLiteral("no PostgreSQL server programs (initdb, pg_ctl) on this "
                                      "machine: install postgresql-15 (./dev install) or set "
                                      "ZELTO_PG_BINDIR");
+        // CI installs the server: there a missing server fails the tests
+        // rather than skipping half the suite unseen.
+        if (!qEnvironmentVariableIsEmpty("CI"))
+            throw std::runtime_error(skipReason_.toStdString() + " (CI is set)");
         return;
     }
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zelto-pg-XXXXXX"));

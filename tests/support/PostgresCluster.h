@@ -7,8 +7,9 @@
 //
 // The server programs are found in ZELTO_PG_BINDIR, else the newest
 // /usr/lib/postgresql/*/bin, else on the PATH. Without them the cluster is
-// unavailable and tests skip with skipReason(); any other failure to start
-// is an error of the test, never a skip.
+// unavailable and tests skip with skipReason(), except under CI (the
+// environment variable CI set), where the missing server is an error; any
+// other failure to start is an error of the test, never a skip.
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
