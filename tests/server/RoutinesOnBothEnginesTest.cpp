@@ -107,6 +107,20 @@ private:
     std::unique_ptr<db::Connection> session_;
 };
 
+// A fresh database of the engine for one test; none (the test skips) when
+// the PostgreSQL server programs are missing.
+std::unique_ptr<EngineDatabase> databaseOn(Engine engine) {
+    if (engine == Engine::Sqlite)
+        return std::make_unique<SqliteDatabase>();
+    if (!test::PostgresCluster::shared().available())
+        return nullptr;
+    return std::make_unique<PostgresDatabase>(PostgresDatabase::shared());
+}
+
+std::string engineName(const ::testing::TestParamInfo<Engine>& info) {
+    return info.param == Engine::Sqlite ? "Sqlite" : "Postgres";
+}
+
 // A question and what it must answer: a number (compared exactly), a text,
 // "NULL", or "ORA-nnnnn" for an error that begins so.
 struct Question {
@@ -698,15 +712,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, RoutinesOnBothEngines, ::testing::ValuesIn(allPa
 class PermissionOnBothEngines : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(PermissionOnBothEngines, PermissaoEmpresaAnswersForTheSessionsOwnUser) {
-    std::unique_ptr<EngineDatabase> db;
-    if (GetParam() == Engine::Sqlite) {
-        db = std::make_unique<SqliteDatabase>();
-    } else {
-        auto& cluster = test::PostgresCluster::shared();
-        if (!cluster.available())
-            GTEST_SKIP() << cluster.skipReason().toStdString();
-        db = std::make_unique<PostgresDatabase>(PostgresDatabase::shared());
-    }
+    const std::unique_ptr<EngineDatabase> db = databaseOn(GetParam());
+    if (!db)
+        GTEST_SKIP() << test::PostgresCluster::shared().skipReason().toStdString();
     for (const char* row :
          {"insert into zelto.usuario (usuario, nome) values ('TESTE', 'Teste')",
           "insert into zelto.usuario (usuario, nome, ativo) values ('ANTIGO', 'Antigo', 0)",
@@ -740,11 +748,7 @@ TEST_P(PermissionOnBothEngines, PermissaoEmpresaAnswersForTheSessionsOwnUser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, PermissionOnBothEngines,
-                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::Sqlite ? "Sqlite"
-                                                                             : "Postgres");
-                         });
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 } // namespace
 } // namespace zelto::server::testing
@@ -821,15 +825,9 @@ TEST(RoutinesOnPostgres, OneStatementSeesOnePictureWhileAnotherSessionCommits) {
 class ReadWhileAnotherSessionWrites : public ::testing::TestWithParam<Engine> {};
 
 TEST_P(ReadWhileAnotherSessionWrites, TheRowsReadLaterKeepThePictureOfTheFirst) {
-    std::unique_ptr<EngineDatabase> db;
-    if (GetParam() == Engine::Sqlite) {
-        db = std::make_unique<SqliteDatabase>();
-    } else {
-        auto& cluster = test::PostgresCluster::shared();
-        if (!cluster.available())
-            GTEST_SKIP() << cluster.skipReason().toStdString();
-        db = std::make_unique<PostgresDatabase>(PostgresDatabase::shared());
-    }
+    const std::unique_ptr<EngineDatabase> db = databaseOn(GetParam());
+    if (!db)
+        GTEST_SKIP() << test::PostgresCluster::shared().skipReason().toStdString();
     write(db->session(), kTituloReceber);
     write(db->session(), kRecebimento1);
     constexpr int kRows = 1500; // many fetches on the server's cursor
@@ -874,11 +872,7 @@ TEST_P(ReadWhileAnotherSessionWrites, TheRowsReadLaterKeepThePictureOfTheFirst) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadWhileAnotherSessionWrites,
-                         ::testing::Values(Engine::Sqlite, Engine::Postgres),
-                         [](const ::testing::TestParamInfo<Engine>& info) {
-                             return std::string(info.param == Engine::Sqlite ? "Sqlite"
-                                                                             : "Postgres");
-                         });
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 } // namespace
 } // namespace zelto::server::testing
