@@ -61,9 +61,12 @@ PostgresCluster::PostgresCluster() {
                                      "machine: install postgresql-15 (./dev install) or set "
                                      "ZELTO_PG_BINDIR");
         // CI installs the server: there a missing server fails the tests
-        // rather than skipping half the suite unseen.
+        // rather than skipping half the suite unseen (in words the tests'
+        // skip patterns do not take for a skip).
         if (!qEnvironmentVariableIsEmpty("CI"))
-            throw std::runtime_error(skipReason_.toStdString() + " (CI is set)");
+            throw std::runtime_error("CI is set, so the PostgreSQL tests must run, but initdb "
+                                     "and pg_ctl are missing: install postgresql-15 (./dev "
+                                     "install) or set ZELTO_PG_BINDIR");
         return;
     }
     dir_ = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/zelto-pg-XXXXXX"));
