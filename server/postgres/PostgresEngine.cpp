@@ -236,11 +236,18 @@ long long copyTable(Admin& admin, sqlite3* db, const TableInfo& table) {
         throw db::DatabaseError(db::oraText(
             942, QStringLiteral("table or view does not exist: %1 in the demo file: %2")
                      .arg(table.embeddedName(), QString::fromUtf8(sqlite3_errmsg(db)))));
+    // Finalized however the copy ends.
+    const struct Finalize {
+        sqlite3_stmt* st;
+        ~Finalize() { sqlite3_finalize(st); }
+    } finalize{st};
     PGconn* c = admin.handle();
-    admin.check(PQexec(c, QStringLiteral("COPY %1 (%2) FROM STDIN")
-                              .arg(table.name, table.columns.join(QStringLiteral(", ")))
-                              .toUtf8()
-                              .constData()));
+    PGresult* started = PQexec(c, QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                      .arg(table.name, table.columns.join(QStringLiteral(", ")))
+                                      .toUtf8()
+                                      .constData());
+    admin.check(started); // frees it when it throws
+    PQclear(started);
     QByteArray buffer;
     long long rows = 0;
     const int n = int(table.columns.size());
@@ -263,7 +270,6 @@ long long copyTable(Admin& admin, sqlite3* db, const TableInfo& table) {
         if (buffer.size() > (1 << 20))
             flush();
     }
-    sqlite3_finalize(st);
     flush();
     PQputCopyEnd(c, rc == SQLITE_DONE ? nullptr : "the demo file could not be read");
     PGresult* r;
