@@ -1,5 +1,7 @@
 #include "DetalhesBalanco.h"
 
+#include "LinhasBalanco.h"
+
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Decimal.h"
 #include "platform/xlsx/WorkbookWriter.h"
@@ -135,9 +137,9 @@ ChaveLinha chaveDaLinha(db::Query& linhas, int row) {
                 return c;
         throw std::invalid_argument(std::string("the lines have no column ") + nome);
     };
-    const std::array<int, 5> colunas = {indice("CODIGO_GRUPO"), indice("ORIGEM"),
-                                        indice("CODIGO_SUBGRUPO"), indice("DETALHES_1"),
-                                        indice("DESCRICAO_SUBGRUPO")};
+    const std::array<int, 5> colunas = {indice(coluna::codigoGrupo), indice(coluna::origem),
+                                        indice(coluna::codigoSubgrupo), indice(coluna::detalhes1),
+                                        indice(coluna::descricaoSubgrupo)};
     auto texto = [](const Variant& v) -> std::optional<QString> {
         if (v.isNull() || v.isEmpty())
             return std::nullopt;
@@ -196,11 +198,12 @@ void vinculaDetalhes(db::Query& q, const FiltrosBalanco& f,
 }
 
 QStringList colunasDetalhes() {
-    return {QStringLiteral("CODIGO_GRANDE_GRUPO"),
-            QStringLiteral("CODIGO_GRUPO"),
-            QStringLiteral("ORIGEM"),
-            QStringLiteral("CODIGO_SUBGRUPO"),
-            QStringLiteral("DETALHES_1"),
+    // The line's key as the lines statement names it, then the document's own.
+    return {QLatin1String(coluna::codigoGrandeGrupo),
+            QLatin1String(coluna::codigoGrupo),
+            QLatin1String(coluna::origem),
+            QLatin1String(coluna::codigoSubgrupo),
+            QLatin1String(coluna::detalhes1),
             QStringLiteral("DOCUMENTO"),
             QStringLiteral("PARCEIRO"),
             QStringLiteral("DATA"),
