@@ -151,6 +151,20 @@ FiltrosBalanco filtros(double empresa, double empresaLocal, QDate inicio, QDate 
     return f;
 }
 
+// The documents of one line, asked for alone as the preview's consultation
+// window asks for them.
+Documentos documentosDaLinha(const FiltrosBalanco& f, const ChaveLinha& k) {
+    db::Query d;
+    d.setSql(qrDetalhesSql(secaoDaLinha(k.origem, k.codigoGrupo)));
+    vinculaDetalhes(d, f, k);
+    d.open();
+    Documentos doc;
+    for (d.first(); !d.eof(); d.next())
+        doc.soma += d.fieldByName(QStringLiteral("VALOR")).asFloat();
+    doc.linhas = d.recordCount();
+    return doc;
+}
+
 using RecordingDialogs = zelto::test::DialogRecorder;
 
 class DetalhesSomaTest : public ::testing::Test {
@@ -235,15 +249,9 @@ protected:
                 ++comDocumentos;
 
             // The line alone, as the preview's consultation window asks for it.
-            d.close();
-            d.setSql(qrDetalhesSql(secaoDaLinha(k.origem, k.codigoGrupo)));
-            vinculaDetalhes(d, f, k);
-            d.open();
-            double soma = 0;
-            for (d.first(); !d.eof(); d.next())
-                soma += d.fieldByName(QStringLiteral("VALOR")).asFloat();
-            EXPECT_EQ(d.recordCount(), doc.linhas) << texto(chave(k));
-            EXPECT_NEAR(soma, doc.soma, 0.000001) << texto(chave(k));
+            const Documentos sozinha = documentosDaLinha(f, k);
+            EXPECT_EQ(sozinha.linhas, doc.linhas) << texto(chave(k));
+            EXPECT_NEAR(sozinha.soma, doc.soma, 0.000001) << texto(chave(k));
         }
         for (const auto& [k, doc] : todos)
             EXPECT_TRUE(impressas.count(k)) << "documents of no printed line: " << texto(k);
@@ -330,22 +338,15 @@ TEST_F(DetalhesSomaTest, LinesThatShareTheirKeyKeepTheirOwnDocuments) {
     db::Query& linhas = relatorio.Qr_Relatorio();
 
     std::map<Chave, int> alike;
-    db::Query d;
     for (int row = 0; row < linhas.recordCount(); ++row) {
         const ChaveLinha k = chaveDaLinha(linhas, row);
         ++alike[chave(k)];
         linhas.moveTo(row + 1);
         const db::Field& saldo = linhas.fieldByName(QStringLiteral("SALDO"));
-        d.close();
-        d.setSql(qrDetalhesSql(secaoDaLinha(k.origem, k.codigoGrupo)));
-        vinculaDetalhes(d, f, k);
-        d.open();
-        double soma = 0;
-        for (d.first(); !d.eof(); d.next())
-            soma += d.fieldByName(QStringLiteral("VALOR")).asFloat();
-        EXPECT_NEAR(std::round(soma * 100) / 100, saldo.isNull() ? 0 : saldo.asFloat(), 0.005)
+        const Documentos doc = documentosDaLinha(f, k);
+        EXPECT_NEAR(std::round(doc.soma * 100) / 100, saldo.isNull() ? 0 : saldo.asFloat(), 0.005)
             << texto(chave(k)) << " " << k.descricaoSubgrupo.value_or(QString()).toStdString()
-            << " #" << k.ordem << " (" << d.recordCount() << " documentos)";
+            << " #" << k.ordem << " (" << doc.linhas << " documentos)";
     }
     // The fixture made what it says: three ITAU MOVIMENTO lines, and the
     // sundry payables of account 2101 twice for each origin.
