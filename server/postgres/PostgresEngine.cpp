@@ -242,12 +242,14 @@ long long copyTable(Admin& admin, sqlite3* db, const TableInfo& table) {
         ~Finalize() { sqlite3_finalize(st); }
     } finalize{st};
     PGconn* c = admin.handle();
-    PGresult* started = PQexec(c, QStringLiteral("COPY %1 (%2) FROM STDIN")
-                                      .arg(table.name, table.columns.join(QStringLiteral(", ")))
-                                      .toUtf8()
-                                      .constData());
-    admin.check(started); // frees it when it throws
-    PQclear(started);
+    // The COPY_IN result only says the server is ready for the rows; it is
+    // cleared like any other (check() clears it only when it is an error).
+    PGresult* ready = PQexec(c, QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                    .arg(table.name, table.columns.join(QStringLiteral(", ")))
+                                    .toUtf8()
+                                    .constData());
+    admin.check(ready);
+    PQclear(ready);
     QByteArray buffer;
     long long rows = 0;
     const int n = int(table.columns.size());
