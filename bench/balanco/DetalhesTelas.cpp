@@ -1,17 +1,22 @@
 // Pictures of the documents behind the balance sheet lines, to look at them
-// (not a test): on a demo database ("zdb demo"), as ANA, the preview of 2025
+// (not a test): on a demo database ("zdb demo": a file, or a server's
+// setting such as postgresql:///zelto?host=...), as ANA with the demo
+// passwords, the preview of 2025
 // with a customer line chosen, the consultation window of that line, and the
 // window of a bank account whose December has no movement. Saved as PNG files
 // of the whole screen (run under Xvfb).
 //
-//   detalhes_telas DEMO.db DIR
+//   detalhes_telas DEMO DIR
 #include "balanco/RelatorioBalanco.h"
 #include "balanco/U_DetalhesBalanco.h"
 #include "forms/U_Preview.h"
 #include "platform/db/Database.h"
 #include "platform/report/ReportViewer.h"
 #include "platform/ui/Dialogs.h"
+#include "server/EmbeddedEngine.h"
+#include "server/Login.h"
 #include "server/Session.h"
+#include "server/postgres/PostgresEngine.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,14 +86,17 @@ public:
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: detalhes_telas DEMO.db DIR\n");
+        std::fprintf(stderr, "usage: detalhes_telas DEMO DIR\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(dir);
-    server::Session sessao(QString::fromLocal8Bit(argv[1]), QStringLiteral("ANA"));
+    server::registerEmbeddedEngine();
+    server::postgres::registerPostgresEngine();
+    const std::unique_ptr<db::Connection> sessao =
+        server::logIn({QString::fromLocal8Bit(argv[1]), QStringLiteral("ANA"), true, {}});
     db::Database database(QStringLiteral("Data_Base"));
-    database.attach(&sessao);
+    database.attach(sessao.get());
     auto owned = std::make_unique<Fotografo>();
     Fotografo* fotografo = owned.get();
     fotografo->dir = dir;
