@@ -431,28 +431,31 @@ void OracleEmitter::checkTable(const QString& key, const Name& n) const {
 QString OracleEmitter::insert(const Statement& st) {
     const TableName t = tableName(st.table);
     checkTable(t.key, st.table);
+    // Without a column list the values go to every column in order, and are
+    // converted for them all the same.
+    const QStringList columns =
+        st.columns.isEmpty() && st.hasValues ? columnNames(t.key) : st.columns;
     QStringList quotedCols;
-    for (const QString& c : st.columns)
+    for (const QString& c : columns)
         quotedCols << quoteIdent(c);
-    QString out =
-        QLatin1String("INSERT INTO ") + t.sql +
-        (st.columns.isEmpty()
-             ? QString()
-             : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) + QLatin1Char(')'));
+    QString out = QLatin1String("INSERT INTO ") + t.sql +
+                  (columns.isEmpty() ? QString()
+                                     : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) +
+                                           QLatin1Char(')'));
     if (st.hasValues) {
         const Scope scope;
         std::vector<Ex> values;
         for (const ExprPtr& v : st.values)
             values.push_back(expr(*v, &scope));
         const int nValues = int(values.size());
-        if (!st.columns.isEmpty() && nValues != st.columns.size())
-            fail(st.columns.size() > nValues ? 947 : 913, st.columns.size() > nValues
-                                                              ? QStringLiteral("not enough values")
-                                                              : QStringLiteral("too many values"));
+        if (!columns.isEmpty() && nValues != columns.size())
+            fail(columns.size() > nValues ? 947 : 913, columns.size() > nValues
+                                                           ? QStringLiteral("not enough values")
+                                                           : QStringLiteral("too many values"));
         QStringList vals;
         for (std::size_t i = 0; i < values.size(); ++i)
-            vals << (st.columns.isEmpty() ? values[i].sql
-                                          : forColumn(t.key, st.columns[int(i)], values[i]));
+            vals << (columns.isEmpty() ? values[i].sql
+                                       : forColumn(t.key, columns[int(i)], values[i]));
         return out + QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
     }
     return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
