@@ -716,6 +716,14 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE)
                 break;
+            // Removing a row that others refer to is the server's "child
+            // record found"; the engine says only that a reference failed.
+            if (rc == SQLITE_CONSTRAINT_FOREIGNKEY &&
+                QByteArray(sqlite3_sql(s)).startsWith("DELETE"))
+                throw DatabaseError(
+                    oraText(2292, QStringLiteral("integrity constraint violated - child record "
+                                                 "found")),
+                    rc);
             if (rc != SQLITE_ROW)
                 impl_->raise(rc);
         }
