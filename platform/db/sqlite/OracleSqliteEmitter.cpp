@@ -743,8 +743,13 @@ QStringList Emitter::alterAdd(const Statement& st) {
                        QLatin1Char(')');
             defaultSql = QString(QChar(0));
         }
-        out << QLatin1String("ALTER TABLE main.") + t.sql + QLatin1String(" ADD COLUMN ") +
-                   columnSql(c, scope, defaultSql);
+        const QString text = QLatin1String("ALTER TABLE main.") + t.sql +
+                             QLatin1String(" ADD COLUMN ") + columnSql(c, scope, defaultSql);
+        // The place of the default is the text's one NUL: a name holding
+        // another is refused, so the value can go nowhere else.
+        if (text.count(QChar(0)) != (c.defaultValue ? 1 : 0))
+            fail(911, QStringLiteral("invalid character in a name"));
+        out << text;
     }
     return out;
 }

@@ -8,19 +8,25 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <vector>
 
 using namespace zelto;
 using namespace zelto::db;
 using zelto::db::test::memorySession;
 using zelto::db::test::rows;
+using namespace std::string_view_literals;
 
 namespace {
 
+QString text(std::string_view sql) {
+    return QString::fromUtf8(sql.data(), qsizetype(sql.size()));
+}
+
 struct Case {
     const char* name;
-    std::vector<const char*> steps; // all but the last must succeed
-    const char* expected;           // rows of the last, "a|b" joined by "/", or "!ORA-nnnnn"
+    std::vector<std::string_view> steps; // all but the last must succeed
+    const char* expected;                // rows of the last, "a|b" joined by "/", or "!ORA-nnnnn"
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -40,14 +46,14 @@ TEST_P(DefinitionCases, AnswerAsTheServer) {
     auto session = administratorSession();
     for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) {
         try {
-            session->execute(QString::fromUtf8(c.steps[i]), {});
+            session->execute(text(c.steps[i]), {});
         } catch (const DatabaseError& e) {
             FAIL() << "step " << i << ": " << c.steps[i] << ": " << e.text().toStdString();
         }
     }
     const QString expected = QString::fromUtf8(c.expected);
     try {
-        const ResultSet rs = session->execute(QString::fromUtf8(c.steps.back()), {});
+        const ResultSet rs = session->execute(text(c.steps.back()), {});
         EXPECT_EQ(rows(rs).join(QLatin1Char('/')), expected);
     } catch (const DatabaseError& e) {
         EXPECT_TRUE(expected.startsWith(QLatin1Char('!')) && e.text().startsWith(expected.mid(1)))
@@ -239,6 +245,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"alter_add_default_too_long",
              {kConta, "alter table conta add (obs varchar2(2) default 'abc')"},
              "!ORA-12899"},
+        Case{"alter_add_name_with_a_nul",
+             {kConta, "alter table conta add (\"a\0b\" varchar2(5) default 'x')"sv},
+             "!ORA-00911"},
         Case{"alter_add_existing_column",
              {kConta, "alter table conta add (nome integer)"},
              "!ORA-01430"},
