@@ -1,5 +1,7 @@
 #include "DetalhesBalanco.h"
 
+#include "LinhasBalanco.h"
+
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Decimal.h"
 #include "platform/xlsx/WorkbookWriter.h"
@@ -129,20 +131,41 @@ int secaoDaLinha(const QString& origem, std::optional<double> codigoGrupo) {
 }
 
 ChaveLinha chaveDaLinha(db::Query& linhas, int row) {
-    auto coluna = [&](const char* nome) -> const Variant& {
+    auto indice = [&](const char* nome) {
         for (int c = 0; c < linhas.fieldCount(); ++c)
             if (linhas.field(c).fieldName().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0)
-                return linhas.valueAt(row, c);
+                return c;
         throw std::invalid_argument(std::string("the lines have no column ") + nome);
     };
-    ChaveLinha chave;
-    chave.codigoGrupo = numero(coluna("CODIGO_GRUPO"));
-    chave.origem = coluna("ORIGEM").toString();
-    chave.codigoSubgrupo = numero(coluna("CODIGO_SUBGRUPO"));
-    const Variant& detalhes = coluna("DETALHES_1");
-    if (!detalhes.isNull() && !detalhes.isEmpty())
-        chave.detalhes1 = detalhes.toString();
-    return chave;
+    const std::array<int, 5> colunas = {indice(coluna::codigoGrupo), indice(coluna::origem),
+                                        indice(coluna::codigoSubgrupo), indice(coluna::detalhes1),
+                                        indice(coluna::descricaoSubgrupo)};
+    auto texto = [](const Variant& v) -> std::optional<QString> {
+        if (v.isNull() || v.isEmpty())
+            return std::nullopt;
+        return v.toString();
+    };
+    auto chave = [&](int r) {
+        ChaveLinha k;
+        k.codigoGrupo = numero(linhas.valueAt(r, colunas[0]));
+        k.origem = linhas.valueAt(r, colunas[1]).toString();
+        k.codigoSubgrupo = numero(linhas.valueAt(r, colunas[2]));
+        k.detalhes1 = texto(linhas.valueAt(r, colunas[3]));
+        k.descricaoSubgrupo = texto(linhas.valueAt(r, colunas[4]));
+        return k;
+    };
+    ChaveLinha k = chave(row);
+    // The lines come ordered by this key, so the alike ones sit together
+    // just above the row.
+    for (int r = row - 1; r >= 0; --r) {
+        const ChaveLinha antes = chave(r);
+        if (antes.codigoGrupo != k.codigoGrupo || antes.origem != k.origem ||
+            antes.codigoSubgrupo != k.codigoSubgrupo || antes.detalhes1 != k.detalhes1 ||
+            antes.descricaoSubgrupo != k.descricaoSubgrupo)
+            break;
+        ++k.ordem;
+    }
+    return k;
 }
 
 void vinculaDetalhes(db::Query& q, const FiltrosBalanco& f,
@@ -163,18 +186,24 @@ void vinculaDetalhes(db::Query& q, const FiltrosBalanco& f,
     numero("linha_grupo", linha ? linha->codigoGrupo : std::nullopt);
     numero("linha_subgrupo", linha ? linha->codigoSubgrupo : std::nullopt);
     q.setText(QStringLiteral("linha_origem"), linha ? linha->origem : QString());
-    if (linha && linha->detalhes1)
-        q.setText(QStringLiteral("linha_detalhes_1"), *linha->detalhes1);
-    else
-        q.setNull(QStringLiteral("linha_detalhes_1"), db::ParamType::Text);
+    auto texto = [&](const char* nome, const std::optional<QString>& v) {
+        if (v)
+            q.setText(QLatin1String(nome), *v);
+        else
+            q.setNull(QLatin1String(nome), db::ParamType::Text);
+    };
+    texto("linha_detalhes_1", linha ? linha->detalhes1 : std::nullopt);
+    texto("linha_descricao", linha ? linha->descricaoSubgrupo : std::nullopt);
+    q.setInteger(QStringLiteral("linha_ordem"), linha ? linha->ordem : 1);
 }
 
 QStringList colunasDetalhes() {
-    return {QStringLiteral("CODIGO_GRANDE_GRUPO"),
-            QStringLiteral("CODIGO_GRUPO"),
-            QStringLiteral("ORIGEM"),
-            QStringLiteral("CODIGO_SUBGRUPO"),
-            QStringLiteral("DETALHES_1"),
+    // The line's key as the lines statement names it, then the document's own.
+    return {QLatin1String(coluna::codigoGrandeGrupo),
+            QLatin1String(coluna::codigoGrupo),
+            QLatin1String(coluna::origem),
+            QLatin1String(coluna::codigoSubgrupo),
+            QLatin1String(coluna::detalhes1),
             QStringLiteral("DOCUMENTO"),
             QStringLiteral("PARCEIRO"),
             QStringLiteral("DATA"),

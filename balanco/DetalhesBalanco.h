@@ -23,19 +23,25 @@ QStringList qrDetalhesSql(int secao);
 // A short name of a section, fit for a sheet name ("Contas", "Clientes", ...).
 QString nomeSecaoDetalhes(int secao);
 
-// The key of one balance sheet line, as Qr_Relatorio gives it.
+// The key of one balance sheet line, as Qr_Relatorio gives it, and what
+// tells apart the lines that share it: the caption (two accounting accounts
+// may share a number) and, among lines alike in all of that, the line's place
+// in print order (two bank accounts of one bank may share a number and a name).
 struct ChaveLinha {
     std::optional<double> codigoGrupo;
     QString origem;
     std::optional<double> codigoSubgrupo;
     std::optional<QString> detalhes1;
+    std::optional<QString> descricaoSubgrupo;
+    int ordem = 1;
 };
 
 // The section that produced a line: by its origem, and for origem "D" by its
 // group (199 receivable, 299 payable). 0 when no section gives such a line.
 int secaoDaLinha(const QString& origem, std::optional<double> codigoGrupo);
 
-// The key of the line at a row (0-based) of the open lines statement.
+// The key of the line at a row (0-based) of the open lines statement, its
+// place counted among the rows before it.
 ChaveLinha chaveDaLinha(db::Query& linhas, int row);
 
 // Binds the parameters of a section's statement: the lines' own (as the run

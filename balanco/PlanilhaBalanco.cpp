@@ -1,5 +1,7 @@
 #include "PlanilhaBalanco.h"
 
+#include "LinhasBalanco.h"
+
 #include "platform/xlsx/QueryRows.h"
 
 #include <algorithm>
@@ -89,14 +91,14 @@ public:
     }
 
     void linhas(report::DataPipeline& p) {
-        const int iGrandeGrupo = p.fieldIndex(QStringLiteral("CODIGO_GRANDE_GRUPO"));
-        const int iDescGrandeGrupo = p.fieldIndex(QStringLiteral("DESCRICAO_GRANDE_GRUPO"));
-        const int iGrupo = p.fieldIndex(QStringLiteral("CODIGO_GRUPO"));
-        const int iDescGrupo = p.fieldIndex(QStringLiteral("DESCRICAO_GRUPO"));
-        const int iSubgrupo = p.fieldIndex(QStringLiteral("CODIGO_SUBGRUPO"));
-        const int iDescSubgrupo = p.fieldIndex(QStringLiteral("DESCRICAO_SUBGRUPO"));
-        const int iDetalhes = p.fieldIndex(QStringLiteral("DETALHES_1"));
-        const int iSaldo = p.fieldIndex(QStringLiteral("SALDO"));
+        const int iGrandeGrupo = p.fieldIndex(QLatin1String(coluna::codigoGrandeGrupo));
+        const int iDescGrandeGrupo = p.fieldIndex(QLatin1String(coluna::descricaoGrandeGrupo));
+        const int iGrupo = p.fieldIndex(QLatin1String(coluna::codigoGrupo));
+        const int iDescGrupo = p.fieldIndex(QLatin1String(coluna::descricaoGrupo));
+        const int iSubgrupo = p.fieldIndex(QLatin1String(coluna::codigoSubgrupo));
+        const int iDescSubgrupo = p.fieldIndex(QLatin1String(coluna::descricaoSubgrupo));
+        const int iDetalhes = p.fieldIndex(QLatin1String(coluna::detalhes1));
+        const int iSaldo = p.fieldIndex(QLatin1String(coluna::saldo));
         bool primeira = true;
         QVariant grandeGrupo, grupo;
         for (p.first(); !p.eof(); p.next()) {

@@ -1,5 +1,7 @@
 #include "U_DetalhesBalanco.h"
 
+#include "LinhasBalanco.h"
+
 #include "BalancoLayout.h"
 
 #include "forms/ConsultaModel.h"
@@ -63,9 +65,9 @@ private:
     report::NumberFormat formato_;
 };
 
-std::optional<QString> texto(db::Query& linhas, int row, const char* coluna) {
+std::optional<QString> texto(db::Query& linhas, int row, const char* nome) {
     for (int c = 0; c < linhas.fieldCount(); ++c)
-        if (linhas.field(c).fieldName().compare(QLatin1String(coluna), Qt::CaseInsensitive) == 0) {
+        if (linhas.field(c).fieldName().compare(QLatin1String(nome), Qt::CaseInsensitive) == 0) {
             const Variant& v = linhas.valueAt(row, c);
             if (v.isNull() || v.isEmpty())
                 return std::nullopt;
@@ -87,9 +89,9 @@ report::FontSpec arial(double pt, bool bold = false) {
 LinhaBalanco linhaDoRelatorio(db::Query& linhas, int row) {
     LinhaBalanco l;
     l.chave = chaveDaLinha(linhas, row);
-    l.descricaoGrupo = texto(linhas, row, "DESCRICAO_GRUPO").value_or(QString());
-    l.descricaoSubgrupo = texto(linhas, row, "DESCRICAO_SUBGRUPO").value_or(QString());
-    if (const auto s = texto(linhas, row, "SALDO"))
+    l.descricaoGrupo = texto(linhas, row, coluna::descricaoGrupo).value_or(QString());
+    l.descricaoSubgrupo = texto(linhas, row, coluna::descricaoSubgrupo).value_or(QString());
+    if (const auto s = texto(linhas, row, coluna::saldo))
         l.saldo = s->toDouble();
     return l;
 }

@@ -108,33 +108,51 @@ QString falhaAoGravar(const QString& arquivo, const QString& motivo) {
     return motivo.isEmpty() ? inicio + QLatin1Char('.') : inicio + QStringLiteral(": ") + motivo;
 }
 
-// An output written by this run, known by the file it became, so that a run
-// failing later removes it and nothing a user could take for a finished
-// report is left; a file that something else has since put there stays.
+// An output of this run, known by the file it became, so that a run failing
+// later takes it back and nothing a user could take for a finished report is
+// left: the file it replaced (kept aside under a temporary name while the run
+// goes on) comes back, a new one is removed, and a file that something else
+// has since put there stays.
 struct SaidaGravada {
+    QString arquivo;
+    QString anterior; // the replaced file, kept; empty when there was none
+    bool concluida = false;
     QByteArray caminho;
     dev_t dispositivo = 0;
     ino_t numero = 0;
 };
 
-std::optional<SaidaGravada> gravada(const QString& arquivo) {
-    SaidaGravada g;
-    g.caminho = QFile::encodeName(AtomicFile::resolve(arquivo));
+// Marks the output finished, knowing the file it became.
+void conclui(SaidaGravada& g) {
+    g.caminho = QFile::encodeName(AtomicFile::resolve(g.arquivo));
     struct stat st {};
     if (g.caminho.isEmpty() || ::stat(g.caminho.constData(), &st) != 0)
-        return std::nullopt;
+        return;
+    g.concluida = true;
     g.dispositivo = st.st_dev;
     g.numero = st.st_ino;
-    return g;
 }
 
-void removeGravadas(std::vector<SaidaGravada>& gravadas) {
+void desfazGravadas(std::vector<SaidaGravada>& gravadas) {
     for (const SaidaGravada& g : gravadas) {
         struct stat st {};
-        if (::stat(g.caminho.constData(), &st) == 0 && st.st_dev == g.dispositivo &&
-            st.st_ino == g.numero)
+        const bool nossa = g.concluida && ::stat(g.caminho.constData(), &st) == 0 &&
+                           st.st_dev == g.dispositivo && st.st_ino == g.numero;
+        if (nossa && !g.anterior.isEmpty() && AtomicFile::restorePrevious(g.anterior, g.arquivo))
+            continue;
+        if (nossa)
             ::unlink(g.caminho.constData());
+        if (!g.anterior.isEmpty())
+            ::unlink(QFile::encodeName(g.anterior).constData());
     }
+    gravadas.clear();
+}
+
+// The run is finished: the replaced files kept aside go.
+void confirmaGravadas(std::vector<SaidaGravada>& gravadas) {
+    for (const SaidaGravada& g : gravadas)
+        if (!g.anterior.isEmpty())
+            ::unlink(QFile::encodeName(g.anterior).constData());
     gravadas.clear();
 }
 
@@ -392,7 +410,10 @@ int executaBalanco(const QStringList& args) {
 
         for (const SaidaBalanco& s : a.saidas) {
             QString falha;
+            SaidaGravada& gravada = gravadas.emplace_back();
+            gravada.arquivo = s.arquivo;
             try {
+                gravada.anterior = AtomicFile::keepPrevious(s.arquivo);
                 if (s.tipo == SaidaBalanco::Tipo::Pdf) {
                     const auto r = relatorio.imprimePdf(
                         s.arquivo, QDateTime::currentDateTime(), [&](int pagina) {
@@ -426,26 +447,26 @@ int executaBalanco(const QStringList& args) {
             }
             if (!falha.isEmpty()) {
                 progresso(QString());
-                removeGravadas(gravadas);
+                desfazGravadas(gravadas);
                 erro(falha);
                 return 1;
             }
-            if (const auto g = gravada(s.arquivo))
-                gravadas.push_back(*g);
+            conclui(gravada);
         }
+        confirmaGravadas(gravadas);
     } catch (const balanco::FiltroRecusado& recusa) {
         progresso(QString());
-        removeGravadas(gravadas);
+        desfazGravadas(gravadas);
         erro(recusa.mensagem());
         return 1;
     } catch (const db::DatabaseError& e) {
         progresso(QString());
-        removeGravadas(gravadas);
+        desfazGravadas(gravadas);
         erro(mensagemLegivel(e));
         return 1;
     } catch (const std::exception& e) {
         progresso(QString());
-        removeGravadas(gravadas);
+        desfazGravadas(gravadas);
         erro(QString::fromUtf8(e.what()));
         return 1;
     }

@@ -7,7 +7,14 @@
 -- and the line asked for: :linha 0 gives the documents of every line of the
 -- section; 1 only those of the line whose :linha_grupo, :linha_origem,
 -- :linha_subgrupo and :linha_detalhes_1 are given (a null key part matches a
--- null). For every line the rows' valor add up to the line's saldo.
+-- null), whose caption (the account's name) is :linha_descricao, and which is
+-- the :linha_ordem-th of the lines alike in all of these: nothing in the bank
+-- registry stops two accounts of one bank and type from sharing a number (at
+-- two agencies, or in two companies), and each is its own line. The balance
+-- sheet prints such lines by balance; the accounts are counted here in that
+-- order, and among equal balances (lines alike in every printed column) by
+-- the account's sequence.
+-- For every line the rows' valor add up to the line's saldo.
 with empresa_permitida as (
        -- companies the session's user may see: "all companies" means these
        select e.codigo_empresa
@@ -46,8 +53,15 @@ with empresa_permitida as (
                or c.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
      ),
      conta_linha as (
-       -- the accounts the balance sheet prints
+       -- the accounts the balance sheet prints, each with its place among
+       -- the accounts that print alike but for the balance
        select ct.*
+          ,   row_number() over (partition by ct.id_tipo_conta
+                                   ,   ct.codigo_banco
+                                   ,   ct.detalhes_1
+                                   ,   ct.nome
+                                      order by ct.saldo
+                                   ,   ct.sequencial_conta_corrente) ordem
          from conta ct
         where (:ocultar_saldo_zero <> 1 or ct.saldo <> 0)
      ),
@@ -78,6 +92,8 @@ select d.codigo_grande_grupo
            ,   'B' origem
            ,   ct.codigo_banco codigo_subgrupo
            ,   ct.detalhes_1
+           ,   ct.nome descricao_subgrupo
+           ,   ct.ordem
            ,   'SALDO ANTERIOR' documento
            ,   ct.nome parceiro
            ,   :data_inicial data
@@ -92,6 +108,8 @@ select d.codigo_grande_grupo
            ,   'B' origem
            ,   ct.codigo_banco codigo_subgrupo
            ,   ct.detalhes_1
+           ,   ct.nome descricao_subgrupo
+           ,   ct.ordem
            ,   nvl(mb.documento, to_char(mb.sequencial_movimento_bancario))
                || case when mb.historico is not null then ' ' || mb.historico end documento
            ,   ct.nome parceiro
@@ -112,6 +130,8 @@ select d.codigo_grande_grupo
            ,   'B' origem
            ,   ct.codigo_banco codigo_subgrupo
            ,   ct.detalhes_1
+           ,   ct.nome descricao_subgrupo
+           ,   ct.ordem
            ,   'MOVIMENTO DO DIA SEM DOCUMENTO' documento
            ,   ct.nome parceiro
            ,   dia.data
@@ -133,7 +153,10 @@ select d.codigo_grande_grupo
         or (    (d.codigo_grupo = :linha_grupo or (d.codigo_grupo is null and :linha_grupo is null))
             and d.origem = :linha_origem
             and (d.codigo_subgrupo = :linha_subgrupo or (d.codigo_subgrupo is null and :linha_subgrupo is null))
-            and (d.detalhes_1 = :linha_detalhes_1 or (d.detalhes_1 is null and :linha_detalhes_1 is null))))
+            and (d.detalhes_1 = :linha_detalhes_1 or (d.detalhes_1 is null and :linha_detalhes_1 is null))
+            and (d.descricao_subgrupo = :linha_descricao
+                 or (d.descricao_subgrupo is null and :linha_descricao is null))
+            and d.ordem = :linha_ordem))
 /* Clausula WHERE */
 /* Clausula ORDER BY */
  order by d.codigo_grupo

@@ -6,7 +6,9 @@
 -- and the line asked for: :linha 0 gives the documents of every line of the
 -- section; 1 only those of the line whose :linha_grupo, :linha_origem,
 -- :linha_subgrupo and :linha_detalhes_1 are given (a null key part matches a
--- null). For every line the rows' valor add up to the line's saldo.
+-- null), and whose caption is :linha_descricao: the lines are the accounting
+-- accounts, and two accounts may share a number (each is its own line).
+-- For every line the rows' valor add up to the line's saldo.
 with empresa_permitida as (
        -- companies the session's user may see: "all companies" means these
        select e.codigo_empresa
@@ -29,6 +31,7 @@ select d.codigo_grande_grupo
            ,   299 codigo_grupo
            ,   tp.origem
            ,   ctb.conta codigo_subgrupo
+           ,   ctb.descricao descricao_subgrupo
            ,   null detalhes_1
            ,   nvl(tp.numero_titulo, to_char(tp.sequencial_titulo_pagar)) documento
            ,   f.razao_social parceiro
@@ -60,7 +63,9 @@ select d.codigo_grande_grupo
         or (    (d.codigo_grupo = :linha_grupo or (d.codigo_grupo is null and :linha_grupo is null))
             and d.origem = :linha_origem
             and (d.codigo_subgrupo = :linha_subgrupo or (d.codigo_subgrupo is null and :linha_subgrupo is null))
-            and (d.detalhes_1 = :linha_detalhes_1 or (d.detalhes_1 is null and :linha_detalhes_1 is null))))
+            and (d.detalhes_1 = :linha_detalhes_1 or (d.detalhes_1 is null and :linha_detalhes_1 is null))
+            and (d.descricao_subgrupo = :linha_descricao
+                 or (d.descricao_subgrupo is null and :linha_descricao is null))))
 /* Clausula WHERE */
 /* Clausula ORDER BY */
  order by d.codigo_grupo

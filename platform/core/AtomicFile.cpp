@@ -324,6 +324,62 @@ QString AtomicFile::resolve(const QString& path) {
     return r.error == ELOOP ? QString() : r.path;
 }
 
+QString AtomicFile::keepPrevious(const QString& path) {
+    const Resolved r = checked(path);
+    if (!r.exists)
+        return QString();
+    const QFileInfo target(r.path);
+    const QByteArray from = QFile::encodeName(r.path);
+    QByteArray pattern = QFile::encodeName(
+        target.absolutePath() + QLatin1Char('/') + temporaryPrefix(target.fileName()) +
+        QString::number(::getpid()) + QStringLiteral("-XXXXXX.part"));
+    const int fd = ::mkostemps(pattern.data(), 5, O_CLOEXEC);
+    if (fd < 0) {
+        const int e = errno;
+        throw FileWriteError(QStringLiteral("Não foi possível gravar na pasta %1: %2.")
+                                 .arg(quoted(target.absolutePath()), systemErrorText(e)));
+    }
+    // The reserved name becomes a second name of the file: nothing is copied
+    // and the kept file is the very one, with its owner and permissions.
+    ::unlink(pattern.constData());
+    if (::link(from.constData(), pattern.constData()) == 0) {
+        ::close(fd);
+        return QFile::decodeName(pattern);
+    }
+    // A disk without hard links: a copy, with the file's permissions.
+    const int again =
+        ::open(pattern.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    ::close(fd);
+    const int in = ::open(from.constData(), O_RDONLY | O_CLOEXEC);
+    bool ok = again >= 0 && in >= 0;
+    char block[64 * 1024];
+    for (ssize_t n = 0; ok && (n = ::read(in, block, sizeof block)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0 && ::write(again, block, size_t(n)) == n;
+    }
+    const int e = errno;
+    if (ok)
+        (void)::fchmod(again, r.st.st_mode & 07777);
+    if (in >= 0)
+        ::close(in);
+    if (again >= 0)
+        ::close(again);
+    if (!ok) {
+        ::unlink(pattern.constData());
+        throw FileWriteError(cannotWrite(path, systemErrorText(e)));
+    }
+    return QFile::decodeName(pattern);
+}
+
+bool AtomicFile::restorePrevious(const QString& kept, const QString& path) {
+    const QString target = resolve(path);
+    if (kept.isEmpty() || target.isEmpty())
+        return false;
+    return ::rename(QFile::encodeName(kept).constData(), QFile::encodeName(target).constData()) ==
+           0;
+}
+
 QStringList AtomicFile::removeAbandoned(const QString& path) {
     QStringList removed;
     const Resolved r = follow(path);

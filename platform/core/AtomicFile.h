@@ -65,6 +65,15 @@ public:
     // when it is none); empty when the links go round in a loop.
     static QString resolve(const QString& path);
 
+    // Keeps the file `path` names as it is now under a temporary name beside
+    // it (a hard link, or a copy where the disk has none), so that a run that
+    // fails after replacing it can put it back with restorePrevious(). Empty
+    // when no file is there. The name is that of a temporary file: if the
+    // program is killed, removeAbandoned() clears it. Throws FileWriteError.
+    static QString keepPrevious(const QString& path);
+    // Moves the kept file back over `path`; false (with errno) when it cannot.
+    static bool restorePrevious(const QString& kept, const QString& path);
+
     // Removes the temporary files of `path` left by a program that was killed
     // while writing it: files named as this class names them, for this target,
     // owned by this user, whose process no longer runs. Returns their paths.

@@ -227,10 +227,14 @@ long long copyTable(Admin& admin, sqlite3* db, const TableInfo& table) {
             942, QStringLiteral("table or view does not exist: %1 in the demo file: %2")
                      .arg(table.embeddedName(), QString::fromUtf8(sqlite3_errmsg(db)))));
     PGconn* c = admin.handle();
-    admin.check(PQexec(c, QStringLiteral("COPY %1 (%2) FROM STDIN")
-                              .arg(table.name, table.columns.join(QStringLiteral(", ")))
-                              .toUtf8()
-                              .constData()));
+    // The COPY_IN result only says the server is ready for the rows; it is
+    // cleared like any other (check() clears it only when it is an error).
+    PGresult* ready = PQexec(c, QStringLiteral("COPY %1 (%2) FROM STDIN")
+                                    .arg(table.name, table.columns.join(QStringLiteral(", ")))
+                                    .toUtf8()
+                                    .constData());
+    admin.check(ready);
+    PQclear(ready);
     QByteArray buffer;
     long long rows = 0;
     const int n = int(table.columns.size());

@@ -151,6 +151,20 @@ FiltrosBalanco filtros(double empresa, double empresaLocal, QDate inicio, QDate 
     return f;
 }
 
+// The documents of one line, asked for alone as the preview's consultation
+// window asks for them.
+Documentos documentosDaLinha(const FiltrosBalanco& f, const ChaveLinha& k) {
+    db::Query d;
+    d.setSql(qrDetalhesSql(secaoDaLinha(k.origem, k.codigoGrupo)));
+    vinculaDetalhes(d, f, k);
+    d.open();
+    Documentos doc;
+    for (d.first(); !d.eof(); d.next())
+        doc.soma += d.fieldByName(QStringLiteral("VALOR")).asFloat();
+    doc.linhas = d.recordCount();
+    return doc;
+}
+
 using RecordingDialogs = zelto::test::DialogRecorder;
 
 class DetalhesSomaTest : public ::testing::Test {
@@ -235,15 +249,9 @@ protected:
                 ++comDocumentos;
 
             // The line alone, as the preview's consultation window asks for it.
-            d.close();
-            d.setSql(qrDetalhesSql(secaoDaLinha(k.origem, k.codigoGrupo)));
-            vinculaDetalhes(d, f, k);
-            d.open();
-            double soma = 0;
-            for (d.first(); !d.eof(); d.next())
-                soma += d.fieldByName(QStringLiteral("VALOR")).asFloat();
-            EXPECT_EQ(d.recordCount(), doc.linhas) << texto(chave(k));
-            EXPECT_NEAR(soma, doc.soma, 0.000001) << texto(chave(k));
+            const Documentos sozinha = documentosDaLinha(f, k);
+            EXPECT_EQ(sozinha.linhas, doc.linhas) << texto(chave(k));
+            EXPECT_NEAR(sozinha.soma, doc.soma, 0.000001) << texto(chave(k));
         }
         for (const auto& [k, doc] : todos)
             EXPECT_TRUE(impressas.count(k)) << "documents of no printed line: " << texto(k);
@@ -274,6 +282,79 @@ TEST_F(DetalhesSomaTest, EveryLinesDocumentsAddUpToItsBalance) {
     };
     for (const Caso& c : casos)
         EXPECT_GE(confere(c), 8) << c.nome << ": too few lines with documents to mean anything";
+}
+
+// Lines that share their key: the demo with two more accounts of ITAU
+// MOVIMENTO's bank, type, number and name (one with its movements, one with
+// them doubled: three lines alike but for the balance, two alike in every
+// printed column), and the payable allocations of commitment 2101 split over
+// a second accounting account of the same number (two lines of account 2101,
+// told apart only by their caption). Each line, asked for alone as the
+// preview's window asks, gets its own documents: they add up to its SALDO.
+TEST_F(DetalhesSomaTest, LinesThatShareTheirKeyKeepTheirOwnDocuments) {
+    QTemporaryDir dir;
+    const QString arquivo = dir.filePath(QStringLiteral("gemeas.db"));
+    ASSERT_TRUE(QFile::copy(bases().demo, arquivo));
+    {
+        server::Session s(arquivo, QStringLiteral("ANA"));
+        s.connection().executeNative(QStringLiteral(
+            "INSERT INTO zelto_fin__conta_corrente (sequencial_conta_corrente, codigo_empresa,"
+            "  sequencial_agencia, id_tipo_conta, nome, numero_conta, digito, ativa, incide_fluxo)"
+            "  SELECT n.seq, codigo_empresa, sequencial_agencia, id_tipo_conta, nome, numero_conta,"
+            "         digito, ativa, incide_fluxo"
+            "    FROM zelto_fin__conta_corrente, (SELECT 21 seq UNION ALL SELECT 22) n"
+            "   WHERE sequencial_conta_corrente = 2;"
+            "INSERT INTO zelto_fin__saldo_conta (sequencial_conta_corrente, data, valor_debito,"
+            "  valor_credito)"
+            "  SELECT n.seq, data, valor_debito * n.fator, valor_credito * n.fator"
+            "    FROM zelto_fin__saldo_conta,"
+            "         (SELECT 21 seq, 1 fator UNION ALL SELECT 22, 2) n"
+            "   WHERE sequencial_conta_corrente = 2;"
+            "INSERT INTO zelto_fin__movimento_bancario (sequencial_movimento_bancario,"
+            "  sequencial_conta_corrente, data, tipo, valor, documento, historico)"
+            "  SELECT m.sequencial_movimento_bancario + n.seq * 100000, n.seq, m.data, m.tipo,"
+            "         m.valor * n.fator, m.documento, m.historico"
+            "    FROM zelto_fin__movimento_bancario m,"
+            "         (SELECT 21 seq, 1 fator UNION ALL SELECT 22, 2) n"
+            "   WHERE m.sequencial_conta_corrente = 2;"
+            "INSERT INTO zelto_fis__conta_contabil (codigo_conta_contabil, conta, descricao,"
+            "  codigo_grupo_empenho, classificacao)"
+            "  SELECT 9901, conta, 'IMPOSTOS DIFERIDOS', codigo_grupo_empenho, classificacao"
+            "    FROM zelto_fis__conta_contabil WHERE conta = 2101;"
+            "INSERT INTO zelto_ger__empenho (codigo_empenho, descricao, codigo_grupo_empenho,"
+            "  codigo_conta_contabil)"
+            "  SELECT 9101, 'IMPOSTOS DIFERIDOS', codigo_grupo_empenho, 9901"
+            "    FROM zelto_ger__empenho WHERE codigo_empenho = 2101;"
+            "UPDATE zelto_fin__custo_titulo_pagar SET codigo_empenho = 9101"
+            " WHERE codigo_empenho = 2101 AND id_custo_titulo_pagar / 2 % 2 = 0;"));
+    }
+    server::Session sessao(arquivo, QStringLiteral("ANA"));
+    db::Database database(QStringLiteral("Data_Base"));
+    database.attach(&sessao);
+    const QDate jan(2025, 1, 1), dez(2025, 12, 31);
+    const FiltrosBalanco f = filtros(0, 0, jan, dez, dez, false);
+    RelatorioBalanco relatorio;
+    relatorio.prepara(f);
+    db::Query& linhas = relatorio.Qr_Relatorio();
+
+    std::map<Chave, int> alike;
+    for (int row = 0; row < linhas.recordCount(); ++row) {
+        const ChaveLinha k = chaveDaLinha(linhas, row);
+        ++alike[chave(k)];
+        linhas.moveTo(row + 1);
+        const db::Field& saldo = linhas.fieldByName(QStringLiteral("SALDO"));
+        const Documentos doc = documentosDaLinha(f, k);
+        EXPECT_NEAR(std::round(doc.soma * 100) / 100, saldo.isNull() ? 0 : saldo.asFloat(), 0.005)
+            << texto(chave(k)) << " " << k.descricaoSubgrupo.value_or(QString()).toStdString()
+            << " #" << k.ordem << " (" << doc.linhas << " documentos)";
+    }
+    // The fixture made what it says: three ITAU MOVIMENTO lines, and the
+    // sundry payables of account 2101 twice for each origin.
+    EXPECT_EQ((alike[Chave{1.0, QStringLiteral("B"), 341.0, QStringLiteral("08812-3")}]), 3);
+    const int d2101 = alike[Chave{299.0, QStringLiteral("D"), 2101.0, std::nullopt}];
+    const int t2101 = alike[Chave{299.0, QStringLiteral("T"), 2101.0, std::nullopt}];
+    EXPECT_EQ(d2101, 2);
+    EXPECT_EQ(t2101, 2);
 }
 
 // ---- the consultation window and the preview ----

@@ -662,6 +662,50 @@ TEST_F(BalancoBatchTest, AnOutputThatFailsRemovesTheOnesFinishedBeforeAndSaysWhy
     }
 }
 
+// Yesterday's report under the names of today's: a run that fails on its
+// last output puts back the files its finished outputs had replaced, as they
+// were (content and permissions), and removes only what it made.
+TEST_F(BalancoBatchTest, AFailedRunPutsBackTheFilesItsFinishedOutputsReplaced) {
+    const QByteArray ontem = "relatório de ontem\n";
+    for (const char* nome : {"linhas.csv", "balanco.xlsx"}) {
+        QFile f(path(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ontem);
+        f.close();
+        ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                     QFileDevice::ReadGroup));
+    }
+    const Result r =
+        run(argumentos() + QStringList{"--csv", path("linhas.csv"), "--xlsx", path("balanco.xlsx"),
+                                       "--detalhes", path("documentos.csv")},
+            12 * 1024, false);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.endsWith(QStringLiteral("Não foi possível gravar \"%1\": o arquivo "
+                                              "excede o tamanho permitido.\n")
+                                   .arg(path("documentos.csv"))))
+        << r.err.toStdString();
+    EXPECT_EQ(leftovers(),
+              (QStringList{QStringLiteral("balanco.xlsx"), QStringLiteral("linhas.csv")}));
+    for (const char* nome : {"linhas.csv", "balanco.xlsx"}) {
+        QFile f(path(nome));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome;
+        EXPECT_EQ(f.readAll(), ontem) << nome;
+        EXPECT_EQ(QFileInfo(f).permissions() & 0x7077, // owner, group, others
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup)
+            << nome;
+    }
+
+    // The same run without the limit replaces them and leaves no kept copy.
+    const Result ok = run(argumentos() +
+                          QStringList{"--csv", path("linhas.csv"), "--xlsx", path("balanco.xlsx")});
+    EXPECT_EQ(ok.exitCode, 0) << ok.err.toStdString();
+    EXPECT_EQ(leftovers(),
+              (QStringList{QStringLiteral("balanco.xlsx"), QStringLiteral("linhas.csv")}));
+    QFile f(path("linhas.csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("CODIGO_GRANDE_GRUPO"));
+}
+
 TEST_F(BalancoBatchTest, TheNextRunRemovesWhatAKilledRunLeftAndNothingElse) {
     const QStringList pdf{QStringLiteral("--pdf"), path("balanco.pdf")};
     // Stopped by the system while the PDF grows past the limit.
