@@ -458,7 +458,35 @@ QString OracleEmitter::insert(const Statement& st) {
                                        : forColumn(t.key, columns[int(i)], values[i]));
         return out + QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
     }
-    return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
+    // INSERT ... SELECT: the rows' values are converted for their columns as
+    // the VALUES are, where the engine converts them itself (a select list of
+    // "*" goes as it is).
+    const QStringList targets = st.columns.isEmpty() ? columnNames(t.key) : st.columns;
+    bool plain = targets.isEmpty() || st.query->terms.empty() || !st.query->terms[0].select;
+    if (!plain)
+        for (const SelectItem& item : st.query->terms[0].select->items)
+            plain = plain || item.kind != SelectItem::Kind::Expr;
+    if (plain)
+        return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
+    std::vector<ResultColumn> cols;
+    const QString rows = query(*st.query, nullptr, &cols);
+    const auto nItems = qsizetype(cols.size());
+    if (nItems != targets.size())
+        fail(targets.size() > nItems ? 947 : 913, targets.size() > nItems
+                                                      ? QStringLiteral("not enough values")
+                                                      : QStringLiteral("too many values"));
+    QStringList names, converted, quotedTargets;
+    for (qsizetype i = 0; i < nItems; ++i) {
+        const QString name = quoteIdent(QStringLiteral("z%1").arg(i + 1));
+        names << name;
+        converted << forColumn(t.key, targets[i], Ex{name, cols[std::size_t(i)].kind});
+        quotedTargets << quoteIdent(targets[i]);
+    }
+    return QLatin1String("INSERT INTO ") + t.sql + QLatin1String(" (") +
+           quotedTargets.join(QLatin1String(", ")) + QLatin1String(") SELECT ") +
+           converted.join(QLatin1String(", ")) + QLatin1String(" FROM (WITH \"zelto_rows\"(") +
+           names.join(QLatin1String(", ")) + QLatin1String(") AS (") + rows +
+           QLatin1String(") SELECT * FROM \"zelto_rows\") AS \"zelto_rows\"");
 }
 
 QString OracleEmitter::update(const Statement& st) {

@@ -123,6 +123,18 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"values_without_column_list_follow_the_types",
              {kTipos, "insert into tipos values (1, 1, 1, 1, 'abcde', 'a', null, null, null)"},
              "!ORA-12899"},
+        Case{"insert_select_follows_the_types",
+             {kTipos, "insert into tipos (v) select historico from lancamento where id = 1"},
+             "!ORA-12899"},
+        Case{"insert_select_rounds_and_reads_dates",
+             {kTipos,
+              "insert into tipos (np, d, i) select valor + 0.005, '2025-02-03', id from lancamento "
+              "where id = 2",
+              "select np, to_char(d, 'DD/MM/YYYY'), i from tipos"},
+             "0.21|03/02/2025|2"},
+        Case{"insert_select_counts_its_columns",
+             {kTipos, "insert into tipos (np, d) select valor from lancamento"},
+             "!ORA-00947"},
         Case{"bad_type", {"create table t (a numero)"}, "!ORA-00902"},
         Case{"varchar2_needs_length", {"create table t (a varchar2)"}, "!ORA-00906"},
         Case{"precision_out_of_range", {"create table t (a number(39))"}, "!ORA-01727"}));
