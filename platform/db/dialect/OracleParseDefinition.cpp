@@ -2,6 +2,7 @@
 // DROP, ALTER TABLE ... ADD, TRUNCATE TABLE and EXECUTE IMMEDIATE. Every name
 // here is an identifier read by the lexer, never a piece of text: a
 // statement cannot smuggle anything into the schema through a name.
+#include "OracleFunctionList.h"
 #include "OracleParser.h"
 
 namespace zelto::db::dialect {
@@ -38,6 +39,47 @@ void checkColumnType(const TypeName& t) {
         return;
     }
     fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
+}
+
+// What a DEFAULT or CHECK may not hold: the schema keeps the expression and
+// computes it for each row written, alone, with no query around it.
+void checkStoredExpr(const Expr& e, bool isDefault) {
+    switch (e.kind) {
+    case ExprKind::Name:
+        if (isDefault)
+            fail(984, QStringLiteral("column not allowed here (line %1)").arg(e.line));
+        break;
+    case ExprKind::Subquery:
+    case ExprKind::Exists:
+    case ExprKind::InQuery:
+        if (isDefault)
+            fail(22818,
+                 QStringLiteral("subquery expressions not allowed here (line %1)").arg(e.line));
+        fail(2251, QStringLiteral("subquery not allowed here (line %1)").arg(e.line));
+    case ExprKind::Sysdate:
+    case ExprKind::User:
+        if (!isDefault)
+            fail(2436, QStringLiteral("date or system variable wrongly specified in CHECK "
+                                      "constraint (line %1)")
+                           .arg(e.line));
+        break;
+    case ExprKind::Call: {
+        if (e.name.parts.size() > 1)
+            fail(3001, QStringLiteral("unimplemented feature: a routine of the suite in %1 "
+                                      "(line %2)")
+                           .arg(isDefault ? QStringLiteral("DEFAULT") : QStringLiteral("CHECK"))
+                           .arg(e.line));
+        const FunctionInfo* f = findFunction(e.name.parts.front());
+        if (e.over || (f && f->use != FunctionInfo::Use::Scalar))
+            fail(934, QStringLiteral("group function is not allowed here (line %1)").arg(e.line));
+        break;
+    }
+    default:
+        break;
+    }
+    for (const ExprPtr& a : e.args)
+        if (a)
+            checkStoredExpr(*a, isDefault);
 }
 
 } // namespace
@@ -129,6 +171,7 @@ ColumnDef Parser::columnDef() {
         if (acceptKw("DEFAULT")) {
             // The value alone: NOT NULL after it is the next constraint.
             c.defaultValue = additive();
+            checkStoredExpr(*c.defaultValue, true);
             continue;
         }
         if (acceptKw("CONSTRAINT"))
@@ -147,6 +190,7 @@ ColumnDef Parser::columnDef() {
         } else if (acceptKw("CHECK")) {
             expectOp("(");
             c.checks.push_back(expr());
+            checkStoredExpr(*c.checks.back(), false);
             expectOp(")");
         } else if (acceptKw("REFERENCES")) {
             c.references = tableName();
@@ -182,6 +226,7 @@ TableConstraint Parser::tableConstraint() {
         k.kind = TableConstraint::Kind::Check;
         expectOp("(");
         k.check = expr();
+        checkStoredExpr(*k.check, false);
         expectOp(")");
     } else if (acceptKw("FOREIGN")) {
         expectKw("KEY");
