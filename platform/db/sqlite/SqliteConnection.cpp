@@ -652,6 +652,15 @@ void SqliteConnection::runDefinition(const QStringList& texts) {
                 s.emplace(impl_->prepareNative(
                     std::string_view(utf8.constData(), std::size_t(utf8.size()))));
                 const int rc = sqlite3_step(s->get());
+                // Emptying or dropping a table whose rows others refer to.
+                if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)
+                    throw DatabaseError(
+                        text.startsWith(QLatin1String("DROP"))
+                            ? oraText(2449, QStringLiteral("unique/primary keys in table "
+                                                           "referenced by foreign keys"))
+                            : oraText(2266, QStringLiteral("unique/primary keys in table "
+                                                           "referenced by enabled foreign keys")),
+                        rc);
                 if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                     impl_->raise(rc);
                 if (value && rc == SQLITE_ROW)
