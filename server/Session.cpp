@@ -115,6 +115,11 @@ Session::Session(const QString& path, const QString& user, OpenMode mode, int lo
     connection_->setRoleHandler(
         [this](const QString& role, const QString& password) { checkRole(role, password); });
     connection_->setSchemaRight([this] { return mayChangeSchema(); });
+    // The rows the rights are read from: a session that could write them
+    // could grant itself the role DBA.
+    connection_->setAdministeredTables(
+        {QStringLiteral("zelto__usuario"), QStringLiteral("zelto__papel"),
+         QStringLiteral("zelto__usuario_papel"), QStringLiteral("zelto__usuario_empresa")});
     state_.user = [this] { return connection_->userName().toStdString(); };
     sqlite3* db = connection_->handle();
     try {

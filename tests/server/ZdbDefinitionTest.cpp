@@ -136,6 +136,37 @@ TEST_F(ZdbDefinitionTest, TheModulesSessionIsRefused) {
     EXPECT_EQ(objects(), (QStringList{QStringLiteral("2")}));
 }
 
+// The users, roles and grants the rights are read from are the
+// administrator's: nobody else grants himself the role DBA.
+TEST_F(ZdbDefinitionTest, OnlyTheAdministratorWritesUsersRolesAndGrants) {
+    const char* const writes[] = {
+        "insert into zelto.usuario_papel (usuario, papel) values ('MARIA', 'DBA')",
+        "update zelto.usuario_papel set papel = 'DBA' where usuario = 'MARIA'",
+        "delete from zelto.usuario_papel where usuario = 'JOAO'",
+        "update zelto.usuario set ativo = 1 where usuario = 'ANTIGO'",
+        "insert into zelto.papel (papel) values ('OUTRO')",
+        "insert into zelto.usuario_empresa (usuario, codigo_empresa) values ('MARIA', 9)",
+        "begin insert into zelto_fin.conta values (3, 'Banco'); "
+        "insert into zelto.usuario_papel (usuario, papel) values ('MARIA', 'DBA'); end;",
+    };
+    auto maria = openSession(QStringLiteral("MARIA"));
+    for (const char* sql : writes)
+        EXPECT_EQ(errorOf(*maria, QString::fromUtf8(sql)),
+                  QStringLiteral("ORA-01031: insufficient privileges"))
+            << sql;
+    EXPECT_EQ(errorOf(*maria, QStringLiteral("create table novo (a integer)")),
+              QStringLiteral("ORA-01031: insufficient privileges"));
+    EXPECT_EQ(objects(), QStringList{QStringLiteral("1")});
+    // Reading them stays open; the administrator writes them.
+    EXPECT_EQ(errorOf(*maria, QStringLiteral("select count(*) from zelto.usuario_papel")),
+              QString());
+    const ZdbRun grant = zdb({QStringLiteral("sql"), QStringLiteral("--db"), path(),
+                              QStringLiteral("insert into zelto.usuario_papel (usuario, papel) "
+                                             "values ('MARIA', 'DBA')")});
+    EXPECT_EQ(grant.exitCode, 0) << grant.err.toStdString();
+    EXPECT_EQ(errorOf(*maria, QStringLiteral("create table novo (a integer)")), QString());
+}
+
 TEST_F(ZdbDefinitionTest, AGrantCountsFromTheNextStatement) {
     auto maria = openSession(QStringLiteral("MARIA"));
     EXPECT_EQ(errorOf(*maria, QStringLiteral("create table novo (a integer)")),

@@ -44,6 +44,9 @@ struct SchemaLookup {
     // "table", "view" or "index" for a name of the main database, empty when
     // there is no such object.
     std::function<QString(const QString& name)> objectType;
+    // Whether rows of this table are the administrator's to write (the
+    // users, roles and grants the session's rights are read from).
+    std::function<bool(const QString& table)> administered;
 };
 
 using dialect::ResultColumn;
@@ -62,8 +65,9 @@ struct Translation {
     // and whether that text changes the schema.
     QStringList immediate;
     std::vector<bool> immediateDefines;
-    // The statement changes the schema (itself, or a text of its block):
-    // only a session with that right may run it.
+    // The statement changes the schema (itself, or a text of its block), or
+    // writes a table the administrator keeps: only a session with that right
+    // may run it.
     bool definesSchema = false;
 };
 

@@ -790,13 +790,13 @@ Translation Emitter::statement(const Statement& st) {
         tr.statements << query(*st.query, nullptr, &tr.columns);
         break;
     case K::Insert:
-        tr.statements << insert(st);
-        break;
     case K::Update:
-        tr.statements << update(st);
-        break;
     case K::Delete:
-        tr.statements << del(st);
+        tr.statements << (st.kind == K::Insert   ? insert(st)
+                          : st.kind == K::Update ? update(st)
+                                                 : del(st));
+        // The rights themselves are the administrator's to change.
+        tr.definesSchema = schema_.administered && schema_.administered(tableName(st.table).key);
         break;
     case K::Call:
         tr.statements << callStatement(st);
@@ -813,7 +813,9 @@ Translation Emitter::statement(const Statement& st) {
                 tr.immediateDefines.push_back(definesSchema(*s));
                 continue;
             }
-            for (const QString& text : statement(*s).statements) {
+            const Translation one = statement(*s);
+            tr.definesSchema = tr.definesSchema || one.definesSchema;
+            for (const QString& text : one.statements) {
                 tr.statements << text;
                 tr.immediate << QString();
                 tr.immediateDefines.push_back(false);

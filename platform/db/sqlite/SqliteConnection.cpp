@@ -59,6 +59,7 @@ public:
     int schemaVersion = -1;
     bool userStatement = false; // preparing the translation of a user's statement
     bool definition = false;    // preparing a change of the schema
+    QSet<QString> administered; // tables written only with the schema right
 
     [[noreturn]] void raise(int rc) const {
         const int primary = rc & 0xff;
@@ -177,6 +178,9 @@ public:
             while (s.step())
                 names << QString::fromStdString(s.text(1));
             return names;
+        };
+        l.administered = [this](const QString& table) {
+            return administered.contains(table.toLower());
         };
         l.objectType = [this](const QString& name) {
             sqlite::Statement s =
@@ -460,6 +464,13 @@ SqliteConnection::SqliteConnection(const QString& path, OpenMode mode) {
 SqliteConnection::~SqliteConnection() {
     impl_.reset(); // finalizes the cached statements first
     sqlite3_close_v2(db_);
+}
+
+void SqliteConnection::setAdministeredTables(const QStringList& tables) {
+    impl_->administered.clear();
+    for (const QString& t : tables)
+        impl_->administered.insert(t.toLower());
+    impl_->cache.clear(); // translations carry whether they need the right
 }
 
 void SqliteConnection::setLockWait(int milliseconds) {

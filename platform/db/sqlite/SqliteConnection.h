@@ -50,6 +50,10 @@ public:
     void setSchemaRight(std::function<bool()> mayChangeSchema) {
         schemaRight_ = std::move(mayChangeSchema);
     }
+    // Tables whose rows only a session with that right may write (by the
+    // engine's name, schema__table): the users, roles and grants the rights
+    // are read from, so that nobody grants himself the right.
+    void setAdministeredTables(const QStringList& tables);
 
     // How long a statement waits for a lock held by another session before it
     // fails with ORA-00054. A commit of another session lasts milliseconds; a
