@@ -1,6 +1,7 @@
 // balanco_bench --db FILE [--user NAME] [--runs N] [--inicio YYYY-MM-DD]
 //               [--fim YYYY-MM-DD] [--base YYYY-MM-DD] [--empresa N] [--secoes] [--planos]
 //               [--sql FILE] [--pragma SETTING]... [--primeira-pagina]
+//               [--traducao] [--linhas]
 //
 // Opens the balance sheet lines statement (Qr_Relatorio) on a database made by
 // "zdb demo --db FILE --scale S", as the report form does: the IN-list of key 1
@@ -8,7 +9,8 @@
 // is opened and every field of every row is read. One warm-up run, then N
 // timed runs (default 5); prints each run, the median and the peak resident
 // memory of the process. By default: all companies (0), the year 2025, the
-// base date at its end, user BENCH.
+// base date at its end, user BENCH, logged in as the host logs in (for the
+// scale databases: ZELTO_DEMO_PASSWORD=bench-only).
 //
 // The timed runs of the statement are followed by as many passes over its
 // main tables (the sum of the amounts of the receivables, payables, stock
@@ -28,7 +30,12 @@
 // driver translates it to, so that a table scanned where an index should
 // serve is visible. --sql FILE runs another text of the statement instead of
 // the module's resource, to compare a variant; --pragma runs "PRAGMA SETTING"
-// on the session first, to compare connection settings.
+// on the session first, to compare connection settings. --traducao prints the
+// SQLite text of the statement (with --planos, its plan) and --linhas the rows
+// of one run, each field as the query gives it, so that two texts of the
+// statement can be compared line for line; both stop there.
+#include "MedidaBalanco.h"
+
 #include "balanco/LinhasBalanco.h"
 #include "balanco/RelatorioBalanco.h"
 #include "platform/core/DateTime.h"
@@ -59,18 +66,16 @@ namespace {
 
 struct Opcoes {
     QString db;
-    QString usuario = QStringLiteral("BENCH");
-    int execucoes = 5;
-    DateTime inicio = DateTime::fromYmdHms(2025, 1, 1);
-    DateTime fim = DateTime::fromYmdHms(2025, 12, 31);
-    DateTime base = DateTime::fromYmdHms(2025, 12, 31);
-    double empresa = 0;
+    bench::OpcoesComuns comuns;
+    // the dates and the company; the stock locations once read
+    balanco::FiltrosBalanco filtros = bench::filtrosUsuais();
     bool secoes = false;
     bool planos = false;
     QString arquivoSql;  // another text of the statement, to compare variants
     QStringList pragmas; // connection settings to compare ("mmap_size=0")
     bool primeiraPagina = false;
-    QStringList almoxarifados; // every active stock location, one a line
+    bool traducao = false; // print the SQLite text of the statement and stop
+    bool linhas = false;   // print the rows of one run and stop, to compare variants
 };
 
 struct Secao {
@@ -79,26 +84,20 @@ struct Secao {
 };
 
 void vincular(db::Query& q, const Opcoes& o) {
-    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), o.empresa);
-    q.setDateTime(QStringLiteral("DATA_INICIAL"), o.inicio);
-    q.setDateTime(QStringLiteral("DATA_FINAL"), o.fim);
-    q.setDateTime(QStringLiteral("DATA_BASE"), o.base);
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), o.filtros.codigoEmpresa);
+    q.setDateTime(QStringLiteral("DATA_INICIAL"), o.filtros.dataInicial);
+    q.setDateTime(QStringLiteral("DATA_FINAL"), o.filtros.dataFinal);
+    q.setDateTime(QStringLiteral("DATA_BASE"), o.filtros.dataBase);
     q.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), 0);
     q.setInteger(QStringLiteral("ocultar_saldo_zero"), 0);
 }
 
-// Reads every field of every row of an open query; the number of rows.
-int lerTudo(db::Query& q);
+using bench::lerTudo;
+using bench::mediana;
 
 // The balance sheet's run as the form makes it: IN-list, parameters, Open.
 void preparar(balanco::RelatorioBalanco& r, const Opcoes& o) {
-    balanco::FiltrosBalanco f;
-    f.codigoEmpresa = o.empresa;
-    f.dataInicial = o.inicio;
-    f.dataFinal = o.fim;
-    f.dataBase = o.base;
-    f.almoxarifados = o.almoxarifados;
-    r.prepara(f);
+    r.prepara(o.filtros);
 }
 
 // The module's statement through the run: seconds and rows.
@@ -115,7 +114,7 @@ std::pair<double, int> abrirELerRelatorio(const Opcoes& o) {
 // write that also empties what the session's routines keep between reads).
 std::pair<double, int> abrirELer(const QString& texto, const Opcoes& o) {
     const auto t0 = Clock::now();
-    balanco::RelatorioBalanco::gravaAlmoxarifados(o.almoxarifados);
+    balanco::RelatorioBalanco::gravaAlmoxarifados(o.filtros.almoxarifados);
     db::Query q;
     q.setSql(texto.split(QLatin1Char('\n')));
     vincular(q, o);
@@ -124,22 +123,6 @@ std::pair<double, int> abrirELer(const QString& texto, const Opcoes& o) {
     q.close();
     const double s = std::chrono::duration<double>(Clock::now() - t0).count();
     return {s, linhas};
-}
-
-int lerTudo(db::Query& q) {
-    int linhas = 0;
-    double soma = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        for (int i = 0; i < q.fieldCount(); ++i)
-            if (q.field(i).dataType() != db::FieldType::Text)
-                soma += q.field(i).isNull() ? 0.0 : q.field(i).asFloat();
-            else
-                soma += double(q.field(i).asString().size());
-        ++linhas;
-    }
-    if (soma == -1.0) // keeps the reads from being optimised away
-        std::printf(" ");
-    return linhas;
 }
 
 // Statement, then the first page on the screen device: seconds of each.
@@ -158,12 +141,6 @@ std::pair<double, double> primeiraPagina(const Opcoes& o) {
     const auto t2 = Clock::now();
     return {std::chrono::duration<double>(t1 - t0).count(),
             std::chrono::duration<double>(t2 - t1).count()};
-}
-
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 // The eleven sections, each wrapped with the statement's common subqueries.
@@ -248,20 +225,18 @@ int main(int argc, char** argv) {
             return *d;
         };
         try {
+            if (bench::lerOpcaoComum(args, i, o.comuns))
+                continue;
             if (a == QLatin1String("--db"))
                 o.db = valor();
-            else if (a == QLatin1String("--user"))
-                o.usuario = valor();
-            else if (a == QLatin1String("--runs"))
-                o.execucoes = std::max(1, valor().toInt());
             else if (a == QLatin1String("--inicio"))
-                o.inicio = data();
+                o.filtros.dataInicial = data();
             else if (a == QLatin1String("--fim"))
-                o.fim = data();
+                o.filtros.dataFinal = data();
             else if (a == QLatin1String("--base"))
-                o.base = data();
+                o.filtros.dataBase = data();
             else if (a == QLatin1String("--empresa"))
-                o.empresa = valor().toDouble();
+                o.filtros.codigoEmpresa = valor().toDouble();
             else if (a == QLatin1String("--secoes"))
                 o.secoes = true;
             else if (a == QLatin1String("--planos"))
@@ -272,6 +247,10 @@ int main(int argc, char** argv) {
                 o.pragmas << valor();
             else if (a == QLatin1String("--primeira-pagina"))
                 o.primeiraPagina = true;
+            else if (a == QLatin1String("--traducao"))
+                o.traducao = true;
+            else if (a == QLatin1String("--linhas"))
+                o.linhas = true;
             else
                 return uso();
         } catch (const std::exception&) {
@@ -282,7 +261,13 @@ int main(int argc, char** argv) {
         return uso();
 
     try {
-        server::Session sessao(o.db, o.usuario);
+        // Logged in as the host logs in; the plans, the settings and the
+        // translated text need the embedded engine's own session.
+        const std::unique_ptr<db::Connection> conexao = bench::entrar(o.db, o.comuns.usuario);
+        auto* embutida = dynamic_cast<server::Session*>(conexao.get());
+        if (!embutida)
+            throw std::runtime_error("--db must name a database of the embedded engine");
+        server::Session& sessao = *embutida;
         db::Database database(QStringLiteral("Data_Base"));
         database.attach(&sessao);
         for (const QString& p : o.pragmas) {
@@ -292,23 +277,18 @@ int main(int argc, char** argv) {
 
         // Every active stock location the form accepts (of the chosen company,
         // of those the user may see), as if typed one a line on the form.
-        const db::ResultSet ativos = sessao.execute(
-            QStringLiteral("select codigo_almoxarifado from zelto_mat.almoxarifado where ativo = 1 "
-                           "and zelto.permissao_empresa(codigo_empresa) = 1 "
-                           "and (:empresa = 0 or codigo_empresa = :empresa) "
-                           "order by codigo_almoxarifado"),
-            {db::Param{QStringLiteral("empresa"), db::ParamType::Float, Variant(o.empresa)}});
-        for (const auto& linha : ativos.rows)
-            o.almoxarifados << QString::number(linha.at(0).toInt64());
-        balanco::RelatorioBalanco::gravaAlmoxarifados(o.almoxarifados);
-        std::printf("database %s (%.0f MiB), user %s, companies %s, period %s to %s, base %s, "
-                    "%lld stock locations\n",
-                    qPrintable(o.db), QFileInfo(o.db).size() / 1048576.0, qPrintable(o.usuario),
-                    o.empresa == 0 ? "all" : qPrintable(QString::number(o.empresa)),
-                    qPrintable(o.inicio.date().toString(Qt::ISODate)),
-                    qPrintable(o.fim.date().toString(Qt::ISODate)),
-                    qPrintable(o.base.date().toString(Qt::ISODate)),
-                    static_cast<long long>(o.almoxarifados.size()));
+        o.filtros.almoxarifados = bench::almoxarifadosAtivos(o.filtros.codigoEmpresa);
+        balanco::RelatorioBalanco::gravaAlmoxarifados(o.filtros.almoxarifados);
+        std::printf(
+            "database %s (%.0f MiB), user %s, companies %s, period %s to %s, base %s, "
+            "%lld stock locations\n",
+            qPrintable(o.db), QFileInfo(o.db).size() / 1048576.0, qPrintable(o.comuns.usuario),
+            o.filtros.codigoEmpresa == 0 ? "all"
+                                         : qPrintable(QString::number(o.filtros.codigoEmpresa)),
+            qPrintable(o.filtros.dataInicial.date().toString(Qt::ISODate)),
+            qPrintable(o.filtros.dataFinal.date().toString(Qt::ISODate)),
+            qPrintable(o.filtros.dataBase.date().toString(Qt::ISODate)),
+            static_cast<long long>(o.filtros.almoxarifados.size()));
 
         QString relatorio = balanco::qrRelatorioText();
         if (!o.arquivoSql.isEmpty()) {
@@ -317,32 +297,52 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("cannot read " + o.arquivoSql.toStdString());
             relatorio = QString::fromUtf8(f.readAll()).trimmed();
         }
+        if (o.traducao) {
+            std::printf("%s\n", qPrintable(sessao.connection().translate(relatorio)));
+            if (o.planos)
+                plano(sessao, relatorio);
+            return 0;
+        }
+        if (o.linhas) {
+            balanco::RelatorioBalanco::gravaAlmoxarifados(o.filtros.almoxarifados);
+            db::Query q;
+            q.setSql(relatorio.split(QLatin1Char('\n')));
+            vincular(q, o);
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                QStringList campos;
+                for (int i = 0; i < q.fieldCount(); ++i)
+                    campos << q.field(i).asString();
+                std::printf("%s\n", qPrintable(campos.join(QLatin1Char('|'))));
+            }
+            return 0;
+        }
         auto medir = [&] {
             return o.arquivoSql.isEmpty() ? abrirELerRelatorio(o) : abrirELer(relatorio, o);
         };
         const auto aquecimento = medir();
         std::printf("warm-up: %.3f s, %d rows\n", aquecimento.first, aquecimento.second);
         std::vector<double> tempos;
-        for (int i = 0; i < o.execucoes; ++i) {
+        for (int i = 0; i < o.comuns.execucoes; ++i) {
             const auto [s, linhas] = medir();
             tempos.push_back(s);
             std::printf("run %d: %.3f s, %d rows\n", i + 1, s, linhas);
         }
-        std::printf("median of %d warm runs: %.3f s\n", o.execucoes, mediana(tempos));
+        std::printf("median of %d warm runs: %.3f s\n", o.comuns.execucoes, mediana(tempos));
         // The statement's own peak, before the passes map the rest of the file.
         std::printf("peak resident memory of the statement: %.1f MiB\n",
                     picoDeMemoriaKb() / 1024.0);
         const QString passagem = QString::fromUtf8(kUmaPassagem);
         abrirELer(passagem, o); // warm-up
         std::vector<double> passagens;
-        for (int i = 0; i < o.execucoes; ++i)
+        for (int i = 0; i < o.comuns.execucoes; ++i)
             passagens.push_back(abrirELer(passagem, o).first);
         std::printf("one pass over the main tables, median of %d: %.3f s; the statement is %.2f "
                     "passes\n",
-                    o.execucoes, mediana(passagens), mediana(tempos) / mediana(passagens));
+                    o.comuns.execucoes, mediana(passagens), mediana(tempos) / mediana(passagens));
         if (o.primeiraPagina) {
             std::vector<double> ts;
-            for (int i = 0; i < o.execucoes; ++i) {
+            for (int i = 0; i < o.comuns.execucoes; ++i) {
                 const auto [consulta, pagina] = primeiraPagina(o);
                 ts.push_back(pagina);
                 std::printf("statement %.3f s, then first page on screen %.3f s\n", consulta,

@@ -17,14 +17,13 @@
 // runs go round the databases (one warm-up each, then N timed rounds), so a
 // change of the machine's load touches every database alike. Prints each
 // database's median and the ratio of the large to the small one of each pair.
+#include "MedidaBalanco.h"
+
 #include "balanco/RelatorioBalanco.h"
-#include "platform/core/DateTime.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
 #include "platform/db/Query.h"
 #include "platform/db/postgres/PostgresConnection.h"
-#include "server/EmbeddedEngine.h"
-#include "server/Login.h"
 
 #include <QApplication>
 
@@ -48,48 +47,14 @@ struct Base {
     int linhas = 0;
 };
 
-double mediana(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
-// Every active stock location of a company the user may see.
-QStringList almoxarifadosAtivos() {
-    db::Query q;
-    q.sql() << QStringLiteral("select codigo_almoxarifado from zelto_mat.almoxarifado a")
-            << QStringLiteral(
-                   " where a.ativo = 1 and zelto.permissao_empresa(a.codigo_empresa) = 1")
-            << QStringLiteral(" order by codigo_almoxarifado");
-    q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.field(0).asString();
-    return out;
-}
-
 // One run of the statement on the database attached as "Data_Base"; seconds.
 double roda(Base& b) {
     const auto t0 = Clock::now();
     balanco::RelatorioBalanco r;
-    balanco::FiltrosBalanco f;
-    f.codigoEmpresa = 0;
-    f.dataInicial = DateTime::fromYmdHms(2025, 1, 1);
-    f.dataFinal = DateTime::fromYmdHms(2025, 12, 31);
-    f.dataBase = DateTime::fromYmdHms(2025, 12, 31);
+    balanco::FiltrosBalanco f = bench::filtrosUsuais();
     f.almoxarifados = b.almoxarifados;
     r.prepara(f);
-    db::Query& q = r.Qr_Relatorio();
-    int linhas = 0;
-    double soma = 0;
-    for (q.first(); !q.eof(); q.next()) {
-        for (int i = 0; i < q.fieldCount(); ++i)
-            if (q.field(i).dataType() != db::FieldType::Text)
-                soma += q.field(i).isNull() ? 0.0 : q.field(i).asFloat();
-        ++linhas;
-    }
-    b.linhas = linhas;
-    if (soma == -1.0) // keeps the reads from being optimised away
-        std::printf(" ");
+    b.linhas = bench::lerTudo(r.Qr_Relatorio());
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
@@ -102,22 +67,24 @@ int uso() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    server::registerEmbeddedEngine();
     db::registerPostgresConnector();
-    QString usuario = QStringLiteral("BENCH");
-    int execucoes = 5;
+    bench::OpcoesComuns comuns;
     std::vector<std::pair<QString, QStringList>> pares;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];
+        try {
+            if (bench::lerOpcaoComum(args, i, comuns))
+                continue;
+        } catch (const std::invalid_argument&) {
+            return uso();
+        }
         if (i + 1 >= args.size())
             return uso();
-        if (a == QLatin1String("--user")) {
-            usuario = args[++i];
-        } else if (a == QLatin1String("--runs")) {
-            execucoes = std::max(1, args[++i].toInt());
-        } else if (a == QLatin1String("--par")) {
+        if (a == QLatin1String("--par")) {
             const QString v = args[++i];
             const qsizetype igual = v.indexOf(QLatin1Char('='));
             const QStringList dois = v.mid(igual + 1).split(QLatin1Char(','));
@@ -138,11 +105,7 @@ int main(int argc, char** argv) {
                 auto b = std::make_unique<Base>();
                 b->nome = nome + (k == 0 ? QStringLiteral(" small") : QStringLiteral(" large"));
                 b->setting = settings[k];
-                server::LoginRequest pedido;
-                pedido.setting = b->setting;
-                pedido.user = usuario;
-                pedido.demo = !qEnvironmentVariableIsSet("ZELTO_PASSWORD");
-                b->sessao = server::logIn(pedido);
+                b->sessao = bench::entrar(b->setting, comuns.usuario);
                 bases.push_back(std::move(b));
             }
         // Each run attaches its session as "Data_Base", where the run's queries look.
@@ -153,10 +116,10 @@ int main(int argc, char** argv) {
         };
         for (auto& b : bases)
             comoDataBase(*b, [&] {
-                b->almoxarifados = almoxarifadosAtivos();
+                b->almoxarifados = bench::almoxarifadosAtivos();
                 return roda(*b); // warm-up
             });
-        for (int r = 0; r < execucoes; ++r)
+        for (int r = 0; r < comuns.execucoes; ++r)
             for (auto& b : bases)
                 b->tempos.push_back(comoDataBase(*b, [&] { return roda(*b); }));
     } catch (const db::DatabaseError& e) {
@@ -170,11 +133,11 @@ int main(int argc, char** argv) {
     std::printf("%-16s %8s %8s %8s %6s\n", "database", "median", "min", "max", "rows");
     for (const auto& b : bases) {
         const auto [mn, mx] = std::minmax_element(b->tempos.begin(), b->tempos.end());
-        std::printf("%-16s %7.3fs %7.3fs %7.3fs %6d\n", qPrintable(b->nome), mediana(b->tempos),
-                    *mn, *mx, b->linhas);
+        std::printf("%-16s %7.3fs %7.3fs %7.3fs %6d\n", qPrintable(b->nome),
+                    bench::mediana(b->tempos), *mn, *mx, b->linhas);
     }
     for (std::size_t i = 0; i + 1 < bases.size(); i += 2)
         std::printf("%-16s large / small = %.1f\n", qPrintable(pares[i / 2].first),
-                    mediana(bases[i + 1]->tempos) / mediana(bases[i]->tempos));
+                    bench::mediana(bases[i + 1]->tempos) / bench::mediana(bases[i]->tempos));
     return 0;
 }

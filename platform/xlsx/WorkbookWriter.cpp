@@ -32,7 +32,10 @@ QString cutToCellLimit(const QString& text) {
 // ---- CellStyle ----
 
 bool CellStyle::isPlain() const {
-    return key() == CellStyle{}.key();
+    // Compared member by member: this runs for every cell of an export, where
+    // building two key texts per cell was most of the time of a large one.
+    static const CellStyle plain;
+    return *this == plain;
 }
 
 QString CellStyle::key() const {

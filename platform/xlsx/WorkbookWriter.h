@@ -53,8 +53,9 @@ struct CellStyle {
     bool topBorder = false;    // a thin rule above the cell
     bool bottomBorder = false; // a thin rule below the cell
 
-    bool isPlain() const;
-    QString key() const; // one text per distinct look
+    bool operator==(const CellStyle&) const = default;
+    bool isPlain() const; // the workbook's plain cell: asked for every cell written
+    QString key() const;  // one text per distinct look
 };
 
 // One sheet of the workbook. Rows are written in ascending order (the row being

@@ -119,6 +119,56 @@ TEST_F(WorkbookWriterTest, CommitReplacesAnOlderFileAndLeavesNoTemporaryFile) {
     EXPECT_DOUBLE_EQ(wb.sheets[0].rows[0][0].value.toDouble(), 7);
 }
 
+// A look that differs from the plain cell in one property only is still
+// written with it, and a cell of the plain look carries none.
+TEST_F(WorkbookWriterTest, EachLookThatDiffersFromThePlainCellIsWritten) {
+    struct Caso {
+        const char* nome;
+        CellStyle estilo;
+        bool negrito;
+        int recuo;
+        const char* formato;
+    };
+    CellStyle negrito;
+    negrito.bold = true;
+    CellStyle recuado;
+    recuado.indent = 2;
+    CellStyle moeda;
+    moeda.numberFormat = QStringLiteral("#,##0.00");
+    CellStyle filete;
+    filete.bottomBorder = true;
+    const Caso casos[] = {
+        {"simples", CellStyle{}, false, 0, "General"},
+        {"negrito", negrito, true, 0, "General"},
+        {"recuado", recuado, false, 2, "General"},
+        {"moeda", moeda, false, 0, "#,##0.00"},
+        {"filete", filete, false, 0, "General"},
+        {"negrito outra vez", negrito, true, 0, "General"},
+    };
+    {
+        WorkbookWriter w(path(QStringLiteral("estilos.xlsx")));
+        Sheet& s = w.addSheet(QStringLiteral("Relatório"));
+        int linha = 0;
+        for (const Caso& c : casos)
+            s.writeNumber(linha++, 0, 1234.5, c.estilo);
+        w.commit();
+    }
+    const auto wb = readWorkbook(path(QStringLiteral("estilos.xlsx")));
+    ASSERT_TRUE(wb.ok) << wb.error.toStdString();
+    const auto& rows = wb.sheets[0].rows;
+    ASSERT_EQ(rows.size(), std::size(casos));
+    for (std::size_t i = 0; i < std::size(casos); ++i) {
+        const Caso& c = casos[i];
+        EXPECT_EQ(rows[i][0].bold, c.negrito) << c.nome;
+        EXPECT_EQ(rows[i][0].indent, c.recuo) << c.nome;
+        EXPECT_EQ(rows[i][0].format, QString::fromUtf8(c.formato)) << c.nome;
+        EXPECT_DOUBLE_EQ(rows[i][0].value.toDouble(), 1234.5) << c.nome;
+    }
+    EXPECT_FALSE(CellStyle{}.key() == filete.key()); // the border makes a look of its own
+    EXPECT_TRUE(CellStyle{}.isPlain());
+    EXPECT_FALSE(filete.isPlain());
+}
+
 TEST_F(WorkbookWriterTest, RowsGoForwardOnly) {
     WorkbookWriter w(path(QStringLiteral("ordem.xlsx")));
     Sheet& s = w.addSheet(QStringLiteral("Relatório"));
