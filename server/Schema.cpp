@@ -39,6 +39,8 @@ void startingRows(sqlite3* db) {
              " VALUES (1, NULL, 'Zelto')");
     exec(db, std::string("INSERT INTO zelto__papel (papel, senha_hash) VALUES ('") +
                  kApplicationRole + "', NULL)");
+    exec(db, std::string("INSERT INTO zelto__papel (papel, senha_hash) VALUES ('") +
+                 kAdministratorRole + "', NULL)");
     exec(db, "PRAGMA user_version = " + std::to_string(kSchemaVersion));
 }
 } // namespace

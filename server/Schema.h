@@ -17,6 +17,9 @@ inline constexpr int kSchemaVersion = 1;
 // The application role that SET ROLE enables on connecting.
 inline constexpr const char* kApplicationRole = "ZELTO_USER";
 
+// The role whose users may change the schema (granted, never enabled by SET ROLE).
+inline constexpr const char* kAdministratorRole = "DBA";
+
 enum class SchemaPart { Tables, Indexes, Triggers };
 
 // Runs one script of the schema (bulk loads create the indexes and triggers

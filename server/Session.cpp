@@ -2,6 +2,7 @@
 
 #include "Integrity.h"
 #include "Passwords.h"
+#include "Schema.h"
 
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteStatement.h"
@@ -113,6 +114,12 @@ Session::Session(const QString& path, const QString& user, OpenMode mode, int lo
     });
     connection_->setRoleHandler(
         [this](const QString& role, const QString& password) { checkRole(role, password); });
+    connection_->setSchemaRight([this] { return mayChangeSchema(); });
+    // The rows the rights are read from: a session that could write them
+    // could grant itself the role DBA.
+    connection_->setAdministeredTables(
+        {QStringLiteral("zelto__usuario"), QStringLiteral("zelto__papel"),
+         QStringLiteral("zelto__usuario_papel"), QStringLiteral("zelto__usuario_empresa")});
     state_.user = [this] { return connection_->userName().toStdString(); };
     sqlite3* db = connection_->handle();
     try {
@@ -182,6 +189,26 @@ std::unique_ptr<db::Cursor> Session::openCursor(const QString& statement,
 
 QString Session::userName() const {
     return connection_->userName();
+}
+
+bool Session::mayChangeSchema() const {
+    if (administrator_)
+        return true;
+    // Asked at each change, so a grant or revoke counts from the next one.
+    try {
+        Statement s(connection_->handle(), "SELECT 1 FROM zelto__usuario_papel up"
+                                           "  JOIN zelto__usuario u ON u.usuario = up.usuario"
+                                           " WHERE up.usuario = ?1 AND up.papel = ?2"
+                                           "   AND u.ativo = 1");
+        const QByteArray u = connection_->userName().toUtf8();
+        s.bind(1, std::string_view(u.constData(), static_cast<size_t>(u.size())));
+        s.bind(2, std::string_view(kAdministratorRole));
+        return s.step();
+    } catch (const db::DatabaseError& e) {
+        if (!missingTable(e))
+            throw db::DatabaseError(failureText(*connection_, e), e.nativeCode());
+        return false;
+    }
 }
 
 void Session::checkRole(const QString& role, const QString& password) {

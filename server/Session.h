@@ -55,6 +55,13 @@ public:
     const std::optional<NlsSettings>& nlsSettings() const { return state_.nls; }
     std::size_t pendingInconsistencies() const { return state_.pendingInconsistencies.size(); }
 
+    // The console's administrator session (zdb on its own file, without
+    // --user) may change the schema; any other session only when its user
+    // holds the role DBA. The module's sessions and ordinary users get
+    // ORA-01031 for CREATE, DROP, ALTER, TRUNCATE and EXECUTE IMMEDIATE of them.
+    void setAdministrator(bool administrator) { administrator_ = administrator; }
+    bool mayChangeSchema() const;
+
     // The server's clock runs this many days ahead of this computer's clock
     // (negative: behind). 0.125 is three hours.
     void setClockOffset(double days) { clockOffsetDays_ = days; }
@@ -67,6 +74,7 @@ private:
     SessionState state_;
     QString enabledRole_;
     double clockOffsetDays_ = 0.0;
+    bool administrator_ = false;
     std::unique_ptr<Routines> routines_; // last: unregistered before the connection closes
 };
 

@@ -12,6 +12,7 @@
 // to the log. Exit status 0 when all three counts are zero, 1 otherwise.
 #include "platform/db/DatabaseError.h"
 #include "platform/db/sqlite/SqliteConnection.h"
+#include "tests/platform/db/DbTestSupport.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -40,6 +41,22 @@ namespace {
 // Valid statements of the suite's tests (the dialect cases, the report's
 // statements in small), the material the mutations start from.
 const char* const kSeeds[] = {
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement on two lines
+    "create table zelto_fin.t (id integer primary key, v varchar2(3) not null unique, "
+    "n number(5,2) default 1.5 check (n > 0), d date default sysdate, c char(2), x clob, b blob)",
+    "create unique index zelto_fin.i on lancamento (historico desc, valor)",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement on two lines
+    "create or replace view v as select l.id, e.razao_social from lancamento l "
+    "join zelto_fis.empresa e on e.codigo_empresa = l.id",
+    "alter table lancamento add (obs varchar2(5) default 'x', limite number(3))",
+    "drop table lancamento",
+    "drop index nada",
+    "drop view v",
+    "truncate table lancamento",
+    // NOLINTNEXTLINE(bugprone-suspicious-missing-comma): one statement on two lines
+    "begin execute immediate 'create table t (a integer, constraint k primary key (a))'; "
+    "execute immediate 'insert into t values (1.5)'; end;",
+    "insert into lancamento values (9, 'abc', 1, date '2025-01-01')",
     "select to_char(5,'00') from dual",
     "select to_char(1234.5,'FM9G999D00') from dual",
     "select case when '' is null then 'nulo' else 'vazio' end from dual",
@@ -308,24 +325,13 @@ QString mutate(std::mt19937& rng) {
     return t.join(QLatin1Char(' '));
 }
 
+// The tests' session (tests/platform/db/DbTestSupport.h), free to change its
+// schema so that data definition is fuzzed down to the engine, with a row in
+// its IN-list.
 std::unique_ptr<SqliteConnection> session() {
-    auto c = std::make_unique<SqliteConnection>(QStringLiteral(":memory:"),
-                                                SqliteConnection::OpenMode::ReadWriteCreate);
-    c->setUserName(QStringLiteral("contador"));
-    c->executeNative(
-        QStringLiteral("CREATE TABLE lancamento (id INTEGER PRIMARY KEY, historico VARCHAR2(60), "
-                       "valor NUMBER, data DATE);"
-                       "INSERT INTO lancamento VALUES (1, 'Saldo inicial', 0.1, 46006);"
-                       "INSERT INTO lancamento VALUES (2, 'ação de cobrança', 0.2, 46006.75);"
-                       "INSERT INTO lancamento VALUES (3, 'Estorno', -0.3, 46007);"
-                       "INSERT INTO lancamento VALUES (4, NULL, NULL, NULL);"
-                       "CREATE TABLE zelto_fis__empresa (codigo_empresa NUMBER PRIMARY KEY, "
-                       "razao_social VARCHAR2(60));"
-                       "INSERT INTO zelto_fis__empresa VALUES (1, 'Alfa Comércio Ltda');"
-                       "INSERT INTO zelto_fis__empresa VALUES (2, 'Beta Indústria S/A');"
-                       "CREATE TABLE zelto__clausula_in (chave INTEGER, numero NUMBER, data DATE, "
-                       "caracter VARCHAR2(200));"
-                       "INSERT INTO zelto__clausula_in VALUES (1, 1, NULL, NULL);"));
+    auto c = test::memorySession();
+    c->setSchemaRight([] { return true; });
+    c->executeNative(QStringLiteral("INSERT INTO zelto__clausula_in VALUES (1, 1, NULL, NULL);"));
     return c;
 }
 

@@ -108,8 +108,9 @@ struct Options {
     QString command, db, user = QLatin1String(kAdministrator), statement;
     QString to; // backup: the copy
     bool haveStatement = false;
-    bool quick = false; // check: quick_check in place of integrity_check
-    bool demo = false;  // sql on a database server: passwords from the demo setting
+    bool userGiven = false; // sql: --user names the session's user, who is no administrator
+    bool quick = false;     // check: quick_check in place of integrity_check
+    bool demo = false;      // sql on a database server: passwords from the demo setting
     std::vector<db::Param> params;
     std::vector<std::pair<qint64, double>> inList; // IN-list rows (key, number)
 };
@@ -128,9 +129,10 @@ Options parse(const QStringList& args) {
         };
         if (a == QLatin1String("--db"))
             o.db = value();
-        else if (a == QLatin1String("--user") && o.command == QLatin1String("sql"))
+        else if (a == QLatin1String("--user") && o.command == QLatin1String("sql")) {
             o.user = value();
-        else if (a == QLatin1String("--param") && o.command == QLatin1String("sql"))
+            o.userGiven = true;
+        } else if (a == QLatin1String("--param") && o.command == QLatin1String("sql"))
             o.params.push_back(parseParam(value()));
         else if (a == QLatin1String("--in-list") && o.command == QLatin1String("sql"))
             parseInList(value(), o.inList);
@@ -174,7 +176,11 @@ int runSql(const Options& o) {
             return 1;
         }
         // A session of the suite's server: its routines answer inside the statement.
-        opened = std::make_unique<server::Session>(*file, o.user);
+        auto session = std::make_unique<server::Session>(*file, o.user);
+        // The file's owner at the console administers it (DDL); a session
+        // named with --user has that user's rights (the DBA role) and no more.
+        session->setAdministrator(!o.userGiven);
+        opened = std::move(session);
     } else {
         try {
             opened = server::logIn({o.db, o.user, o.demo, {}});

@@ -43,6 +43,8 @@ public:
             createSchema(create);
         }
         session_ = std::make_unique<Session>(path_, QStringLiteral("teste"));
+        // The cases write users and grants, as the administrator does.
+        session_->setAdministrator(true);
     }
     db::Connection& session() override { return *session_; }
     std::unique_ptr<db::Connection> openSession(const QString& user) override {

@@ -431,31 +431,62 @@ void OracleEmitter::checkTable(const QString& key, const Name& n) const {
 QString OracleEmitter::insert(const Statement& st) {
     const TableName t = tableName(st.table);
     checkTable(t.key, st.table);
+    // Without a column list the values go to every column in order, and are
+    // converted for them all the same.
+    const QStringList columns =
+        st.columns.isEmpty() && st.hasValues ? columnNames(t.key) : st.columns;
     QStringList quotedCols;
-    for (const QString& c : st.columns)
+    for (const QString& c : columns)
         quotedCols << quoteIdent(c);
-    QString out =
-        QLatin1String("INSERT INTO ") + t.sql +
-        (st.columns.isEmpty()
-             ? QString()
-             : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) + QLatin1Char(')'));
+    QString out = QLatin1String("INSERT INTO ") + t.sql +
+                  (columns.isEmpty() ? QString()
+                                     : QLatin1String(" (") + quotedCols.join(QLatin1String(", ")) +
+                                           QLatin1Char(')'));
     if (st.hasValues) {
         const Scope scope;
         std::vector<Ex> values;
         for (const ExprPtr& v : st.values)
             values.push_back(expr(*v, &scope));
         const int nValues = int(values.size());
-        if (!st.columns.isEmpty() && nValues != st.columns.size())
-            fail(st.columns.size() > nValues ? 947 : 913, st.columns.size() > nValues
-                                                              ? QStringLiteral("not enough values")
-                                                              : QStringLiteral("too many values"));
+        if (!columns.isEmpty() && nValues != columns.size())
+            fail(columns.size() > nValues ? 947 : 913, columns.size() > nValues
+                                                           ? QStringLiteral("not enough values")
+                                                           : QStringLiteral("too many values"));
         QStringList vals;
         for (std::size_t i = 0; i < values.size(); ++i)
-            vals << (st.columns.isEmpty() ? values[i].sql
-                                          : forColumn(t.key, st.columns[int(i)], values[i]));
+            vals << (columns.isEmpty() ? values[i].sql
+                                       : forColumn(t.key, columns[int(i)], values[i]));
         return out + QLatin1String(" VALUES (") + vals.join(QLatin1String(", ")) + QLatin1Char(')');
     }
-    return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
+    // INSERT ... SELECT: the rows' values are converted for their columns as
+    // the VALUES are, where the engine converts them itself (a select list of
+    // "*" goes as it is).
+    const QStringList targets = st.columns.isEmpty() ? columnNames(t.key) : st.columns;
+    bool plain = targets.isEmpty() || st.query->terms.empty() || !st.query->terms[0].select;
+    if (!plain)
+        for (const SelectItem& item : st.query->terms[0].select->items)
+            plain = plain || item.kind != SelectItem::Kind::Expr;
+    if (plain)
+        return out + QLatin1Char(' ') + query(*st.query, nullptr, nullptr);
+    std::vector<ResultColumn> cols;
+    const QString rows = query(*st.query, nullptr, &cols);
+    const auto nItems = qsizetype(cols.size());
+    if (nItems != targets.size())
+        fail(targets.size() > nItems ? 947 : 913, targets.size() > nItems
+                                                      ? QStringLiteral("not enough values")
+                                                      : QStringLiteral("too many values"));
+    QStringList names, converted, quotedTargets;
+    for (qsizetype i = 0; i < nItems; ++i) {
+        const QString name = quoteIdent(QStringLiteral("z%1").arg(i + 1));
+        names << name;
+        converted << forColumn(t.key, targets[i], Ex{name, cols[std::size_t(i)].kind});
+        quotedTargets << quoteIdent(targets[i]);
+    }
+    return QLatin1String("INSERT INTO ") + t.sql + QLatin1String(" (") +
+           quotedTargets.join(QLatin1String(", ")) + QLatin1String(") SELECT ") +
+           converted.join(QLatin1String(", ")) + QLatin1String(" FROM (WITH \"zelto_rows\"(") +
+           names.join(QLatin1String(", ")) + QLatin1String(") AS (") + rows +
+           QLatin1String(") SELECT * FROM \"zelto_rows\") AS \"zelto_rows\"");
 }
 
 QString OracleEmitter::update(const Statement& st) {

@@ -145,6 +145,9 @@ protected:
     virtual Ex cast(const syntax::Expr& e, const Scope* s) = 0;
     // A value written to a column of the table `key`, as the server converts it.
     virtual QString forColumn(const QString& key, const QString& column, const Ex& value) const = 0;
+    // The columns of a table in their order, for an INSERT without a column
+    // list whose values the engine converts itself; empty otherwise.
+    virtual QStringList columnNames(const QString&) const { return {}; }
 
     QHash<QString, std::vector<ResultColumn>> ctes_;
 };

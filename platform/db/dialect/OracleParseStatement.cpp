@@ -1,5 +1,5 @@
 // The translator's parser, statements: the token helpers and error texts,
-// names, DML, anonymous blocks and SET ROLE.
+// names, DML, anonymous blocks and SET ROLE (data definition: OracleParseDefinition.cpp).
 #include "OracleParser.h"
 
 namespace zelto::db::dialect {
@@ -144,6 +144,10 @@ StatementPtr Parser::blockStatement() {
         return update();
     if (acceptKw("DELETE"))
         return del();
+    if (isKw("EXECUTE") && isKw("IMMEDIATE", 1)) {
+        pos_ += 2;
+        return executeImmediate();
+    }
     if (isKw("SELECT") || isKw("COMMIT") || isKw("ROLLBACK") || isKw("DECLARE") || isKw("IF") ||
         isKw("FOR") || isKw("LOOP") || isKw("BEGIN") || isKw("EXECUTE"))
         unimplemented(QStringLiteral("%1 inside an anonymous block").arg(peek().text.toUpper()));
@@ -218,8 +222,9 @@ StatementPtr Parser::statement() {
         ++pos_;
     } else if (isKw("DECLARE")) {
         unimplemented(QStringLiteral("DECLARE section"));
-    } else if (isKw("MERGE") || isKw("CREATE") || isKw("DROP") || isKw("ALTER") ||
-               isKw("TRUNCATE") || isKw("GRANT") || isKw("ROLLBACK") || isKw("SAVEPOINT") ||
+    } else if (isKw("CREATE") || isKw("DROP") || isKw("ALTER") || isKw("TRUNCATE")) {
+        st = definition();
+    } else if (isKw("MERGE") || isKw("GRANT") || isKw("ROLLBACK") || isKw("SAVEPOINT") ||
                isKw("LOCK") || isKw("CALL")) {
         unimplemented(peek().text.toUpper());
     } else if (peek().type == Tok::End) {

@@ -146,6 +146,19 @@ private:
     syntax::StatementPtr blockStatement();
     syntax::StatementPtr setRole();
 
+    // data definition (OracleParseDefinition.cpp)
+    syntax::StatementPtr definition();
+    syntax::StatementPtr createTable();
+    syntax::StatementPtr createIndex(bool unique);
+    syntax::StatementPtr createView(bool orReplace);
+    syntax::StatementPtr alterTable();
+    syntax::StatementPtr executeImmediate();
+    syntax::ColumnDef columnDef();
+    syntax::TableConstraint tableConstraint();
+    // A column, index or constraint name: an identifier, never text.
+    QString identifier(const char* what);
+    QStringList columnList();
+
     std::vector<Token> t_;
     std::size_t pos_ = 0;
     int depth_ = 0;

@@ -153,6 +153,27 @@ struct Query {
 struct Statement;
 using StatementPtr = std::unique_ptr<Statement>;
 
+// One column of CREATE TABLE or ALTER TABLE ... ADD, with the constraints
+// written on it.
+struct ColumnDef {
+    QString name; // lower case unless quoted
+    TypeName type;
+    ExprPtr defaultValue;
+    bool notNull = false, primaryKey = false, unique = false;
+    std::vector<ExprPtr> checks;
+    Name references; // empty parts when none
+    QString referencedColumn;
+};
+
+// A constraint of CREATE TABLE written after the columns.
+struct TableConstraint {
+    enum class Kind { PrimaryKey, Unique, Check, ForeignKey } kind = Kind::Check;
+    QStringList columns; // lower case unless quoted
+    ExprPtr check;
+    Name references;
+    QStringList referencedColumns;
+};
+
 struct Statement {
     enum class Kind {
         Query,
@@ -163,6 +184,15 @@ struct Statement {
         SetRole,
         Commit,
         Call, // a procedure call inside a block
+        // Data definition: runs by itself, committed before and after, and
+        // only for a session allowed to change the schema.
+        CreateTable,
+        CreateIndex,
+        CreateView,
+        Drop,     // objectType: TABLE, INDEX or VIEW
+        AlterAdd, // ALTER TABLE ... ADD (columns)
+        Truncate,
+        ExecuteImmediate, // inside a block: the statement its text holds
     };
     explicit Statement(Kind k, int l = 1) : kind(k), line(l) {}
     Kind kind;
@@ -187,6 +217,28 @@ struct Statement {
 
     // SetRole
     QString role, password;
+
+    // Data definition: `table` names the object (the table of CREATE INDEX
+    // is `onTable`)
+    QString objectType;
+    bool unique = false, orReplace = false;
+    std::vector<ColumnDef> columnDefs;
+    std::vector<TableConstraint> constraints;
+    Name onTable;
+    std::vector<OrderItem> indexColumns; // CREATE INDEX: plain columns
+
+    // ExecuteImmediate: the text as written, and its statement as parsed
+    QString dynamicText;
+    StatementPtr dynamic;
+
+    bool isDefinition() const {
+        return kind == Kind::CreateTable || kind == Kind::CreateIndex || kind == Kind::CreateView ||
+               kind == Kind::Drop || kind == Kind::AlterAdd || kind == Kind::Truncate;
+    }
 };
+
+// Whether the statement, or any statement of its block or of the text of its
+// EXECUTE IMMEDIATE, changes the schema.
+bool definesSchema(const Statement& st);
 
 } // namespace zelto::db::dialect::syntax

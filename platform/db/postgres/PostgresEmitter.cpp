@@ -781,6 +781,18 @@ PgTranslation Emitter::statement(const Statement& st) {
         break;
     case K::Commit:
         break; // every statement commits by itself
+    case K::CreateTable:
+    case K::CreateIndex:
+    case K::CreateView:
+    case K::Drop:
+    case K::AlterAdd:
+    case K::Truncate:
+    case K::ExecuteImmediate:
+        // The schema of a server is the server administrator's, changed with
+        // the server's own tools.
+        fail(3001, QStringLiteral("unimplemented feature: data definition on a database server "
+                                  "(line %1)")
+                       .arg(st.line));
     }
     while (tr.params.size() < std::size_t(tr.statements.size()))
         tr.params.push_back(params_);

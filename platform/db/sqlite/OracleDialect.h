@@ -13,7 +13,12 @@
 //  - ascending order puts NULLs last, descending first
 //  - unquoted result names come back in upper case, quoted ones as written
 //  - values written to NUMBER and DATE columns are converted as the server
-//    converts them, or rejected (ORA-01722, ORA-01861)
+//    converts them, or rejected (ORA-01722, ORA-01861); a column's declared
+//    precision and length hold (NUMBER(5,2) rounds to two places and refuses
+//    1234.5 with ORA-01438, INTEGER rounds to a whole number, VARCHAR2(3)
+//    refuses 'abcd' with ORA-12899, CHAR(n) pads with blanks)
+//  - CREATE TABLE declares the columns with their Oracle types, as the
+//    suite's own tables do, so the rule above holds for them too
 //  - parameter names are matched without regard to case
 #include "platform/db/dialect/OracleValues.h"
 #include "platform/db/dialect/TranslateError.h"
@@ -33,20 +38,45 @@ struct SchemaLookup {
     std::function<bool(const QString& table)> tableExists;
     // Whether the statement's parameter of this name is bound to a date.
     std::function<bool(const QString& param)> isDateParam;
+    // The columns of a table in their order (an INSERT without a column list
+    // converts its values for them); empty when the engine does not say.
+    std::function<QStringList(const QString& table)> columnNames;
+    // "table", "view" or "index" for a name of the main database, empty when
+    // there is no such object.
+    std::function<QString(const QString& name)> objectType;
+    // Whether rows of this table are the administrator's to write (the
+    // users, roles and grants the session's rights are read from).
+    std::function<bool(const QString& table)> administered;
 };
 
 using dialect::ResultColumn;
 using dialect::ValueKind;
 
 struct Translation {
-    enum class Kind { Query, Command, Block, SetRole };
+    // Definition: a change of the schema, its texts run together by
+    // themselves, committed before and after.
+    enum class Kind { Query, Command, Block, SetRole, Definition };
     Kind kind = Kind::Command;
     QStringList statements;            // SQLite texts to run in order
     std::vector<ResultColumn> columns; // Query: named items of the select list
     QString role, password;            // SetRole
+    // Block: for each of `statements`, the text of an EXECUTE IMMEDIATE that
+    // runs in its place when its turn comes (the statement is then empty),
+    // and whether that text changes the schema.
+    QStringList immediate;
+    std::vector<bool> immediateDefines;
+    // The statement changes the schema (itself, or a text of its block), or
+    // writes a table the administrator keeps: only a session with that right
+    // may run it.
+    bool definesSchema = false;
 };
 
 using dialect::TranslateError;
+
+// In a Definition: a text beginning so yields the literal (quoted by the
+// engine) that takes the place of the NUL character in the next text. A NUL
+// never appears in a text otherwise (a string holding one is written in hex).
+inline constexpr const char* kDefaultValueQuery = "SELECT quote(";
 
 // Throws TranslateError with an "ORA-nnnnn: ..." text.
 Translation translateOracle(const QString& statement, const SchemaLookup& schema);

@@ -10,6 +10,8 @@
 #include "platform/db/dialect/OracleEmitter.h"
 #include "platform/db/dialect/OracleParser.h"
 
+#include <QRegularExpression>
+
 namespace zelto::db::sqlite {
 
 using namespace dialect;
@@ -56,6 +58,92 @@ Ex sqliteNumber(const QString& literal) {
     return Ex{QLatin1String("ora_to_number('") + literal + QLatin1String("')"), ValueKind::Number};
 }
 
+// A column's declared type: its name and the precision, scale or length
+// written with it (-1 when none).
+struct Declared {
+    QString name;
+    int precision = -1, scale = -1;
+};
+
+Declared parseDeclared(const QString& decl) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*([A-Za-z_0-9]+)\s*(?:\(\s*(\d+)\s*(?:,\s*(-?\d+)\s*)?\))?)"));
+    const QRegularExpressionMatch m = re.match(decl);
+    Declared d;
+    if (!m.hasMatch())
+        return d;
+    d.name = m.captured(1).toUpper();
+    if (m.capturedLength(2) > 0)
+        d.precision = m.captured(2).toInt();
+    if (m.capturedLength(3) > 0)
+        d.scale = m.captured(3).toInt();
+    return d;
+}
+
+// The type a column of a new table is declared with: the Oracle name the
+// suite's own tables use, which is what values written to it are converted by.
+QString declaredType(const TypeName& t) {
+    const QString& n = t.name;
+    if (n == QLatin1String("NUMBER") || n == QLatin1String("NUMERIC") ||
+        n == QLatin1String("DECIMAL")) {
+        if (t.precision < 0)
+            return QStringLiteral("NUMBER");
+        if (t.scale == -1)
+            return QStringLiteral("NUMBER(%1)").arg(t.precision);
+        return QStringLiteral("NUMBER(%1,%2)").arg(t.precision).arg(t.scale);
+    }
+    if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+        n == QLatin1String("SMALLINT"))
+        return QStringLiteral("INTEGER");
+    if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR"))
+        return QStringLiteral("VARCHAR2(%1)").arg(t.precision);
+    if (n == QLatin1String("CHAR"))
+        return QStringLiteral("CHAR(%1)").arg(t.precision < 0 ? 1 : t.precision);
+    return n; // DATE, CLOB, BLOB
+}
+
+// A value converted for a column of this declared type, as the server
+// converts it: NUMBER(p,s) rounds to s places and refuses more than p - s
+// digits before the point (ORA-01438), INTEGER rounds to a whole number,
+// VARCHAR2(n) and CHAR(n) refuse a longer text (ORA-12899), CHAR(n) pads it.
+QString convertFor(const QString& decl, const Ex& value) {
+    const Declared d = parseDeclared(decl);
+    switch (kindOfType(decl)) {
+    case ValueKind::Number: {
+        const QString in = QLatin1String("ora_number_in(") + value.sql + QLatin1Char(')');
+        if (d.name == QLatin1String("INTEGER") || d.name == QLatin1String("INT") ||
+            d.name == QLatin1String("SMALLINT"))
+            return QStringLiteral("ora_cast_number(%1, 38, 0)").arg(in);
+        if ((d.name == QLatin1String("NUMBER") || d.name == QLatin1String("NUMERIC") ||
+             d.name == QLatin1String("DECIMAL")) &&
+            d.precision > 0)
+            return QStringLiteral("ora_cast_number(%1, %2, %3)")
+                .arg(in)
+                .arg(d.precision)
+                .arg(d.scale == -1 ? 0 : d.scale);
+        return in;
+    }
+    case ValueKind::Date:
+        return QLatin1String("ora_date_in(") + value.sql + QLatin1Char(')');
+    case ValueKind::Text: {
+        const QString in = QLatin1String("ora_text_in(") + value.sql + QLatin1Char(')');
+        const bool fixed = d.name == QLatin1String("CHAR") || d.name == QLatin1String("NCHAR");
+        const bool varying = d.name == QLatin1String("VARCHAR2") ||
+                             d.name == QLatin1String("VARCHAR") ||
+                             d.name == QLatin1String("NVARCHAR2");
+        if (fixed || (varying && d.precision > 0))
+            return QStringLiteral("ora_cast_text(%1, %2, %3)")
+                .arg(in)
+                .arg(d.precision > 0 ? d.precision : 1)
+                .arg(fixed ? 1 : 0);
+        return in;
+    }
+    case ValueKind::Unknown:
+        break;
+    }
+    return value.sql;
+}
+
 class Emitter : public OracleEmitter {
 public:
     explicit Emitter(const SchemaLookup& schema) : schema_(schema) {}
@@ -100,6 +188,8 @@ private:
 
     Ex number(const QString& literal) override { return sqliteNumber(literal); }
     Ex param(const Expr& e) override {
+        if (definition_)
+            fail(1027, QStringLiteral("bind variables not allowed for data definition operations"));
         // A date bound to the statement stays a date.
         return Ex{QLatin1Char(':') + e.text.toLower(),
                   schema_.isDateParam && schema_.isDateParam(e.text) ? ValueKind::Date
@@ -127,8 +217,28 @@ private:
     Ex call(const Expr& e, const Scope* s) override;
     Ex cast(const Expr& e, const Scope* s) override;
     QString forColumn(const QString& table, const QString& column, const Ex& value) const override;
+    QStringList columnNames(const QString& key) const override {
+        return schema_.columnNames ? schema_.columnNames(key) : QStringList();
+    }
+
+    // ---- data definition
+    QString objectType(const QString& key) const {
+        return schema_.objectType ? schema_.objectType(key) : QString();
+    }
+    // The name of a new object: free in the main database (ORA-00955).
+    TableName newObject(const Name& n) const;
+    // `defaultSql`: the column's DEFAULT as written into the text (empty: from c).
+    QString columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql = {});
+    QStringList createTable(const Statement& st);
+    QStringList createIndex(const Statement& st);
+    QStringList createView(const Statement& st);
+    QStringList drop(const Statement& st);
+    QStringList alterAdd(const Statement& st);
+    QStringList definition(const Statement& st);
 
     const SchemaLookup& schema_;
+    // Set while writing a definition: a stored text has no parameters.
+    bool definition_ = false;
 };
 
 TableName Emitter::tableName(const Name& n) const {
@@ -424,17 +534,251 @@ QString Emitter::forColumn(const QString& table, const QString& column, const Ex
     if (!decl)
         fail(904, QStringLiteral("%1: invalid identifier")
                       .arg(quotedPiece(column.toUpper(), QLatin1Char('"'))));
-    switch (kindOfType(*decl)) {
-    case ValueKind::Number:
-        return QLatin1String("ora_number_in(") + value.sql + QLatin1Char(')');
-    case ValueKind::Date:
-        return QLatin1String("ora_date_in(") + value.sql + QLatin1Char(')');
-    case ValueKind::Text:
-        return QLatin1String("ora_text_in(") + value.sql + QLatin1Char(')');
-    case ValueKind::Unknown:
+    return convertFor(*decl, value);
+}
+
+TableName Emitter::newObject(const Name& n) const {
+    if (n.parts.size() == 2 && !isSuiteSchema(n.parts[0]))
+        fail(1918, QStringLiteral("user %1 does not exist")
+                       .arg(quotedPiece(n.parts[0].toUpper(), QLatin1Char('\''))));
+    TableName t = tableName(n);
+    if (!objectType(t.key).isEmpty())
+        fail(955, QStringLiteral("name is already used by an existing object: %1")
+                      .arg(safePiece(n.joined().toUpper())));
+    t.sql = QLatin1String("main.") + t.sql;
+    return t;
+}
+
+QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql) {
+    const QString decl = declaredType(c.type);
+    QString out = quoteIdent(c.name) + QLatin1Char(' ') + decl;
+    if (!defaultSql.isEmpty()) {
+        out += QLatin1String(" DEFAULT ") + defaultSql;
+    } else if (c.defaultValue) {
+        const Scope none;
+        const Ex v = expr(*c.defaultValue, &none);
+        out += QLatin1String(" DEFAULT (") + convertFor(decl, v) + QLatin1Char(')');
+    }
+    // A primary key holds no NULL on the server; the engine would let one in.
+    if (c.notNull || c.primaryKey)
+        out += QLatin1String(" NOT NULL");
+    if (c.primaryKey)
+        out += QLatin1String(" PRIMARY KEY");
+    if (c.unique)
+        out += QLatin1String(" UNIQUE");
+    for (const ExprPtr& k : c.checks)
+        out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
+    if (!c.references.parts.isEmpty()) {
+        const TableName parent = tableName(c.references);
+        checkTable(parent.key, c.references);
+        out += QLatin1String(" REFERENCES ") + quoteIdent(parent.key);
+        if (!c.referencedColumn.isEmpty())
+            out += QLatin1Char('(') + quoteIdent(c.referencedColumn) + QLatin1Char(')');
+    }
+    return out;
+}
+
+QStringList Emitter::createTable(const Statement& st) {
+    const TableName t = newObject(st.table);
+    // CHECK reads the new row's columns, with their kinds.
+    Scope scope;
+    Source row{t.defaultAlias, QString(), {}};
+    QStringList seen;
+    for (const ColumnDef& c : st.columnDefs) {
+        if (seen.contains(c.name))
+            fail(957, QStringLiteral("duplicate column name: %1")
+                          .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
+        seen << c.name;
+        row.columns.push_back(ResultColumn{c.name, kindOfType(declaredType(c.type))});
+    }
+    scope.sources.push_back(row);
+    int keys = 0;
+    QStringList parts;
+    for (const ColumnDef& c : st.columnDefs) {
+        keys += c.primaryKey ? 1 : 0;
+        parts << columnSql(c, scope);
+    }
+    auto columnsOf = [&](const QStringList& cols) {
+        QStringList out;
+        for (const QString& c : cols) {
+            if (!seen.contains(c))
+                fail(904, QStringLiteral("%1: invalid identifier")
+                              .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
+            out << quoteIdent(c);
+        }
+        return out.join(QLatin1String(", "));
+    };
+    for (const TableConstraint& k : st.constraints) {
+        switch (k.kind) {
+        case TableConstraint::Kind::PrimaryKey:
+            ++keys;
+            parts << QLatin1String("PRIMARY KEY (") + columnsOf(k.columns) + QLatin1Char(')');
+            // Every column of the key holds a value.
+            for (const QString& c : k.columns)
+                parts << QLatin1String("CHECK (") + quoteIdent(c) + QLatin1String(" IS NOT NULL)");
+            break;
+        case TableConstraint::Kind::Unique:
+            parts << QLatin1String("UNIQUE (") + columnsOf(k.columns) + QLatin1Char(')');
+            break;
+        case TableConstraint::Kind::Check:
+            parts << QLatin1String("CHECK (") + expr(*k.check, &scope).sql + QLatin1Char(')');
+            break;
+        case TableConstraint::Kind::ForeignKey: {
+            const TableName parent = tableName(k.references);
+            checkTable(parent.key, k.references);
+            QString fk = QLatin1String("FOREIGN KEY (") + columnsOf(k.columns) +
+                         QLatin1String(") REFERENCES ") + quoteIdent(parent.key);
+            if (!k.referencedColumns.isEmpty()) {
+                QStringList refs;
+                for (const QString& c : k.referencedColumns)
+                    refs << quoteIdent(c);
+                fk += QLatin1Char('(') + refs.join(QLatin1String(", ")) + QLatin1Char(')');
+            }
+            parts << fk;
+            break;
+        }
+        }
+    }
+    if (keys > 1)
+        fail(2260, QStringLiteral("table can have only one primary key"));
+    return {QLatin1String("CREATE TABLE ") + t.sql + QLatin1String(" (") +
+            parts.join(QLatin1String(", ")) + QLatin1Char(')')};
+}
+
+QStringList Emitter::createIndex(const Statement& st) {
+    const TableName index = newObject(st.table);
+    const TableName table = tableName(st.onTable);
+    if (objectType(table.key) != QLatin1String("table"))
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(safePiece(st.onTable.joined().toUpper())));
+    QStringList cols;
+    for (const OrderItem& item : st.indexColumns) {
+        const QString c = item.expr->name.parts.front();
+        if (!columnType(table.key, c))
+            fail(904, QStringLiteral("%1: invalid identifier")
+                          .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
+        cols << quoteIdent(c) + (item.desc ? QStringLiteral(" DESC") : QString());
+    }
+    return {QLatin1String(st.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index.sql +
+            QLatin1String(" ON ") + quoteIdent(table.key) + QLatin1String(" (") +
+            cols.join(QLatin1String(", ")) + QLatin1Char(')')};
+}
+
+QStringList Emitter::createView(const Statement& st) {
+    QStringList out;
+    TableName t = tableName(st.table);
+    const QString existing = objectType(t.key);
+    if (st.orReplace && existing == QLatin1String("view")) {
+        out << QLatin1String("DROP VIEW main.") + t.sql;
+        t.sql = QLatin1String("main.") + t.sql;
+    } else {
+        t = newObject(st.table);
+    }
+    std::vector<ResultColumn> cols;
+    const QString text = query(*st.query, nullptr, &cols, true);
+    QStringList names;
+    for (const ResultColumn& c : cols) {
+        if (names.contains(c.name, Qt::CaseInsensitive))
+            fail(957, QStringLiteral("duplicate column name: %1")
+                          .arg(quotedPiece(c.name, QLatin1Char('"'))));
+        names << c.name;
+    }
+    out << QLatin1String("CREATE VIEW ") + t.sql + QLatin1String(" AS ") + text;
+    return out;
+}
+
+QStringList Emitter::drop(const Statement& st) {
+    const TableName t = tableName(st.table);
+    const QString wanted = st.objectType.toLower();
+    if (st.table.parts.size() == 2 && !isSuiteSchema(st.table.parts[0]))
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(safePiece(st.table.joined().toUpper())));
+    if (objectType(t.key) != wanted) {
+        if (wanted == QLatin1String("index"))
+            fail(1418, QStringLiteral("specified index does not exist: %1")
+                           .arg(safePiece(st.table.joined().toUpper())));
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(safePiece(st.table.joined().toUpper())));
+    }
+    return {QLatin1String("DROP ") + st.objectType + QLatin1String(" main.") + t.sql};
+}
+
+QStringList Emitter::alterAdd(const Statement& st) {
+    const TableName t = tableName(st.table);
+    if (objectType(t.key) != QLatin1String("table"))
+        fail(942, QStringLiteral("table or view does not exist: %1")
+                      .arg(safePiece(st.table.joined().toUpper())));
+    Scope scope;
+    Source row{t.defaultAlias, t.key, {}};
+    scope.sources.push_back(row);
+    QStringList out;
+    QStringList added;
+    for (const ColumnDef& c : st.columnDefs) {
+        if (columnType(t.key, c.name) || added.contains(c.name))
+            fail(1430, QStringLiteral("column being added already exists in table: %1")
+                           .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
+        added << c.name;
+        if (c.primaryKey || c.unique)
+            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY or UNIQUE in ALTER "
+                                      "TABLE ... ADD; add the column, then CREATE UNIQUE INDEX"));
+        // The engine fills the rows there are with the default; without one
+        // a mandatory column cannot be added.
+        if (c.notNull && !c.defaultValue)
+            fail(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"));
+        QString defaultSql;
+        if (c.defaultValue) {
+            // The engine adds a column only with a constant default: the
+            // value, converted for the column as any value written to it, is
+            // worked out first and written into the text as a literal.
+            const ExprKind k = c.defaultValue->kind;
+            if (k != ExprKind::Number && k != ExprKind::String && k != ExprKind::Null &&
+                k != ExprKind::DateLiteral)
+                fail(3001,
+                     QStringLiteral("unimplemented feature: a DEFAULT other than a literal in "
+                                    "ALTER TABLE ... ADD (line %1)")
+                         .arg(c.defaultValue->line));
+            const Scope none;
+            out << QLatin1String(kDefaultValueQuery) +
+                       convertFor(declaredType(c.type), expr(*c.defaultValue, &none)) +
+                       QLatin1Char(')');
+            defaultSql = QString(QChar(0));
+        }
+        const QString text = QLatin1String("ALTER TABLE main.") + t.sql +
+                             QLatin1String(" ADD COLUMN ") + columnSql(c, scope, defaultSql);
+        // The place of the default is the text's one NUL: a name holding
+        // another is refused, so the value can go nowhere else.
+        if (text.count(QChar(0)) != (c.defaultValue ? 1 : 0))
+            fail(911, QStringLiteral("invalid character in a name"));
+        out << text;
+    }
+    return out;
+}
+
+QStringList Emitter::definition(const Statement& st) {
+    definition_ = true;
+    using K = Statement::Kind;
+    switch (st.kind) {
+    case K::CreateTable:
+        return createTable(st);
+    case K::CreateIndex:
+        return createIndex(st);
+    case K::CreateView:
+        return createView(st);
+    case K::Drop:
+        return drop(st);
+    case K::AlterAdd:
+        return alterAdd(st);
+    case K::Truncate: {
+        const TableName t = tableName(st.table);
+        if (objectType(t.key) != QLatin1String("table"))
+            fail(942, QStringLiteral("table or view does not exist: %1")
+                          .arg(safePiece(st.table.joined().toUpper())));
+        return {QLatin1String("DELETE FROM main.") + t.sql};
+    }
+    default:
         break;
     }
-    return value.sql;
+    return {};
 }
 
 Translation Emitter::statement(const Statement& st) {
@@ -446,21 +790,49 @@ Translation Emitter::statement(const Statement& st) {
         tr.statements << query(*st.query, nullptr, &tr.columns);
         break;
     case K::Insert:
-        tr.statements << insert(st);
-        break;
     case K::Update:
-        tr.statements << update(st);
-        break;
     case K::Delete:
-        tr.statements << del(st);
+        tr.statements << (st.kind == K::Insert   ? insert(st)
+                          : st.kind == K::Update ? update(st)
+                                                 : del(st));
+        // The rights themselves are the administrator's to change.
+        tr.definesSchema = schema_.administered && schema_.administered(tableName(st.table).key);
         break;
     case K::Call:
         tr.statements << callStatement(st);
         break;
     case K::Block:
         tr.kind = Translation::Kind::Block;
-        for (const StatementPtr& s : st.body)
-            tr.statements << statement(*s).statements;
+        tr.definesSchema = definesSchema(st);
+        for (const StatementPtr& s : st.body) {
+            if (s->kind == K::ExecuteImmediate) {
+                // Its text is written when its turn comes, against the
+                // schema the statements before it have left.
+                tr.statements << QString();
+                tr.immediate << s->dynamicText;
+                tr.immediateDefines.push_back(definesSchema(*s));
+                continue;
+            }
+            const Translation one = statement(*s);
+            tr.definesSchema = tr.definesSchema || one.definesSchema;
+            for (const QString& text : one.statements) {
+                tr.statements << text;
+                tr.immediate << QString();
+                tr.immediateDefines.push_back(false);
+            }
+        }
+        break;
+    case K::ExecuteImmediate:
+        break; // only inside a block, above
+    case K::CreateTable:
+    case K::CreateIndex:
+    case K::CreateView:
+    case K::Drop:
+    case K::AlterAdd:
+    case K::Truncate:
+        tr.kind = Translation::Kind::Definition;
+        tr.definesSchema = true;
+        tr.statements << definition(st);
         break;
     case K::SetRole:
         tr.kind = Translation::Kind::SetRole;

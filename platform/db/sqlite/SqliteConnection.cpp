@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <optional>
 
 namespace zelto::db {
 
@@ -57,6 +58,8 @@ public:
     QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
     int schemaVersion = -1;
     bool userStatement = false; // preparing the translation of a user's statement
+    bool definition = false;    // preparing a change of the schema
+    QSet<QString> administered; // tables written only with the schema right
 
     [[noreturn]] void raise(int rc) const {
         const int primary = rc & 0xff;
@@ -132,10 +135,19 @@ public:
         case SQLITE_UPDATE:
         case SQLITE_DELETE: {
             const QByteArray table = QByteArray(a ? a : "").toLower();
+            // A change of the schema reads and writes the engine's catalog.
+            if (static_cast<Impl*>(self)->definition &&
+                (table == "sqlite_master" || table == "sqlite_schema"))
+                return SQLITE_OK;
             return table.startsWith("sqlite_") || table.startsWith("pragma_") ? SQLITE_DENY
                                                                               : SQLITE_OK;
         }
         case SQLITE_FUNCTION:
+            // The engine's own statements that rewrite its catalog for a
+            // change of the schema use its own functions; the change's text
+            // calls only what the dialect wrote.
+            if (static_cast<Impl*>(self)->definition)
+                return SQLITE_OK;
             return engineFunctionAllowed(b) ? SQLITE_OK : SQLITE_DENY; // b: its name
         default:
             return SQLITE_OK;
@@ -155,6 +167,28 @@ public:
         l.tableExists = [this](const QString& table) { return !tableColumns(table).isEmpty(); };
         l.isDateParam = [dateParams](const QString& name) {
             return dateParams.contains(name, Qt::CaseInsensitive);
+        };
+        l.columnNames = [this](const QString& table) {
+            QStringList names;
+            const QByteArray sql =
+                "PRAGMA table_info(\"" +
+                QString(table).replace(QLatin1Char('"'), QLatin1String("\"\"")).toUtf8() + "\")";
+            sqlite::Statement s =
+                prepareNative(std::string_view(sql.constData(), std::size_t(sql.size())));
+            while (s.step())
+                names << QString::fromStdString(s.text(1));
+            return names;
+        };
+        l.administered = [this](const QString& table) {
+            return administered.contains(table.toLower());
+        };
+        l.objectType = [this](const QString& name) {
+            sqlite::Statement s =
+                prepareNative("SELECT type FROM main.sqlite_schema WHERE lower(name) = lower(?1)"
+                              " AND type IN ('table', 'view', 'index')");
+            const QByteArray utf8 = name.toUtf8();
+            s.bind(1, std::string_view(utf8.constData(), std::size_t(utf8.size())));
+            return s.step() ? QString::fromStdString(s.text(0)) : QString();
         };
         return l;
     }
@@ -187,15 +221,26 @@ public:
                 explicit UserStatement(bool& f) : flag(f) { flag = true; }
                 ~UserStatement() { flag = false; }
             } user(userStatement);
+            // A change of the schema is prepared text by text as it runs
+            // (each may stand on the one before); a text of EXECUTE
+            // IMMEDIATE is translated when its turn comes.
+            const bool definition =
+                entry->translation.kind == sqlite::Translation::Kind::Definition;
             for (const QString& st : entry->translation.statements) {
+                if (definition || st.isEmpty()) {
+                    entry->prepared.push_back(nullptr);
+                    continue;
+                }
                 const QByteArray utf8 = st.toUtf8();
                 entry->prepared.push_back(std::make_shared<sqlite::Statement>(
                     prepareNative(std::string_view(utf8.constData(), std::size_t(utf8.size())),
                                   SQLITE_PREPARE_PERSISTENT)));
             }
         }
-        // A role statement carries its password: it is never kept.
-        if (entry->translation.kind == sqlite::Translation::Kind::SetRole)
+        // A role statement carries its password: it is never kept; a change
+        // of the schema is written against the schema as it was found.
+        if (entry->translation.kind == sqlite::Translation::Kind::SetRole ||
+            entry->translation.kind == sqlite::Translation::Kind::Definition)
             return entry;
         if (cache.size() >= 256)
             cache.clear();
@@ -421,6 +466,13 @@ SqliteConnection::~SqliteConnection() {
     sqlite3_close_v2(db_);
 }
 
+void SqliteConnection::setAdministeredTables(const QStringList& tables) {
+    impl_->administered.clear();
+    for (const QString& t : tables)
+        impl_->administered.insert(t.toLower());
+    impl_->cache.clear(); // translations carry whether they need the right
+}
+
 void SqliteConnection::setLockWait(int milliseconds) {
     impl_->lockWaitMs = milliseconds;
     sqlite3_busy_timeout(db_, milliseconds);
@@ -585,10 +637,66 @@ std::unique_ptr<Cursor> SqliteConnection::openCursor(const QString& statement,
     return openQuery(entry, params);
 }
 
+void SqliteConnection::runDefinition(const QStringList& texts) {
+    // Nothing is pending here (every statement commits by itself, a block
+    // has committed what went before): the change commits when it is done.
+    executeNative(QStringLiteral("SAVEPOINT zelto_definition"));
+    try {
+        QString literal; // the value worked out for the next text
+        for (QString text : texts) {
+            if (!literal.isEmpty()) {
+                text.replace(QChar(0), literal);
+                literal.clear();
+            }
+            const bool value = text.startsWith(QLatin1String(sqlite::kDefaultValueQuery));
+            const QByteArray utf8 = text.toUtf8();
+            struct Definition {
+                Impl& impl;
+                explicit Definition(Impl& i) : impl(i) {
+                    impl.userStatement = impl.definition = true;
+                }
+                ~Definition() { impl.userStatement = impl.definition = false; }
+            };
+            std::optional<sqlite::Statement> s;
+            {
+                const Definition flag(*impl_);
+                s.emplace(impl_->prepareNative(
+                    std::string_view(utf8.constData(), std::size_t(utf8.size()))));
+                const int rc = sqlite3_step(s->get());
+                // Emptying or dropping a table whose rows others refer to.
+                if (rc == SQLITE_CONSTRAINT_FOREIGNKEY)
+                    throw DatabaseError(
+                        text.startsWith(QLatin1String("DROP"))
+                            ? oraText(2449, QStringLiteral("unique/primary keys in table "
+                                                           "referenced by foreign keys"))
+                            : oraText(2266, QStringLiteral("unique/primary keys in table "
+                                                           "referenced by enabled foreign keys")),
+                        rc);
+                if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+                    impl_->raise(rc);
+                if (value && rc == SQLITE_ROW)
+                    literal = QString::fromStdString(s->text(0));
+            }
+        }
+    } catch (...) {
+        executeNative(QStringLiteral("ROLLBACK TO zelto_definition; RELEASE zelto_definition"));
+        throw;
+    }
+    executeNative(QStringLiteral("RELEASE zelto_definition"));
+}
+
 ResultSet SqliteConnection::execute(const QString& statement, const std::vector<Param>& params) {
     const auto entry = impl_->prepare(statement, params);
     const sqlite::Translation& tr = entry->translation;
     ResultSet result;
+
+    if (tr.definesSchema && !(schemaRight_ && schemaRight_()))
+        throw DatabaseError(oraText(1031, QStringLiteral("insufficient privileges")));
+
+    if (tr.kind == sqlite::Translation::Kind::Definition) {
+        runDefinition(tr.statements);
+        return result;
+    }
 
     if (tr.kind == sqlite::Translation::Kind::SetRole) {
         if (!roleHandler_)
@@ -628,24 +736,49 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE)
                 break;
+            // Removing a row that others refer to is the server's "child
+            // record found"; the engine says only that a reference failed.
+            if (rc == SQLITE_CONSTRAINT_FOREIGNKEY &&
+                QByteArray(sqlite3_sql(s)).startsWith("DELETE"))
+                throw DatabaseError(
+                    oraText(2292, QStringLiteral("integrity constraint violated - child record "
+                                                 "found")),
+                    rc);
             if (rc != SQLITE_ROW)
                 impl_->raise(rc);
         }
         result.rowsAffected += sqlite3_changes(db_);
     };
 
-    if (entry->prepared.size() <= 1) {
+    if (entry->prepared.size() <= 1 && tr.immediate.isEmpty()) {
         for (const auto& s : entry->prepared)
             run(s->get());
         return result;
     }
-    // A block runs whole or not at all.
+    // A block runs whole or not at all; a text of EXECUTE IMMEDIATE that
+    // changes the schema commits what went before it, as on the server, and
+    // the rest of the block runs whole or not at all after it.
     executeNative(QStringLiteral("SAVEPOINT zelto_block"));
+    bool open = true;
     try {
-        for (const auto& s : entry->prepared)
-            run(s->get());
+        for (std::size_t i = 0; i < entry->prepared.size(); ++i) {
+            const QString immediate =
+                i < std::size_t(tr.immediate.size()) ? tr.immediate[qsizetype(i)] : QString();
+            if (immediate.isEmpty()) {
+                run(entry->prepared[i]->get());
+            } else if (tr.immediateDefines[i]) {
+                executeNative(QStringLiteral("RELEASE zelto_block"));
+                open = false;
+                execute(immediate, {});
+                executeNative(QStringLiteral("SAVEPOINT zelto_block"));
+                open = true;
+            } else {
+                result.rowsAffected += execute(immediate, {}).rowsAffected;
+            }
+        }
     } catch (...) {
-        executeNative(QStringLiteral("ROLLBACK TO zelto_block; RELEASE zelto_block"));
+        if (open)
+            executeNative(QStringLiteral("ROLLBACK TO zelto_block; RELEASE zelto_block"));
         throw;
     }
     executeNative(QStringLiteral("RELEASE zelto_block"));

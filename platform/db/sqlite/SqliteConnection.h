@@ -43,6 +43,18 @@ public:
         roleHandler_ = std::move(h);
     }
 
+    // Whether the session may change the schema (CREATE, DROP, ALTER,
+    // TRUNCATE, and a block whose EXECUTE IMMEDIATE does): asked before each
+    // such statement runs. Without an answer the session may not, and the
+    // statement fails with ORA-01031 before anything changes.
+    void setSchemaRight(std::function<bool()> mayChangeSchema) {
+        schemaRight_ = std::move(mayChangeSchema);
+    }
+    // Tables whose rows only a session with that right may write (by the
+    // engine's name, schema__table): the users, roles and grants the rights
+    // are read from, so that nobody grants himself the right.
+    void setAdministeredTables(const QStringList& tables);
+
     // How long a statement waits for a lock held by another session before it
     // fails with ORA-00054. A commit of another session lasts milliseconds; a
     // lock held longer belongs to a long job, and waiting for it only leaves
@@ -67,10 +79,13 @@ private:
     // `prepared` is the cache's entry of the statement.
     std::unique_ptr<Cursor> openQuery(const std::shared_ptr<void>& prepared,
                                       const std::vector<Param>& params);
+    // Runs the texts of one change of the schema together, committed when done.
+    void runDefinition(const QStringList& texts);
     sqlite3* db_ = nullptr;
     QString userName_;
     std::function<DateTime()> clock_;
     std::function<void(const QString&, const QString&)> roleHandler_;
+    std::function<bool()> schemaRight_;
     std::unique_ptr<Impl> impl_;
 };
 

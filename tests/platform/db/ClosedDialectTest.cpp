@@ -14,17 +14,10 @@
 using namespace zelto;
 using namespace zelto::db;
 using zelto::db::test::memorySession;
+using zelto::db::test::repeat;
 using zelto::db::test::rows;
 
 namespace {
-
-QString repeat(const QString& s, int n) {
-    QString out;
-    out.reserve(s.size() * n);
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 Param textParam(const char* n, const QString& v) {
     return Param{QString::fromLatin1(n), ParamType::Text, Variant(v)};

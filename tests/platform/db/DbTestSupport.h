@@ -38,6 +38,17 @@ inline QStringList names(const ResultSet& rs) {
     return out;
 }
 
+// `s` n times over: the long statements and values of the hostile cases.
+inline QString repeat(const QString& s, int n) {
+    QString out;
+    out.reserve(s.size() * n);
+    for (int i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+// A session in memory with the tables the dialect's cases read: shared by the
+// tests and the dialect's fuzz (bench/dialect_fuzz).
 inline std::unique_ptr<SqliteConnection> memorySession() {
     auto c = std::make_unique<SqliteConnection>(QStringLiteral(":memory:"),
                                                 SqliteConnection::OpenMode::ReadWriteCreate);

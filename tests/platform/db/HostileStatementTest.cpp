@@ -14,17 +14,10 @@
 using namespace zelto;
 using namespace zelto::db;
 using zelto::db::test::memorySession;
+using zelto::db::test::repeat;
 using zelto::db::test::rows;
 
 namespace {
-
-QString repeat(const QString& s, int n) {
-    QString out;
-    out.reserve(s.size() * n);
-    for (int i = 0; i < n; ++i)
-        out += s;
-    return out;
-}
 
 // A chain of n terms joined by op: "1+1+1".
 QString chain(const QString& term, const QString& op, int n) {
