@@ -110,7 +110,7 @@ QString convertFor(const QString& decl, const Ex& value) {
     const Declared d = parseDeclared(decl);
     switch (kindOfType(decl)) {
     case ValueKind::Number: {
-        const QString in = QLatin1String("ora_number_in(") + value.sql + QLatin1Char(')');
+        QString in = QLatin1String("ora_number_in(") + value.sql + QLatin1Char(')');
         if (d.name == QLatin1String("INTEGER") || d.name == QLatin1String("INT") ||
             d.name == QLatin1String("SMALLINT"))
             return QStringLiteral("ora_cast_number(%1, 38, 0)").arg(in);
@@ -126,7 +126,7 @@ QString convertFor(const QString& decl, const Ex& value) {
     case ValueKind::Date:
         return QLatin1String("ora_date_in(") + value.sql + QLatin1Char(')');
     case ValueKind::Text: {
-        const QString in = QLatin1String("ora_text_in(") + value.sql + QLatin1Char(')');
+        QString in = QLatin1String("ora_text_in(") + value.sql + QLatin1Char(')');
         const bool fixed = d.name == QLatin1String("CHAR") || d.name == QLatin1String("NCHAR");
         const bool varying = d.name == QLatin1String("VARCHAR2") ||
                              d.name == QLatin1String("VARCHAR") ||
