@@ -242,7 +242,7 @@ TableConstraint Parser::tableConstraint() {
         if (isKw("ON"))
             unimplemented(QStringLiteral("ON DELETE in FOREIGN KEY"));
     } else {
-        unexpected(2253, QStringLiteral("constraint specification not allowed here"));
+        unexpected(2253, QStringLiteral("constraint clause not allowed here"));
     }
     return k;
 }
