@@ -201,13 +201,28 @@ ColumnDef Parser::columnDef() {
                                               "referenced columns"));
                 c.referencedColumn = cols.front();
             }
-            if (isKw("ON"))
-                unimplemented(QStringLiteral("ON DELETE in REFERENCES"));
+            c.onDelete = onDelete();
         } else {
             break;
         }
     }
     return c;
+}
+
+// What becomes of the referring rows when their parent goes: ON DELETE
+// CASCADE removes them, ON DELETE SET NULL empties their reference; without
+// the clause the parent's row cannot go while they are there.
+QString Parser::onDelete() {
+    if (!acceptKw("ON"))
+        return QString();
+    expectKw("DELETE");
+    if (acceptKw("CASCADE"))
+        return QStringLiteral("CASCADE");
+    if (isKw("SET") && isKw("NULL", 1)) {
+        pos_ += 2;
+        return QStringLiteral("SET NULL");
+    }
+    unexpected(905, QStringLiteral("missing keyword: CASCADE or SET NULL expected"));
 }
 
 TableConstraint Parser::tableConstraint() {
@@ -239,8 +254,7 @@ TableConstraint Parser::tableConstraint() {
         if (!k.referencedColumns.isEmpty() && k.referencedColumns.size() != k.columns.size())
             fail(2256, QStringLiteral("number of referencing columns must match referenced "
                                       "columns"));
-        if (isKw("ON"))
-            unimplemented(QStringLiteral("ON DELETE in FOREIGN KEY"));
+        k.onDelete = onDelete();
     } else {
         unexpected(2253, QStringLiteral("constraint clause not allowed here"));
     }
@@ -296,7 +310,7 @@ StatementPtr Parser::createView(bool orReplace) {
     st->orReplace = orReplace;
     st->table = tableName();
     if (isOp("("))
-        unimplemented(QStringLiteral("column list in CREATE VIEW; name the columns in the query"));
+        st->columns = columnList();
     expectKw("AS");
     if (!startsQuery())
         unexpected(928, QStringLiteral("missing SELECT keyword"));

@@ -574,6 +574,8 @@ QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString
         out += QLatin1String(" REFERENCES ") + quoteIdent(parent.key);
         if (!c.referencedColumn.isEmpty())
             out += QLatin1Char('(') + quoteIdent(c.referencedColumn) + QLatin1Char(')');
+        if (!c.onDelete.isEmpty())
+            out += QLatin1String(" ON DELETE ") + c.onDelete;
     }
     return out;
 }
@@ -634,6 +636,8 @@ QStringList Emitter::createTable(const Statement& st) {
                     refs << quoteIdent(c);
                 fk += QLatin1Char('(') + refs.join(QLatin1String(", ")) + QLatin1Char(')');
             }
+            if (!k.onDelete.isEmpty())
+                fk += QLatin1String(" ON DELETE ") + k.onDelete;
             parts << fk;
             break;
         }
@@ -676,14 +680,24 @@ QStringList Emitter::createView(const Statement& st) {
     }
     std::vector<ResultColumn> cols;
     const QString text = query(*st.query, nullptr, &cols, true);
+    // A column list names the query's columns, one name each.
+    if (!st.columns.isEmpty() && st.columns.size() != qsizetype(cols.size()))
+        fail(1730, QStringLiteral("invalid number of column names specified"));
     QStringList names;
-    for (const ResultColumn& c : cols) {
-        if (names.contains(c.name, Qt::CaseInsensitive))
+    QStringList given;
+    for (qsizetype i = 0; i < qsizetype(cols.size()); ++i) {
+        const QString name = st.columns.isEmpty() ? cols[std::size_t(i)].name : st.columns[i];
+        if (names.contains(name, Qt::CaseInsensitive))
             fail(957, QStringLiteral("duplicate column name: %1")
-                          .arg(quotedPiece(c.name, QLatin1Char('"'))));
-        names << c.name;
+                          .arg(quotedPiece(name, QLatin1Char('"'))));
+        names << name;
+        given << quoteIdent(name);
     }
-    out << QLatin1String("CREATE VIEW ") + t.sql + QLatin1String(" AS ") + text;
+    const QString columnList =
+        st.columns.isEmpty()
+            ? QString()
+            : QLatin1String(" (") + given.join(QLatin1String(", ")) + QLatin1Char(')');
+    out << QLatin1String("CREATE VIEW ") + t.sql + columnList + QLatin1String(" AS ") + text;
     return out;
 }
 
