@@ -342,6 +342,39 @@ StatementPtr Parser::executeImmediate() {
         unimplemented(QStringLiteral("EXECUTE IMMEDIATE of anything but a string literal"));
     st->dynamicText = peek().text;
     ++pos_;
+    if (acceptKw("USING")) {
+        // The values travel as the text's bind values, never into its text:
+        // they are worked out when the statement's turn comes (a query of
+        // them), then bound by position, the first to the first name that
+        // appears in the text, and so on.
+        auto select = std::make_unique<Select>();
+        select->line = st->line;
+        do {
+            acceptKw("IN");
+            if (isKw("OUT"))
+                unimplemented(QStringLiteral("EXECUTE IMMEDIATE ... USING OUT"));
+            SelectItem item;
+            item.alias = QStringLiteral("Z%1").arg(select->items.size() + 1);
+            item.expr = expr();
+            select->items.push_back(std::move(item));
+        } while (acceptOp(","));
+        auto dual = std::make_unique<TableRef>();
+        dual->name.parts << QStringLiteral("dual");
+        dual->name.quoted.push_back(false);
+        select->from.push_back(std::move(dual));
+        st->query = std::make_unique<Query>();
+        st->query->terms.emplace_back();
+        st->query->terms.back().select = std::move(select);
+        for (const Token& t : tokenize(st->dynamicText))
+            if (t.type == Tok::Param && !st->columns.contains(t.text, Qt::CaseInsensitive))
+                st->columns << t.text;
+        const auto values = qsizetype(st->query->terms.back().select->items.size());
+        if (values < st->columns.size())
+            fail(1008, QStringLiteral("not all variables bound (:%1)")
+                           .arg(safePiece(st->columns[values].toUpper())));
+        if (values > st->columns.size())
+            fail(1006, QStringLiteral("bind variable does not exist"));
+    }
     if (isKw("USING") || isKw("INTO") || isKw("RETURNING"))
         unimplemented(QStringLiteral("EXECUTE IMMEDIATE ... %1").arg(peek().text.toUpper()));
     // The text is a statement like any other: the same parser reads it now,

@@ -231,7 +231,9 @@ struct Statement {
     Name onTable;
     std::vector<OrderItem> indexColumns; // CREATE INDEX: plain columns
 
-    // ExecuteImmediate: the text as written, and its statement as parsed
+    // ExecuteImmediate: the text as written, and its statement as parsed;
+    // with USING, `query` selects the values (one row) and `columns` holds
+    // the text's bind names in the order they take them
     QString dynamicText;
     StatementPtr dynamic;
 

@@ -1092,15 +1092,33 @@ void PostgresConnection::runStatements(const postgres::PgTranslation& tr,
                 runOne(i);
                 continue;
             }
-            const auto entry = s.prepare(immediate, {});
+            // The values of its USING, as the bind values of its text.
+            std::vector<Param> bound;
+            if (std::size_t(i) < tr.usingNames.size() && !tr.usingNames[std::size_t(i)].isEmpty()) {
+                const QStringList& names = tr.usingNames[std::size_t(i)];
+                const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
+                for (int c = 0; c < int(names.size()) && PQntuples(r.get()) == 1; ++c) {
+                    const Oid type = PQftype(r.get(), c);
+                    const Variant v = cellValue(r.get(), 0, c, type);
+                    ParamType kind = ParamType::Text; // takes the type its place asks for
+                    if (v.type() == VarType::Date)
+                        kind = ParamType::DateTime;
+                    else if (v.isIntegral())
+                        kind = ParamType::Integer;
+                    else if (v.isNumeric())
+                        kind = ParamType::Float;
+                    bound.push_back(Param{names[c], kind, v});
+                }
+            }
+            const auto entry = s.prepare(immediate, bound);
             if (tr.immediateDefines[std::size_t(i)]) {
                 s.native(QStringLiteral("COMMIT"));
                 open = false;
-                runStatements(entry->translation, {}, result, false);
+                runStatements(entry->translation, bound, result, false);
                 s.native(QStringLiteral("BEGIN"));
                 open = true;
             } else {
-                runStatements(entry->translation, {}, result, true);
+                runStatements(entry->translation, bound, result, true);
             }
         }
     } catch (...) {

@@ -1089,11 +1089,15 @@ PgTranslation Emitter::statement(const Statement& st) {
         for (const StatementPtr& s : st.body) {
             if (s->kind == K::ExecuteImmediate) {
                 // Its text is written when its turn comes, against the
-                // schema the statements before it have left.
-                tr.statements << QString();
-                tr.params.emplace_back();
+                // schema the statements before it have left; the values of
+                // its USING are read then, by a query of them.
+                Emitter values(catalog_, paramType_);
+                tr.statements << (s->query ? values.query(*s->query, nullptr, nullptr, false)
+                                           : QString());
+                tr.params.push_back(values.params_);
                 tr.immediate << s->dynamicText;
                 tr.immediateDefines.push_back(definesSchema(*s));
+                tr.usingNames.push_back(s->query ? s->columns : QStringList());
                 continue;
             }
             PgTranslation one = Emitter(catalog_, paramType_).statement(*s);
@@ -1102,6 +1106,7 @@ PgTranslation Emitter::statement(const Statement& st) {
             for (qsizetype i = 0; i < one.statements.size(); ++i) {
                 tr.immediate << QString();
                 tr.immediateDefines.push_back(false);
+                tr.usingNames.emplace_back();
             }
         }
         return tr;

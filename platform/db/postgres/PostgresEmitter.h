@@ -69,6 +69,10 @@ struct PgTranslation {
     // others), written when its turn comes, and whether it changes the schema.
     QStringList immediate;
     std::vector<bool> immediateDefines;
+    // For an EXECUTE IMMEDIATE ... USING: its statement is the query of the
+    // values (one row), bound to the text's names in this order. Empty for
+    // the others.
+    std::vector<QStringList> usingNames;
 };
 
 // The statement's text for the given parameter kinds (looked up by name

@@ -65,6 +65,11 @@ struct Translation {
     // and whether that text changes the schema.
     QStringList immediate;
     std::vector<bool> immediateDefines;
+    // For an EXECUTE IMMEDIATE ... USING: its statement is the query of the
+    // values (one row), bound to the text's names in this order, as values
+    // of these kinds. Empty for the others.
+    std::vector<QStringList> usingNames;
+    std::vector<std::vector<dialect::ValueKind>> usingKinds;
     // The statement changes the schema (itself, or a text of its block), or
     // writes a table the administrator keeps: only a session with that right
     // may run it.

@@ -821,10 +821,23 @@ Translation Emitter::statement(const Statement& st) {
         for (const StatementPtr& s : st.body) {
             if (s->kind == K::ExecuteImmediate) {
                 // Its text is written when its turn comes, against the
-                // schema the statements before it have left.
-                tr.statements << QString();
+                // schema the statements before it have left; the values of
+                // its USING are read then, by a query of them.
+                QStringList names;
+                std::vector<ValueKind> kinds;
+                QString values;
+                if (s->query) {
+                    std::vector<ResultColumn> cols;
+                    values = query(*s->query, nullptr, &cols);
+                    names = s->columns;
+                    for (const ResultColumn& c : cols)
+                        kinds.push_back(c.kind);
+                }
+                tr.statements << values;
                 tr.immediate << s->dynamicText;
                 tr.immediateDefines.push_back(definesSchema(*s));
+                tr.usingNames.push_back(names);
+                tr.usingKinds.push_back(kinds);
                 continue;
             }
             const Translation one = statement(*s);
@@ -833,6 +846,8 @@ Translation Emitter::statement(const Statement& st) {
                 tr.statements << text;
                 tr.immediate << QString();
                 tr.immediateDefines.push_back(false);
+                tr.usingNames.emplace_back();
+                tr.usingKinds.emplace_back();
             }
         }
         break;
