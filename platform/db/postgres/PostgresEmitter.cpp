@@ -1027,9 +1027,8 @@ QStringList Emitter::alterAdd(const Statement& st) {
         if (c.primaryKey || c.unique)
             fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY or UNIQUE in ALTER "
                                       "TABLE ... ADD; add the column, then CREATE UNIQUE INDEX"));
-        // As on the embedded engine: a mandatory column comes with its default.
-        if (c.notNull && !c.defaultValue)
-            fail(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"));
+        // A mandatory column without a default: the server takes it on an
+        // empty table only (ORA-01758 otherwise, see the driver's error map).
         parts << QLatin1String("ADD COLUMN ") + columnSql(c, scope);
     }
     return {QLatin1String("ALTER TABLE ") + t.sql + QLatin1Char(' ') +

@@ -83,6 +83,12 @@ using dialect::TranslateError;
 // never appears in a text otherwise (a string holding one is written in hex).
 inline constexpr const char* kDefaultValueQuery = "SELECT quote(";
 
+// The constraint that holds a mandatory column added to a table without a
+// default (the engine adds none NOT NULL): its name begins so, followed by
+// TABLE.COLUMN; the driver reports it as the server's NOT NULL (ORA-01400),
+// and refuses its adding to a table that has rows (ORA-01758).
+inline constexpr const char* kMandatoryColumnCheck = "zelto_obrigatoria:";
+
 // Throws TranslateError with an "ORA-nnnnn: ..." text.
 Translation translateOracle(const QString& statement, const SchemaLookup& schema);
 

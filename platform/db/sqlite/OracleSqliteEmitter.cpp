@@ -228,7 +228,9 @@ private:
     // The name of a new object: free in the main database (ORA-00955).
     TableName newObject(const Name& n) const;
     // `defaultSql`: the column's DEFAULT as written into the text (empty: from c).
-    QString columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql = {});
+    // `notNull` false: the NOT NULL is written otherwise (see kMandatoryColumnCheck).
+    QString columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql = {},
+                      bool notNull = true);
     QStringList createTable(const Statement& st);
     QStringList createIndex(const Statement& st);
     QStringList createView(const Statement& st);
@@ -549,7 +551,8 @@ TableName Emitter::newObject(const Name& n) const {
     return t;
 }
 
-QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql) {
+QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql,
+                           bool notNull) {
     const QString decl = declaredType(c.type);
     QString out = quoteIdent(c.name) + QLatin1Char(' ') + decl;
     if (!defaultSql.isEmpty()) {
@@ -560,7 +563,7 @@ QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString
         out += QLatin1String(" DEFAULT (") + convertFor(decl, v) + QLatin1Char(')');
     }
     // A primary key holds no NULL on the server; the engine would let one in.
-    if (c.notNull || c.primaryKey)
+    if ((c.notNull && notNull) || c.primaryKey)
         out += QLatin1String(" NOT NULL");
     if (c.primaryKey)
         out += QLatin1String(" PRIMARY KEY");
@@ -736,9 +739,18 @@ QStringList Emitter::alterAdd(const Statement& st) {
             fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY or UNIQUE in ALTER "
                                       "TABLE ... ADD; add the column, then CREATE UNIQUE INDEX"));
         // The engine fills the rows there are with the default; without one
-        // a mandatory column cannot be added.
-        if (c.notNull && !c.defaultValue)
-            fail(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"));
+        // it adds no NOT NULL column, so the column is held by a check of its
+        // own, which the engine also tries on the rows there are: only an
+        // empty table takes it, as on the server.
+        if (c.notNull && !c.defaultValue) {
+            out << QLatin1String("ALTER TABLE main.") + t.sql + QLatin1String(" ADD COLUMN ") +
+                       columnSql(c, scope, {}, false) + QLatin1String(" CONSTRAINT ") +
+                       quoteIdent(QLatin1String(kMandatoryColumnCheck) + t.defaultAlias.toUpper() +
+                                  QLatin1Char('.') + c.name.toUpper()) +
+                       QLatin1String(" CHECK (") + quoteIdent(c.name) +
+                       QLatin1String(" IS NOT NULL)");
+            continue;
+        }
         QString defaultSql;
         if (c.defaultValue) {
             // The engine adds a column only with a constant default: the

@@ -123,6 +123,13 @@ public:
                          const char*) {
         if (!static_cast<Impl*>(self)->userStatement)
             return SQLITE_OK;
+        // Adding a column with a check, the engine tries the check on the
+        // rows there are through its quick check: the change's own work.
+        const bool definition = static_cast<Impl*>(self)->definition;
+        const QByteArray first = QByteArray(a ? a : "").toLower();
+        if (definition && ((action == SQLITE_PRAGMA && first == "quick_check") ||
+                           (action == SQLITE_READ && first == "pragma_quick_check")))
+            return SQLITE_OK;
         switch (action) {
         case SQLITE_PRAGMA:
         case SQLITE_ATTACH:
@@ -671,6 +678,14 @@ void SqliteConnection::runDefinition(const QStringList& texts) {
                                                            "referenced by foreign keys"))
                             : oraText(2266, QStringLiteral("unique/primary keys in table "
                                                            "referenced by enabled foreign keys")),
+                        rc);
+                // A mandatory column without a default, on a table with rows.
+                if (rc != SQLITE_DONE && rc != SQLITE_ROW &&
+                    text.contains(QLatin1String(sqlite::kMandatoryColumnCheck)) &&
+                    QByteArray(sqlite3_errmsg(db_)).startsWith("CHECK constraint failed"))
+                    throw DatabaseError(
+                        oraText(1758, QStringLiteral("table must be empty to add "
+                                                     "mandatory (NOT NULL) column")),
                         rc);
                 if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                     impl_->raise(rc);
