@@ -1024,9 +1024,10 @@ QStringList Emitter::alterAdd(const Statement& st) {
             fail(1430, QStringLiteral("column being added already exists in table: %1")
                            .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
         added << c.name;
-        if (c.primaryKey || c.unique)
-            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY or UNIQUE in ALTER "
-                                      "TABLE ... ADD; add the column, then CREATE UNIQUE INDEX"));
+        // As on the embedded engine, which cannot make a key of a column it adds.
+        if (c.primaryKey)
+            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY in ALTER TABLE ... ADD; "
+                                      "add the column NOT NULL UNIQUE"));
         // A mandatory column without a default: the server takes it on an
         // empty table only (ORA-01758 otherwise, see the driver's error map).
         parts << QLatin1String("ADD COLUMN ") + columnSql(c, scope);

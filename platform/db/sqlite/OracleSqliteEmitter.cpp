@@ -230,7 +230,7 @@ private:
     // `defaultSql`: the column's DEFAULT as written into the text (empty: from c).
     // `notNull` false: the NOT NULL is written otherwise (see kMandatoryColumnCheck).
     QString columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql = {},
-                      bool notNull = true);
+                      bool notNull = true, bool unique = true);
     QStringList createTable(const Statement& st);
     QStringList createIndex(const Statement& st);
     QStringList createView(const Statement& st);
@@ -552,7 +552,7 @@ TableName Emitter::newObject(const Name& n) const {
 }
 
 QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql,
-                           bool notNull) {
+                           bool notNull, bool unique) {
     const QString decl = declaredType(c.type);
     QString out = quoteIdent(c.name) + QLatin1Char(' ') + decl;
     if (!defaultSql.isEmpty()) {
@@ -567,7 +567,7 @@ QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString
         out += QLatin1String(" NOT NULL");
     if (c.primaryKey)
         out += QLatin1String(" PRIMARY KEY");
-    if (c.unique)
+    if (c.unique && unique)
         out += QLatin1String(" UNIQUE");
     for (const ExprPtr& k : c.checks)
         out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
@@ -735,22 +735,9 @@ QStringList Emitter::alterAdd(const Statement& st) {
             fail(1430, QStringLiteral("column being added already exists in table: %1")
                            .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
         added << c.name;
-        if (c.primaryKey || c.unique)
-            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY or UNIQUE in ALTER "
-                                      "TABLE ... ADD; add the column, then CREATE UNIQUE INDEX"));
-        // The engine fills the rows there are with the default; without one
-        // it adds no NOT NULL column, so the column is held by a check of its
-        // own, which the engine also tries on the rows there are: only an
-        // empty table takes it, as on the server.
-        if (c.notNull && !c.defaultValue) {
-            out << QLatin1String("ALTER TABLE main.") + t.sql + QLatin1String(" ADD COLUMN ") +
-                       columnSql(c, scope, {}, false) + QLatin1String(" CONSTRAINT ") +
-                       quoteIdent(QLatin1String(kMandatoryColumnCheck) + t.defaultAlias.toUpper() +
-                                  QLatin1Char('.') + c.name.toUpper()) +
-                       QLatin1String(" CHECK (") + quoteIdent(c.name) +
-                       QLatin1String(" IS NOT NULL)");
-            continue;
-        }
+        if (c.primaryKey)
+            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY in ALTER TABLE ... ADD; "
+                                      "add the column NOT NULL UNIQUE"));
         QString defaultSql;
         if (c.defaultValue) {
             // The engine adds a column only with a constant default: the
@@ -769,13 +756,29 @@ QStringList Emitter::alterAdd(const Statement& st) {
                        QLatin1Char(')');
             defaultSql = QString(QChar(0));
         }
-        const QString text = QLatin1String("ALTER TABLE main.") + t.sql +
-                             QLatin1String(" ADD COLUMN ") + columnSql(c, scope, defaultSql);
+        // The engine fills the rows there are with the default; without one
+        // it adds no NOT NULL column, so the column is held by a check of its
+        // own, which the engine also tries on the rows there are: only an
+        // empty table takes it, as on the server. Nor does it add a UNIQUE
+        // column: a unique index on it follows.
+        const bool mandatory = c.notNull && !c.defaultValue;
+        QString text = QLatin1String("ALTER TABLE main.") + t.sql + QLatin1String(" ADD COLUMN ") +
+                       columnSql(c, scope, defaultSql, !mandatory, false);
+        if (mandatory)
+            text += QLatin1String(" CONSTRAINT ") +
+                    quoteIdent(QLatin1String(kMandatoryColumnCheck) + t.defaultAlias.toUpper() +
+                               QLatin1Char('.') + c.name.toUpper()) +
+                    QLatin1String(" CHECK (") + quoteIdent(c.name) + QLatin1String(" IS NOT NULL)");
         // The place of the default is the text's one NUL: a name holding
         // another is refused, so the value can go nowhere else.
         if (text.count(QChar(0)) != (c.defaultValue ? 1 : 0))
             fail(911, QStringLiteral("invalid character in a name"));
         out << text;
+        if (c.unique)
+            out << QLatin1String("CREATE UNIQUE INDEX main.") +
+                       quoteIdent(t.key + QLatin1String("__") + c.name + QLatin1String("__uk")) +
+                       QLatin1String(" ON ") + quoteIdent(t.key) + QLatin1String(" (") +
+                       quoteIdent(c.name) + QLatin1Char(')');
     }
     return out;
 }
