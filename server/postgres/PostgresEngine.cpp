@@ -166,7 +166,8 @@ void makeUserRole(Admin& admin, const QString& name, const QString& password, bo
     admin.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2;"
                               "GRANT USAGE ON SCHEMA zelto TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.habilita_papel(text, text) TO %2;"
-                              "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO %2")
+                              "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO %2;"
+                              "GRANT EXECUTE ON FUNCTION zelto.pode_definir() TO %2")
                    .arg(quotedName(admin.value(QStringLiteral("SELECT current_database()"))),
                         quotedName(name)));
     const QString role = quotedName(QString::fromLatin1(kApplicationRole));
@@ -308,6 +309,18 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
              db::Param{QStringLiteral("senha"), db::ParamType::Text, Variant(rolePassword)}});
         s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(name)));
         *enabled = name;
+    });
+    // Changing the schema: the user holds the role DBA (asked at each change,
+    // so a grant or revoke counts from the next one); a database made before
+    // the question existed answers no.
+    s->setSchemaRight([s] {
+        try {
+            const db::ResultSet rs =
+                s->execute(QStringLiteral("SELECT zelto.pode_definir() FROM dual"), {});
+            return !rs.rows.empty() && rs.rows.front().front().toInt64() > 0;
+        } catch (const db::DatabaseError&) {
+            return false;
+        }
     });
     // The new server session starts bare. Before the statement that found the
     // connection gone runs, it gets back the settings the session routines

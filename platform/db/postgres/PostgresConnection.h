@@ -45,6 +45,10 @@ namespace zelto::db {
 // other libpq connections of the suite (the administrator's) call it.
 void routeServerMessages(pg_conn* connection);
 
+namespace postgres {
+struct PgTranslation;
+}
+
 class PostgresConnection : public Connection {
 public:
     // `connection` is a libpq connection URI (postgresql://user@/db?host=/run/pg)
@@ -79,6 +83,14 @@ public:
     // after a lost one. A setting never set is left unset.
     void keepSettings(const QStringList& names);
 
+    // Whether the session may change the schema (CREATE, DROP, ALTER,
+    // TRUNCATE, and a block whose EXECUTE IMMEDIATE does): asked before each
+    // such statement runs. Without an answer the session may not, and the
+    // statement fails with ORA-01031 before anything reaches the server. The
+    // server checks its own grants as well: a login without them gets
+    // ORA-01031 from the server.
+    void setSchemaRight(std::function<bool()> mayChangeSchema);
+
     // How long a statement waits for a row locked by another session before
     // it fails with ORA-00054 (as on the embedded engine).
     static constexpr int kDefaultLockWaitMs = 3000;
@@ -105,6 +117,8 @@ public:
 private:
     class Impl;
     ResultSet runQuery(const std::shared_ptr<void>& prepared, const std::vector<Param>& params);
+    void runStatements(const postgres::PgTranslation& tr, const std::vector<Param>& params,
+                       ResultSet& result, bool inTransaction);
     class ServerCursor;
     std::shared_ptr<Impl> impl_;
 };
