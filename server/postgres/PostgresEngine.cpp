@@ -330,6 +330,12 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
     s->keepSettings({QStringLiteral("zelto.empresa"), QStringLiteral("zelto.nls_language"),
                      QStringLiteral("zelto.nls_territory"), QStringLiteral("zelto.nls_date_format"),
                      QStringLiteral("zelto.nls_numeric_characters")});
+    // A new server session has none of the lost one's IN-list or hand-over
+    // rows: a read that stood on them fails rather than runs again without them.
+    QStringList own;
+    for (const SessionTable& t : sessionTables())
+        own << t.view;
+    s->setSessionTables(own);
     s->setAfterReconnect([s, enabled] {
         if (!enabled->isEmpty())
             s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(*enabled)));

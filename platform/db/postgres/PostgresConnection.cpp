@@ -466,6 +466,9 @@ public:
     QStringList keptSettings;
     std::vector<std::optional<QByteArray>> keptValues;
     std::function<bool()> schemaRight;
+    // See setSessionTables: the tables, and whether this connection wrote one.
+    QSet<QString> sessionTables;
+    bool wroteSessionRows = false;
     // A new connection after a loss: cursors of an older one are gone.
     int generation = 0;
     // The transaction that holds the open cursors; held cursors outlive its commit.
@@ -523,6 +526,7 @@ public:
         }
         routeServerMessages(conn);
         ++generation;
+        wroteSessionRows = false;
         inTransaction = false;
         liveCursors.clear();
         transactionCursors.clear();
@@ -1009,6 +1013,10 @@ void PostgresConnection::setAfterReconnect(std::function<void()> h) {
     impl_->afterReconnect = std::move(h);
 }
 
+void PostgresConnection::setSessionTables(const QStringList& keys) {
+    impl_->sessionTables = QSet<QString>(keys.begin(), keys.end());
+}
+
 void PostgresConnection::keepSettings(const QStringList& names) {
     impl_->keptSettings = names;
     impl_->keptValues.clear();
@@ -1118,11 +1126,12 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
     if (tr.kind == postgres::PgTranslation::Kind::Query) {
         if (!s.inTransaction) {
             // A read that met a lost connection runs again on a new one: it
-            // changed nothing, so nothing can happen twice.
+            // changed nothing, so nothing can happen twice. Not when the lost
+            // session held rows of its own the read may stand on.
             try {
                 return runQuery(entry, params);
             } catch (const DatabaseError& e) {
-                if (e.oraCode() != 3113)
+                if (e.oraCode() != 3113 || s.wroteSessionRows)
                     throw;
             }
             s.ensureConnected();
@@ -1157,6 +1166,9 @@ void PostgresConnection::runStatements(const postgres::PgTranslation& tr,
                                        const std::vector<Param>& params, ResultSet& result,
                                        bool inTransaction) {
     Impl& s = *impl_;
+    for (const QString& table : tr.writes)
+        if (s.sessionTables.contains(table))
+            s.wroteSessionRows = true;
     auto runOne = [&](qsizetype i) {
         const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
         const char* n = PQcmdTuples(r.get());

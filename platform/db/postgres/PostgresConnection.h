@@ -83,6 +83,14 @@ public:
     // after a lost one. A setting never set is left unset.
     void keepSettings(const QStringList& names);
 
+    // Tables whose rows belong to the server session that wrote them (the
+    // IN-list, the hand-over rows), by the catalog's key ("zelto.clausula_in"):
+    // a new connection after a lost one starts without them. A read that
+    // meets a lost connection is run again on a new one only while the lost
+    // session had written none of them; otherwise it would read without the
+    // rows its caller had put there, and it fails with ORA-03113 instead.
+    void setSessionTables(const QStringList& keys);
+
     // Whether the session may change the schema (CREATE, DROP, ALTER,
     // TRUNCATE, and a block whose EXECUTE IMMEDIATE does): asked before each
     // such statement runs. Without an answer the session may not, and the

@@ -271,6 +271,44 @@ TEST(PostgresLogin, AfterTheServerEndsTheSessionTheCompanyStaysChosen) {
     }
 }
 
+// A read that meets the ended session runs again on a new one by itself,
+// unless the ended session had filled its IN-list: the new one starts without
+// those rows, and the read says the connection was lost rather than answer as
+// if the list were empty. The next action starts afresh.
+TEST(PostgresLogin, AReadThatStoodOnTheLostInListSaysSo) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString list = QStringLiteral("SELECT numero FROM zelto.clausula_in WHERE chave = 1"
+                                        " ORDER BY numero");
+    const QString count = QStringLiteral("SELECT count(*) FROM zelto_fis.empresa");
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "IN-list filled" : "nothing of its own");
+        auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+        if (filled)
+            ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero)"
+                                        " VALUES (1, 7)"),
+                         {});
+        ASSERT_EQ(rowsOf(*ana, list), filled ? QStringList{"7"} : QStringList{});
+        auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
+        ASSERT_NE(server, nullptr);
+        const int pid = server->serverProcessId();
+        ASSERT_EQ(
+            nativeRows(demoUri(), QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)),
+            QStringList{"t"});
+        if (filled) {
+            EXPECT_TRUE(
+                errorOf([&] { ana->execute(list, {}); }).startsWith(QLatin1String("ORA-03113")));
+            EXPECT_EQ(rowsOf(*ana, list), QStringList{});
+        } else {
+            EXPECT_EQ(rowsOf(*ana, count), QStringList{"4"});
+        }
+        EXPECT_NE(server->serverProcessId(), pid);
+        // Filled again on the new session, the list reads back.
+        ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 9)"),
+                     {});
+        EXPECT_EQ(rowsOf(*ana, list), QStringList{"9"});
+    }
+}
+
 TEST(PostgresZdb, SqlLogsInOnTheSetting) {
     ZELTO_REQUIRE_POSTGRES();
     demoUri();
