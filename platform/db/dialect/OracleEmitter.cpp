@@ -530,4 +530,232 @@ QString OracleEmitter::callStatement(const Statement& st) {
            args.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
+// ---- data definition
+
+void noSuchObject(const Name& n) {
+    fail(942,
+         QStringLiteral("table or view does not exist: %1").arg(safePiece(n.joined().toUpper())));
+}
+
+TableName OracleEmitter::newObject(const Name& n) const {
+    if (n.parts.size() == 2 && !isSuiteSchema(n.parts[0]))
+        fail(1918, QStringLiteral("user %1 does not exist")
+                       .arg(quotedPiece(n.parts[0].toUpper(), QLatin1Char('\''))));
+    TableName t = tableName(n);
+    if (!objectType(t.key).isEmpty())
+        fail(955, QStringLiteral("name is already used by an existing object: %1")
+                      .arg(safePiece(n.joined().toUpper())));
+    t.sql = definedName(t);
+    return t;
+}
+
+QString OracleEmitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql,
+                                 bool notNull, bool unique) {
+    const QString type = newColumnType(c.type);
+    QString out = quoteIdent(c.name) + QLatin1Char(' ') + type;
+    if (!defaultSql.isEmpty()) {
+        out += QLatin1String(" DEFAULT ") + defaultSql;
+    } else if (c.defaultValue) {
+        const Scope none;
+        const Ex v = expr(*c.defaultValue, &none);
+        out += QLatin1String(" DEFAULT (") + convertForType(type, v) + QLatin1Char(')');
+    }
+    // A primary key holds no NULL on the server; not every engine keeps one out.
+    if ((c.notNull && notNull) || (c.primaryKey && !keyHoldsNoNull()))
+        out += QLatin1String(" NOT NULL");
+    if (c.primaryKey)
+        out += QLatin1String(" PRIMARY KEY");
+    if (c.unique && unique)
+        out += QLatin1String(" UNIQUE");
+    for (const ExprPtr& k : c.checks)
+        out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
+    if (!c.references.parts.isEmpty()) {
+        const TableName parent = tableName(c.references);
+        checkTable(parent.key, c.references);
+        out += QLatin1String(" REFERENCES ") + referencedTable(parent);
+        if (!c.referencedColumn.isEmpty())
+            out += QLatin1Char('(') + quoteIdent(c.referencedColumn) + QLatin1Char(')');
+        if (!c.onDelete.isEmpty())
+            out += QLatin1String(" ON DELETE ") + c.onDelete;
+    }
+    return out;
+}
+
+QStringList OracleEmitter::createTable(const Statement& st) {
+    const TableName t = newObject(st.table);
+    // CHECK reads the new row's columns, with their kinds.
+    Scope scope;
+    Source row{t.defaultAlias, QString(), {}};
+    QStringList seen;
+    for (const ColumnDef& c : st.columnDefs) {
+        if (seen.contains(c.name))
+            fail(957, QStringLiteral("duplicate column name: %1")
+                          .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
+        seen << c.name;
+        row.columns.push_back(ResultColumn{c.name, kindOfType(newColumnType(c.type))});
+    }
+    scope.sources.push_back(row);
+    int keys = 0;
+    QStringList parts;
+    for (const ColumnDef& c : st.columnDefs) {
+        keys += c.primaryKey ? 1 : 0;
+        parts << columnSql(c, scope);
+    }
+    auto columnsOf = [&](const QStringList& cols) {
+        QStringList out;
+        for (const QString& c : cols) {
+            if (!seen.contains(c))
+                fail(904, QStringLiteral("%1: invalid identifier")
+                              .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
+            out << quoteIdent(c);
+        }
+        return out.join(QLatin1String(", "));
+    };
+    for (const TableConstraint& k : st.constraints) {
+        switch (k.kind) {
+        case TableConstraint::Kind::PrimaryKey:
+            ++keys;
+            parts << QLatin1String("PRIMARY KEY (") + columnsOf(k.columns) + QLatin1Char(')');
+            // Every column of the key holds a value.
+            if (!keyHoldsNoNull())
+                for (const QString& c : k.columns)
+                    parts << QLatin1String("CHECK (") + quoteIdent(c) +
+                                 QLatin1String(" IS NOT NULL)");
+            break;
+        case TableConstraint::Kind::Unique:
+            parts << QLatin1String("UNIQUE (") + columnsOf(k.columns) + QLatin1Char(')');
+            break;
+        case TableConstraint::Kind::Check:
+            parts << QLatin1String("CHECK (") + expr(*k.check, &scope).sql + QLatin1Char(')');
+            break;
+        case TableConstraint::Kind::ForeignKey: {
+            const TableName parent = tableName(k.references);
+            checkTable(parent.key, k.references);
+            QString fk = QLatin1String("FOREIGN KEY (") + columnsOf(k.columns) +
+                         QLatin1String(") REFERENCES ") + referencedTable(parent);
+            if (!k.referencedColumns.isEmpty()) {
+                QStringList refs;
+                for (const QString& c : k.referencedColumns)
+                    refs << quoteIdent(c);
+                fk += QLatin1Char('(') + refs.join(QLatin1String(", ")) + QLatin1Char(')');
+            }
+            if (!k.onDelete.isEmpty())
+                fk += QLatin1String(" ON DELETE ") + k.onDelete;
+            parts << fk;
+            break;
+        }
+        }
+    }
+    if (keys > 1)
+        fail(2260, QStringLiteral("table can have only one primary key"));
+    return {QLatin1String("CREATE TABLE ") + t.sql + QLatin1String(" (") +
+            parts.join(QLatin1String(", ")) + QLatin1Char(')')};
+}
+
+QString OracleEmitter::indexColumns(const Statement& st, const QString& tableKey) const {
+    QStringList cols;
+    for (const OrderItem& item : st.indexColumns) {
+        const QString c = item.expr->name.parts.front();
+        if (!columnType(tableKey, c))
+            fail(904, QStringLiteral("%1: invalid identifier")
+                          .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
+        cols << quoteIdent(c) + (item.desc ? QStringLiteral(" DESC") : QString());
+    }
+    return cols.join(QLatin1String(", "));
+}
+
+QStringList OracleEmitter::createView(const Statement& st) {
+    QStringList out;
+    TableName t = tableName(st.table);
+    // The server's OR REPLACE keeps the old columns; the suite's server takes
+    // any new query, so the old view goes first (in the same transaction).
+    if (st.orReplace && objectType(t.key) == QLatin1String("view")) {
+        t.sql = definedName(t);
+        out << QLatin1String("DROP VIEW ") + t.sql;
+    } else {
+        t = newObject(st.table);
+    }
+    std::vector<ResultColumn> cols;
+    const QString text = query(*st.query, nullptr, &cols, viewQueryOuter());
+    // A column list names the query's columns, one name each.
+    if (!st.columns.isEmpty() && st.columns.size() != qsizetype(cols.size()))
+        fail(1730, QStringLiteral("invalid number of column names specified"));
+    QStringList names;
+    QStringList given;
+    for (qsizetype i = 0; i < qsizetype(cols.size()); ++i) {
+        const QString name = st.columns.isEmpty() ? cols[std::size_t(i)].name : st.columns[i];
+        if (names.contains(name, Qt::CaseInsensitive))
+            fail(957, QStringLiteral("duplicate column name: %1")
+                          .arg(quotedPiece(name, QLatin1Char('"'))));
+        names << name;
+        given << quoteIdent(name);
+    }
+    const QString columnList =
+        st.columns.isEmpty()
+            ? QString()
+            : QLatin1String(" (") + given.join(QLatin1String(", ")) + QLatin1Char(')');
+    out << QLatin1String("CREATE VIEW ") + t.sql + columnList + QLatin1String(" AS ") + text;
+    return out;
+}
+
+QStringList OracleEmitter::drop(const Statement& st) {
+    const QString wanted = st.objectType.toLower();
+    checkDropName(st);
+    const TableName t = tableName(st.table);
+    if (objectType(t.key) != wanted) {
+        if (wanted == QLatin1String("index"))
+            fail(1418, QStringLiteral("specified index does not exist: %1")
+                           .arg(safePiece(st.table.joined().toUpper())));
+        noSuchObject(st.table);
+    }
+    return {QLatin1String("DROP ") + st.objectType + QLatin1Char(' ') + definedName(t)};
+}
+
+QStringList OracleEmitter::alterAdd(const Statement& st) {
+    const TableName t = tableName(st.table);
+    if (objectType(t.key) != QLatin1String("table"))
+        noSuchObject(st.table);
+    Scope scope;
+    scope.sources.push_back(Source{t.defaultAlias, t.key, {}});
+    QStringList added, out;
+    for (const ColumnDef& c : st.columnDefs) {
+        if (columnType(t.key, c.name) || added.contains(c.name))
+            fail(1430, QStringLiteral("column being added already exists in table: %1")
+                           .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
+        added << c.name;
+        // No engine makes a key of a column it adds to a table.
+        if (c.primaryKey)
+            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY in ALTER TABLE ... ADD; "
+                                      "add the column NOT NULL UNIQUE"));
+        addColumn(c, t, scope, out);
+    }
+    return alterStatements(t, out);
+}
+
+QStringList OracleEmitter::definition(const Statement& st) {
+    definition_ = true;
+    using K = Statement::Kind;
+    switch (st.kind) {
+    case K::CreateTable:
+        return createTable(st);
+    case K::CreateIndex:
+        return createIndex(st);
+    case K::CreateView:
+        return createView(st);
+    case K::Drop:
+        return drop(st);
+    case K::AlterAdd:
+        return alterAdd(st);
+    case K::Truncate: {
+        const TableName t = tableName(st.table);
+        if (objectType(t.key) != QLatin1String("table"))
+            noSuchObject(st.table);
+        return {truncateSql(t)};
+    }
+    default:
+        break;
+    }
+    return {};
+}
+
 } // namespace zelto::db::dialect

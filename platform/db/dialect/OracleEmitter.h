@@ -37,6 +37,9 @@ ValueKind kindOfType(const QString& type);
 // DUAL, alone or in a suite schema.
 bool isDual(const syntax::Name& n);
 
+// ORA-00942 for a table or view named `n` that is not there.
+[[noreturn]] void noSuchObject(const syntax::Name& n);
+
 struct Source {
     QString alias;                     // lower case
     QString table;                     // the engine's key for the table; empty for a derived table
@@ -149,7 +152,51 @@ protected:
     // list whose values the engine converts itself; empty otherwise.
     virtual QStringList columnNames(const QString&) const { return {}; }
 
+    // ---- data definition: the checks and the clauses every engine writes
+    // alike; the hooks below hold what one engine writes its own way.
+    // The statements of a CREATE, DROP, ALTER TABLE ... ADD or TRUNCATE.
+    QStringList definition(const syntax::Statement& st);
+    // The name of a new object: free in its schema (ORA-00955).
+    TableName newObject(const syntax::Name& n) const;
+    // `defaultSql`: the column's DEFAULT as written into the text (empty: from c).
+    // `notNull` / `unique` false: that clause is written otherwise, by the engine.
+    QString columnSql(const syntax::ColumnDef& c, const Scope& scope,
+                      const QString& defaultSql = {}, bool notNull = true, bool unique = true);
+    QStringList createTable(const syntax::Statement& st);
+    QStringList createView(const syntax::Statement& st);
+    QStringList drop(const syntax::Statement& st);
+    QStringList alterAdd(const syntax::Statement& st);
+    // The column list of CREATE INDEX, each column checked in `tableKey`.
+    QString indexColumns(const syntax::Statement& st, const QString& tableKey) const;
+
+    // What schema.name is: "table", "view", "index", ..., empty when nothing.
+    virtual QString objectType(const QString& key) const = 0;
+    // The type a column of a new table is declared with.
+    virtual QString newColumnType(const syntax::TypeName& t) const = 0;
+    // A value converted for a column of that declared type (its DEFAULT).
+    virtual QString convertForType(const QString& type, const Ex& value) const = 0;
+    // The table a REFERENCES clause names.
+    virtual QString referencedTable(const TableName& parent) const = 0;
+    // The name as a definition writes it, for an object that exists or is new.
+    virtual QString definedName(const TableName& t) const { return t.sql; }
+    // Whether the engine itself keeps NULL out of a primary key's columns;
+    // where it does not, the definition says so with NOT NULL and checks.
+    virtual bool keyHoldsNoNull() const = 0;
+    // Whether a view's query is written as the statement's own query.
+    virtual bool viewQueryOuter() const = 0;
+    // Checks of a DROP's name made before the name is looked up.
+    virtual void checkDropName(const syntax::Statement&) const {}
+    virtual QStringList createIndex(const syntax::Statement& st) = 0;
+    // One column of ALTER TABLE ... ADD, checked already: its text into `out`.
+    virtual void addColumn(const syntax::ColumnDef& c, const TableName& t, const Scope& scope,
+                           QStringList& out) = 0;
+    // The statements of ALTER TABLE ... ADD from what addColumn wrote.
+    virtual QStringList alterStatements(const TableName& t, const QStringList& parts) const = 0;
+    virtual QString truncateSql(const TableName& t) const = 0;
+
     QHash<QString, std::vector<ResultColumn>> ctes_;
+    // Set while writing a definition: a stored text has no parameters.
+    bool definition_ = false;
 };
 
 } // namespace zelto::db::dialect

@@ -21,6 +21,7 @@ using dialect::fail;
 using dialect::flatLogical;
 using dialect::FunctionInfo;
 using dialect::kindOfType;
+using dialect::noSuchObject;
 using dialect::quotedPiece;
 using dialect::quoteIdent;
 using dialect::ResultColumn;
@@ -299,25 +300,36 @@ private:
     }
 
     // ---- data definition
-    QString objectType(const QString& key) const {
+    QString objectType(const QString& key) const override {
         return catalog_.objectType ? catalog_.objectType(key) : QString();
     }
-    // The name of a new object: free in its schema (ORA-00955).
-    TableName newObject(const Name& n) const;
-    QString columnSql(const ColumnDef& c, const Scope& scope);
-    QStringList createTable(const Statement& st);
-    QStringList createIndex(const Statement& st);
-    QStringList createView(const Statement& st);
-    QStringList drop(const Statement& st);
-    QStringList alterAdd(const Statement& st);
-    QStringList definition(const Statement& st);
+    QString newColumnType(const TypeName& t) const override;
+    QString convertForType(const QString& type, const Ex& value) const override;
+    QString referencedTable(const TableName& parent) const override { return parent.sql; }
+    bool keyHoldsNoNull() const override { return true; }
+    // Inside the server the view's columns keep its own folding (lower case
+    // unless quoted), so that statements reading the view find them.
+    bool viewQueryOuter() const override { return false; }
+    void checkDropName(const Statement& st) const override;
+    QStringList createIndex(const Statement& st) override;
+    // A mandatory column without a default: the server takes it on an
+    // empty table only (ORA-01758 otherwise, see the driver's error map).
+    void addColumn(const ColumnDef& c, const TableName&, const Scope& scope,
+                   QStringList& out) override {
+        out << QLatin1String("ADD COLUMN ") + columnSql(c, scope);
+    }
+    QStringList alterStatements(const TableName& t, const QStringList& parts) const override {
+        return {QLatin1String("ALTER TABLE ") + t.sql + QLatin1Char(' ') +
+                parts.join(QLatin1String(", "))};
+    }
+    QString truncateSql(const TableName& t) const override {
+        return QLatin1String("TRUNCATE TABLE ") + t.sql;
+    }
 
     const Catalog& catalog_;
     const ParamTypeOf& paramType_;
     QStringList params_;
     int derived_ = 0;
-    // Set while writing a definition: a stored text has no parameters.
-    bool definition_ = false;
 };
 
 TableName Emitter::tableName(const Name& n) const {
@@ -816,114 +828,22 @@ QString pgType(const TypeName& t) {
     fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
 }
 
-[[noreturn]] void noSuchObject(const Name& n) {
-    fail(942,
-         QStringLiteral("table or view does not exist: %1").arg(safePiece(n.joined().toUpper())));
+QString Emitter::newColumnType(const TypeName& t) const {
+    return pgType(t);
 }
 
-TableName Emitter::newObject(const Name& n) const {
-    if (n.parts.size() == 2 && !dialect::isSuiteSchema(n.parts[0]))
-        fail(1918, QStringLiteral("user %1 does not exist")
-                       .arg(quotedPiece(n.parts[0].toUpper(), QLatin1Char('\''))));
-    const TableName t = tableName(n);
-    if (!objectType(t.key).isEmpty())
-        fail(955, QStringLiteral("name is already used by an existing object: %1")
-                      .arg(safePiece(n.joined().toUpper())));
-    return t;
+QString Emitter::convertForType(const QString& type, const Ex& value) const {
+    return convertFor(type, value);
 }
 
-QString Emitter::columnSql(const ColumnDef& c, const Scope& scope) {
-    const QString type = pgType(c.type);
-    QString out = quoteIdent(c.name) + QLatin1Char(' ') + type;
-    if (c.defaultValue) {
-        const Scope none;
-        out += QLatin1String(" DEFAULT (") + convertFor(type, expr(*c.defaultValue, &none)) +
-               QLatin1Char(')');
+void Emitter::checkDropName(const Statement& st) const {
+    // A schema outside the suite's is the server's "no such object".
+    if (st.table.parts.size() == 2 && !dialect::isSuiteSchema(st.table.parts[0])) {
+        if (st.objectType == QLatin1String("INDEX"))
+            fail(1418, QStringLiteral("specified index does not exist: %1")
+                           .arg(safePiece(st.table.joined().toUpper())));
+        noSuchObject(st.table);
     }
-    if (c.notNull)
-        out += QLatin1String(" NOT NULL");
-    if (c.primaryKey)
-        out += QLatin1String(" PRIMARY KEY");
-    if (c.unique)
-        out += QLatin1String(" UNIQUE");
-    for (const ExprPtr& k : c.checks)
-        out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
-    if (!c.references.parts.isEmpty()) {
-        const TableName parent = tableName(c.references);
-        checkTable(parent.key, c.references);
-        out += QLatin1String(" REFERENCES ") + parent.sql;
-        if (!c.referencedColumn.isEmpty())
-            out += QLatin1Char('(') + quoteIdent(c.referencedColumn) + QLatin1Char(')');
-        if (!c.onDelete.isEmpty())
-            out += QLatin1String(" ON DELETE ") + c.onDelete;
-    }
-    return out;
-}
-
-QStringList Emitter::createTable(const Statement& st) {
-    const TableName t = newObject(st.table);
-    // CHECK reads the new row's columns, with their kinds.
-    Scope scope;
-    Source row{t.defaultAlias, QString(), {}};
-    QStringList seen;
-    for (const ColumnDef& c : st.columnDefs) {
-        if (seen.contains(c.name))
-            fail(957, QStringLiteral("duplicate column name: %1")
-                          .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
-        seen << c.name;
-        row.columns.push_back(ResultColumn{c.name, kindOfType(pgType(c.type))});
-    }
-    scope.sources.push_back(row);
-    int keys = 0;
-    QStringList parts;
-    for (const ColumnDef& c : st.columnDefs) {
-        keys += c.primaryKey ? 1 : 0;
-        parts << columnSql(c, scope);
-    }
-    auto columnsOf = [&](const QStringList& cols) {
-        QStringList out;
-        for (const QString& c : cols) {
-            if (!seen.contains(c))
-                fail(904, QStringLiteral("%1: invalid identifier")
-                              .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
-            out << quoteIdent(c);
-        }
-        return out.join(QLatin1String(", "));
-    };
-    for (const TableConstraint& k : st.constraints) {
-        switch (k.kind) {
-        case TableConstraint::Kind::PrimaryKey:
-            ++keys;
-            parts << QLatin1String("PRIMARY KEY (") + columnsOf(k.columns) + QLatin1Char(')');
-            break;
-        case TableConstraint::Kind::Unique:
-            parts << QLatin1String("UNIQUE (") + columnsOf(k.columns) + QLatin1Char(')');
-            break;
-        case TableConstraint::Kind::Check:
-            parts << QLatin1String("CHECK (") + expr(*k.check, &scope).sql + QLatin1Char(')');
-            break;
-        case TableConstraint::Kind::ForeignKey: {
-            const TableName parent = tableName(k.references);
-            checkTable(parent.key, k.references);
-            QString fk = QLatin1String("FOREIGN KEY (") + columnsOf(k.columns) +
-                         QLatin1String(") REFERENCES ") + parent.sql;
-            if (!k.referencedColumns.isEmpty()) {
-                QStringList refs;
-                for (const QString& c : k.referencedColumns)
-                    refs << quoteIdent(c);
-                fk += QLatin1Char('(') + refs.join(QLatin1String(", ")) + QLatin1Char(')');
-            }
-            if (!k.onDelete.isEmpty())
-                fk += QLatin1String(" ON DELETE ") + k.onDelete;
-            parts << fk;
-            break;
-        }
-        }
-    }
-    if (keys > 1)
-        fail(2260, QStringLiteral("table can have only one primary key"));
-    return {QLatin1String("CREATE TABLE ") + t.sql + QLatin1String(" (") +
-            parts.join(QLatin1String(", ")) + QLatin1Char(')')};
 }
 
 QStringList Emitter::createIndex(const Statement& st) {
@@ -947,119 +867,9 @@ QStringList Emitter::createIndex(const Statement& st) {
     if (!objectType(tableSchema + QLatin1Char('.') + bare).isEmpty())
         fail(955, QStringLiteral("name is already used by an existing object: %1")
                       .arg(safePiece(st.table.joined().toUpper())));
-    QStringList cols;
-    for (const OrderItem& item : st.indexColumns) {
-        const QString c = item.expr->name.parts.front();
-        if (!columnType(table.key, c))
-            fail(904, QStringLiteral("%1: invalid identifier")
-                          .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
-        cols << quoteIdent(c) + (item.desc ? QStringLiteral(" DESC") : QString());
-    }
+    const QString cols = indexColumns(st, table.key);
     return {QLatin1String(st.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteIdent(bare) +
-            QLatin1String(" ON ") + table.sql + QLatin1String(" (") +
-            cols.join(QLatin1String(", ")) + QLatin1Char(')')};
-}
-
-QStringList Emitter::createView(const Statement& st) {
-    QStringList out;
-    TableName t = tableName(st.table);
-    // The server's OR REPLACE keeps the old columns; the suite's server takes
-    // any new query, so the old view goes first (in the same transaction).
-    if (st.orReplace && objectType(t.key) == QLatin1String("view"))
-        out << QLatin1String("DROP VIEW ") + t.sql;
-    else
-        t = newObject(st.table);
-    std::vector<ResultColumn> cols;
-    // Inside the server the view's columns keep its own folding (lower case
-    // unless quoted), so that statements reading the view find them.
-    const QString text = query(*st.query, nullptr, &cols, false);
-    // A column list names the query's columns, one name each.
-    if (!st.columns.isEmpty() && st.columns.size() != qsizetype(cols.size()))
-        fail(1730, QStringLiteral("invalid number of column names specified"));
-    QStringList names;
-    QStringList given;
-    for (qsizetype i = 0; i < qsizetype(cols.size()); ++i) {
-        const QString name = st.columns.isEmpty() ? cols[std::size_t(i)].name : st.columns[i];
-        if (names.contains(name, Qt::CaseInsensitive))
-            fail(957, QStringLiteral("duplicate column name: %1")
-                          .arg(quotedPiece(name, QLatin1Char('"'))));
-        names << name;
-        given << quoteIdent(name);
-    }
-    const QString columnList =
-        st.columns.isEmpty()
-            ? QString()
-            : QLatin1String(" (") + given.join(QLatin1String(", ")) + QLatin1Char(')');
-    out << QLatin1String("CREATE VIEW ") + t.sql + columnList + QLatin1String(" AS ") + text;
-    return out;
-}
-
-QStringList Emitter::drop(const Statement& st) {
-    const QString wanted = st.objectType.toLower();
-    if (st.table.parts.size() == 2 && !dialect::isSuiteSchema(st.table.parts[0])) {
-        if (wanted == QLatin1String("index"))
-            fail(1418, QStringLiteral("specified index does not exist: %1")
-                           .arg(safePiece(st.table.joined().toUpper())));
-        noSuchObject(st.table);
-    }
-    const TableName t = tableName(st.table);
-    if (objectType(t.key) != wanted) {
-        if (wanted == QLatin1String("index"))
-            fail(1418, QStringLiteral("specified index does not exist: %1")
-                           .arg(safePiece(st.table.joined().toUpper())));
-        noSuchObject(st.table);
-    }
-    return {QLatin1String("DROP ") + st.objectType.toUpper() + QLatin1Char(' ') + t.sql};
-}
-
-QStringList Emitter::alterAdd(const Statement& st) {
-    const TableName t = tableName(st.table);
-    if (objectType(t.key) != QLatin1String("table"))
-        noSuchObject(st.table);
-    Scope scope;
-    scope.sources.push_back(Source{t.defaultAlias, t.key, {}});
-    QStringList added, parts;
-    for (const ColumnDef& c : st.columnDefs) {
-        if (columnType(t.key, c.name) || added.contains(c.name))
-            fail(1430, QStringLiteral("column being added already exists in table: %1")
-                           .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
-        added << c.name;
-        // As on the embedded engine, which cannot make a key of a column it adds.
-        if (c.primaryKey)
-            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY in ALTER TABLE ... ADD; "
-                                      "add the column NOT NULL UNIQUE"));
-        // A mandatory column without a default: the server takes it on an
-        // empty table only (ORA-01758 otherwise, see the driver's error map).
-        parts << QLatin1String("ADD COLUMN ") + columnSql(c, scope);
-    }
-    return {QLatin1String("ALTER TABLE ") + t.sql + QLatin1Char(' ') +
-            parts.join(QLatin1String(", "))};
-}
-
-QStringList Emitter::definition(const Statement& st) {
-    definition_ = true;
-    using K = Statement::Kind;
-    switch (st.kind) {
-    case K::CreateTable:
-        return createTable(st);
-    case K::CreateIndex:
-        return createIndex(st);
-    case K::CreateView:
-        return createView(st);
-    case K::Drop:
-        return drop(st);
-    case K::AlterAdd:
-        return alterAdd(st);
-    case K::Truncate: {
-        const TableName t = tableName(st.table);
-        if (objectType(t.key) != QLatin1String("table"))
-            noSuchObject(st.table);
-        return {QLatin1String("TRUNCATE TABLE ") + t.sql};
-    }
-    default:
-        break;
-    }
-    return {};
+            QLatin1String(" ON ") + table.sql + QLatin1String(" (") + cols + QLatin1Char(')')};
 }
 
 PgTranslation Emitter::statement(const Statement& st) {

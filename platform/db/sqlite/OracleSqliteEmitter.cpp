@@ -222,25 +222,34 @@ private:
     }
 
     // ---- data definition
-    QString objectType(const QString& key) const {
+    QString objectType(const QString& key) const override {
         return schema_.objectType ? schema_.objectType(key) : QString();
     }
-    // The name of a new object: free in the main database (ORA-00955).
-    TableName newObject(const Name& n) const;
-    // `defaultSql`: the column's DEFAULT as written into the text (empty: from c).
-    // `notNull` false: the NOT NULL is written otherwise (see kMandatoryColumnCheck).
-    QString columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql = {},
-                      bool notNull = true, bool unique = true);
-    QStringList createTable(const Statement& st);
-    QStringList createIndex(const Statement& st);
-    QStringList createView(const Statement& st);
-    QStringList drop(const Statement& st);
-    QStringList alterAdd(const Statement& st);
-    QStringList definition(const Statement& st);
+    QString newColumnType(const TypeName& t) const override { return declaredType(t); }
+    QString convertForType(const QString& type, const Ex& value) const override {
+        return convertFor(type, value);
+    }
+    QString referencedTable(const TableName& parent) const override {
+        return quoteIdent(parent.key);
+    }
+    // New objects go to the main database, never to an attached one.
+    QString definedName(const TableName& t) const override {
+        return QLatin1String("main.") + t.sql;
+    }
+    // The engine would let a NULL into a key's column.
+    bool keyHoldsNoNull() const override { return false; }
+    bool viewQueryOuter() const override { return true; }
+    QStringList createIndex(const Statement& st) override;
+    void addColumn(const ColumnDef& c, const TableName& t, const Scope& scope,
+                   QStringList& out) override;
+    QStringList alterStatements(const TableName&, const QStringList& parts) const override {
+        return parts;
+    }
+    QString truncateSql(const TableName& t) const override {
+        return QLatin1String("DELETE FROM ") + definedName(t);
+    }
 
     const SchemaLookup& schema_;
-    // Set while writing a definition: a stored text has no parameters.
-    bool definition_ = false;
 };
 
 TableName Emitter::tableName(const Name& n) const {
@@ -539,275 +548,59 @@ QString Emitter::forColumn(const QString& table, const QString& column, const Ex
     return convertFor(*decl, value);
 }
 
-TableName Emitter::newObject(const Name& n) const {
-    if (n.parts.size() == 2 && !isSuiteSchema(n.parts[0]))
-        fail(1918, QStringLiteral("user %1 does not exist")
-                       .arg(quotedPiece(n.parts[0].toUpper(), QLatin1Char('\''))));
-    TableName t = tableName(n);
-    if (!objectType(t.key).isEmpty())
-        fail(955, QStringLiteral("name is already used by an existing object: %1")
-                      .arg(safePiece(n.joined().toUpper())));
-    t.sql = QLatin1String("main.") + t.sql;
-    return t;
-}
-
-QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql,
-                           bool notNull, bool unique) {
-    const QString decl = declaredType(c.type);
-    QString out = quoteIdent(c.name) + QLatin1Char(' ') + decl;
-    if (!defaultSql.isEmpty()) {
-        out += QLatin1String(" DEFAULT ") + defaultSql;
-    } else if (c.defaultValue) {
-        const Scope none;
-        const Ex v = expr(*c.defaultValue, &none);
-        out += QLatin1String(" DEFAULT (") + convertFor(decl, v) + QLatin1Char(')');
-    }
-    // A primary key holds no NULL on the server; the engine would let one in.
-    if ((c.notNull && notNull) || c.primaryKey)
-        out += QLatin1String(" NOT NULL");
-    if (c.primaryKey)
-        out += QLatin1String(" PRIMARY KEY");
-    if (c.unique && unique)
-        out += QLatin1String(" UNIQUE");
-    for (const ExprPtr& k : c.checks)
-        out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
-    if (!c.references.parts.isEmpty()) {
-        const TableName parent = tableName(c.references);
-        checkTable(parent.key, c.references);
-        out += QLatin1String(" REFERENCES ") + quoteIdent(parent.key);
-        if (!c.referencedColumn.isEmpty())
-            out += QLatin1Char('(') + quoteIdent(c.referencedColumn) + QLatin1Char(')');
-        if (!c.onDelete.isEmpty())
-            out += QLatin1String(" ON DELETE ") + c.onDelete;
-    }
-    return out;
-}
-
-QStringList Emitter::createTable(const Statement& st) {
-    const TableName t = newObject(st.table);
-    // CHECK reads the new row's columns, with their kinds.
-    Scope scope;
-    Source row{t.defaultAlias, QString(), {}};
-    QStringList seen;
-    for (const ColumnDef& c : st.columnDefs) {
-        if (seen.contains(c.name))
-            fail(957, QStringLiteral("duplicate column name: %1")
-                          .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
-        seen << c.name;
-        row.columns.push_back(ResultColumn{c.name, kindOfType(declaredType(c.type))});
-    }
-    scope.sources.push_back(row);
-    int keys = 0;
-    QStringList parts;
-    for (const ColumnDef& c : st.columnDefs) {
-        keys += c.primaryKey ? 1 : 0;
-        parts << columnSql(c, scope);
-    }
-    auto columnsOf = [&](const QStringList& cols) {
-        QStringList out;
-        for (const QString& c : cols) {
-            if (!seen.contains(c))
-                fail(904, QStringLiteral("%1: invalid identifier")
-                              .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
-            out << quoteIdent(c);
-        }
-        return out.join(QLatin1String(", "));
-    };
-    for (const TableConstraint& k : st.constraints) {
-        switch (k.kind) {
-        case TableConstraint::Kind::PrimaryKey:
-            ++keys;
-            parts << QLatin1String("PRIMARY KEY (") + columnsOf(k.columns) + QLatin1Char(')');
-            // Every column of the key holds a value.
-            for (const QString& c : k.columns)
-                parts << QLatin1String("CHECK (") + quoteIdent(c) + QLatin1String(" IS NOT NULL)");
-            break;
-        case TableConstraint::Kind::Unique:
-            parts << QLatin1String("UNIQUE (") + columnsOf(k.columns) + QLatin1Char(')');
-            break;
-        case TableConstraint::Kind::Check:
-            parts << QLatin1String("CHECK (") + expr(*k.check, &scope).sql + QLatin1Char(')');
-            break;
-        case TableConstraint::Kind::ForeignKey: {
-            const TableName parent = tableName(k.references);
-            checkTable(parent.key, k.references);
-            QString fk = QLatin1String("FOREIGN KEY (") + columnsOf(k.columns) +
-                         QLatin1String(") REFERENCES ") + quoteIdent(parent.key);
-            if (!k.referencedColumns.isEmpty()) {
-                QStringList refs;
-                for (const QString& c : k.referencedColumns)
-                    refs << quoteIdent(c);
-                fk += QLatin1Char('(') + refs.join(QLatin1String(", ")) + QLatin1Char(')');
-            }
-            if (!k.onDelete.isEmpty())
-                fk += QLatin1String(" ON DELETE ") + k.onDelete;
-            parts << fk;
-            break;
-        }
-        }
-    }
-    if (keys > 1)
-        fail(2260, QStringLiteral("table can have only one primary key"));
-    return {QLatin1String("CREATE TABLE ") + t.sql + QLatin1String(" (") +
-            parts.join(QLatin1String(", ")) + QLatin1Char(')')};
-}
-
 QStringList Emitter::createIndex(const Statement& st) {
     const TableName index = newObject(st.table);
     const TableName table = tableName(st.onTable);
     if (objectType(table.key) != QLatin1String("table"))
-        fail(942, QStringLiteral("table or view does not exist: %1")
-                      .arg(safePiece(st.onTable.joined().toUpper())));
-    QStringList cols;
-    for (const OrderItem& item : st.indexColumns) {
-        const QString c = item.expr->name.parts.front();
-        if (!columnType(table.key, c))
-            fail(904, QStringLiteral("%1: invalid identifier")
-                          .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
-        cols << quoteIdent(c) + (item.desc ? QStringLiteral(" DESC") : QString());
-    }
+        noSuchObject(st.onTable);
+    const QString cols = indexColumns(st, table.key);
     return {QLatin1String(st.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + index.sql +
-            QLatin1String(" ON ") + quoteIdent(table.key) + QLatin1String(" (") +
-            cols.join(QLatin1String(", ")) + QLatin1Char(')')};
+            QLatin1String(" ON ") + quoteIdent(table.key) + QLatin1String(" (") + cols +
+            QLatin1Char(')')};
 }
 
-QStringList Emitter::createView(const Statement& st) {
-    QStringList out;
-    TableName t = tableName(st.table);
-    const QString existing = objectType(t.key);
-    if (st.orReplace && existing == QLatin1String("view")) {
-        out << QLatin1String("DROP VIEW main.") + t.sql;
-        t.sql = QLatin1String("main.") + t.sql;
-    } else {
-        t = newObject(st.table);
+void Emitter::addColumn(const ColumnDef& c, const TableName& t, const Scope& scope,
+                        QStringList& out) {
+    QString defaultSql;
+    if (c.defaultValue) {
+        // The engine adds a column only with a constant default: the
+        // value, converted for the column as any value written to it, is
+        // worked out first and written into the text as a literal.
+        const ExprKind k = c.defaultValue->kind;
+        if (k != ExprKind::Number && k != ExprKind::String && k != ExprKind::Null &&
+            k != ExprKind::DateLiteral)
+            fail(3001, QStringLiteral("unimplemented feature: a DEFAULT other than a literal in "
+                                      "ALTER TABLE ... ADD (line %1)")
+                           .arg(c.defaultValue->line));
+        const Scope none;
+        out << QLatin1String(kDefaultValueQuery) +
+                   convertFor(declaredType(c.type), expr(*c.defaultValue, &none)) +
+                   QLatin1Char(')');
+        defaultSql = QString(QChar(0));
     }
-    std::vector<ResultColumn> cols;
-    const QString text = query(*st.query, nullptr, &cols, true);
-    // A column list names the query's columns, one name each.
-    if (!st.columns.isEmpty() && st.columns.size() != qsizetype(cols.size()))
-        fail(1730, QStringLiteral("invalid number of column names specified"));
-    QStringList names;
-    QStringList given;
-    for (qsizetype i = 0; i < qsizetype(cols.size()); ++i) {
-        const QString name = st.columns.isEmpty() ? cols[std::size_t(i)].name : st.columns[i];
-        if (names.contains(name, Qt::CaseInsensitive))
-            fail(957, QStringLiteral("duplicate column name: %1")
-                          .arg(quotedPiece(name, QLatin1Char('"'))));
-        names << name;
-        given << quoteIdent(name);
-    }
-    const QString columnList =
-        st.columns.isEmpty()
-            ? QString()
-            : QLatin1String(" (") + given.join(QLatin1String(", ")) + QLatin1Char(')');
-    out << QLatin1String("CREATE VIEW ") + t.sql + columnList + QLatin1String(" AS ") + text;
-    return out;
-}
-
-QStringList Emitter::drop(const Statement& st) {
-    const TableName t = tableName(st.table);
-    const QString wanted = st.objectType.toLower();
-    if (st.table.parts.size() == 2 && !isSuiteSchema(st.table.parts[0]))
-        fail(942, QStringLiteral("table or view does not exist: %1")
-                      .arg(safePiece(st.table.joined().toUpper())));
-    if (objectType(t.key) != wanted) {
-        if (wanted == QLatin1String("index"))
-            fail(1418, QStringLiteral("specified index does not exist: %1")
-                           .arg(safePiece(st.table.joined().toUpper())));
-        fail(942, QStringLiteral("table or view does not exist: %1")
-                      .arg(safePiece(st.table.joined().toUpper())));
-    }
-    return {QLatin1String("DROP ") + st.objectType + QLatin1String(" main.") + t.sql};
-}
-
-QStringList Emitter::alterAdd(const Statement& st) {
-    const TableName t = tableName(st.table);
-    if (objectType(t.key) != QLatin1String("table"))
-        fail(942, QStringLiteral("table or view does not exist: %1")
-                      .arg(safePiece(st.table.joined().toUpper())));
-    Scope scope;
-    Source row{t.defaultAlias, t.key, {}};
-    scope.sources.push_back(row);
-    QStringList out;
-    QStringList added;
-    for (const ColumnDef& c : st.columnDefs) {
-        if (columnType(t.key, c.name) || added.contains(c.name))
-            fail(1430, QStringLiteral("column being added already exists in table: %1")
-                           .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
-        added << c.name;
-        if (c.primaryKey)
-            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY in ALTER TABLE ... ADD; "
-                                      "add the column NOT NULL UNIQUE"));
-        QString defaultSql;
-        if (c.defaultValue) {
-            // The engine adds a column only with a constant default: the
-            // value, converted for the column as any value written to it, is
-            // worked out first and written into the text as a literal.
-            const ExprKind k = c.defaultValue->kind;
-            if (k != ExprKind::Number && k != ExprKind::String && k != ExprKind::Null &&
-                k != ExprKind::DateLiteral)
-                fail(3001,
-                     QStringLiteral("unimplemented feature: a DEFAULT other than a literal in "
-                                    "ALTER TABLE ... ADD (line %1)")
-                         .arg(c.defaultValue->line));
-            const Scope none;
-            out << QLatin1String(kDefaultValueQuery) +
-                       convertFor(declaredType(c.type), expr(*c.defaultValue, &none)) +
-                       QLatin1Char(')');
-            defaultSql = QString(QChar(0));
-        }
-        // The engine fills the rows there are with the default; without one
-        // it adds no NOT NULL column, so the column is held by a check of its
-        // own, which the engine also tries on the rows there are: only an
-        // empty table takes it, as on the server. Nor does it add a UNIQUE
-        // column: a unique index on it follows.
-        const bool mandatory = c.notNull && !c.defaultValue;
-        QString text = QLatin1String("ALTER TABLE main.") + t.sql + QLatin1String(" ADD COLUMN ") +
-                       columnSql(c, scope, defaultSql, !mandatory, false);
-        if (mandatory)
-            text += QLatin1String(" CONSTRAINT ") +
-                    quoteIdent(QLatin1String(kMandatoryColumnCheck) + t.defaultAlias.toUpper() +
-                               QLatin1Char('.') + c.name.toUpper()) +
-                    QLatin1String(" CHECK (") + quoteIdent(c.name) + QLatin1String(" IS NOT NULL)");
-        // The place of the default is the text's one NUL: a name holding
-        // another is refused, so the value can go nowhere else.
-        if (text.count(QChar(0)) != (c.defaultValue ? 1 : 0))
-            fail(911, QStringLiteral("invalid character in a name"));
-        out << text;
-        if (c.unique)
-            out << QLatin1String("CREATE UNIQUE INDEX main.") +
-                       quoteIdent(t.key + QLatin1String("__") + c.name + QLatin1String("__uk")) +
-                       QLatin1String(" ON ") + quoteIdent(t.key) + QLatin1String(" (") +
-                       quoteIdent(c.name) + QLatin1Char(')');
-    }
-    return out;
-}
-
-QStringList Emitter::definition(const Statement& st) {
-    definition_ = true;
-    using K = Statement::Kind;
-    switch (st.kind) {
-    case K::CreateTable:
-        return createTable(st);
-    case K::CreateIndex:
-        return createIndex(st);
-    case K::CreateView:
-        return createView(st);
-    case K::Drop:
-        return drop(st);
-    case K::AlterAdd:
-        return alterAdd(st);
-    case K::Truncate: {
-        const TableName t = tableName(st.table);
-        if (objectType(t.key) != QLatin1String("table"))
-            fail(942, QStringLiteral("table or view does not exist: %1")
-                          .arg(safePiece(st.table.joined().toUpper())));
-        return {QLatin1String("DELETE FROM main.") + t.sql};
-    }
-    default:
-        break;
-    }
-    return {};
+    // The engine fills the rows there are with the default; without one
+    // it adds no NOT NULL column, so the column is held by a check of its
+    // own, which the engine also tries on the rows there are: only an
+    // empty table takes it, as on the server. Nor does it add a UNIQUE
+    // column: a unique index on it follows.
+    const bool mandatory = c.notNull && !c.defaultValue;
+    QString text = QLatin1String("ALTER TABLE ") + definedName(t) + QLatin1String(" ADD COLUMN ") +
+                   columnSql(c, scope, defaultSql, !mandatory, false);
+    if (mandatory)
+        text += QLatin1String(" CONSTRAINT ") +
+                quoteIdent(QLatin1String(kMandatoryColumnCheck) + t.defaultAlias.toUpper() +
+                           QLatin1Char('.') + c.name.toUpper()) +
+                QLatin1String(" CHECK (") + quoteIdent(c.name) + QLatin1String(" IS NOT NULL)");
+    // The place of the default is the text's one NUL: a name holding
+    // another is refused, so the value can go nowhere else.
+    if (text.count(QChar(0)) != (c.defaultValue ? 1 : 0))
+        fail(911, QStringLiteral("invalid character in a name"));
+    out << text;
+    if (c.unique)
+        out << QLatin1String("CREATE UNIQUE INDEX main.") +
+                   quoteIdent(t.key + QLatin1String("__") + c.name + QLatin1String("__uk")) +
+                   QLatin1String(" ON ") + quoteIdent(t.key) + QLatin1String(" (") +
+                   quoteIdent(c.name) + QLatin1Char(')');
 }
 
 Translation Emitter::statement(const Statement& st) {
