@@ -530,6 +530,21 @@ QString OracleEmitter::callStatement(const Statement& st) {
            args.join(QLatin1String(", ")) + QLatin1Char(')');
 }
 
+std::optional<TextCast> textCast(const TypeName& t) {
+    const QString& n = t.name;
+    if (n != QLatin1String("VARCHAR2") && n != QLatin1String("VARCHAR") &&
+        n != QLatin1String("NVARCHAR2") && n != QLatin1String("CHAR") &&
+        n != QLatin1String("NCHAR"))
+        return std::nullopt;
+    const bool fixed = n == QLatin1String("CHAR") || n == QLatin1String("NCHAR");
+    const int length = t.precision < 0 ? (fixed ? 1 : -1) : t.precision;
+    if (length == -1)
+        fail(906, QStringLiteral("missing left parenthesis: %1 needs a length").arg(n));
+    if (length < 1 || length > 32767)
+        fail(910, QStringLiteral("specified length too long for its datatype"));
+    return TextCast{length, fixed};
+}
+
 // ---- data definition
 
 void noSuchObject(const Name& n) {

@@ -37,6 +37,16 @@ ValueKind kindOfType(const QString& type);
 // DUAL, alone or in a suite schema.
 bool isDual(const syntax::Name& n);
 
+// A CAST to VARCHAR2, VARCHAR, NVARCHAR2, CHAR or NCHAR: the length of the
+// text (CHAR alone is one character, the others need one: ORA-00906; at
+// most 32767: ORA-00910) and whether it is padded to it (CHAR, NCHAR).
+// nullopt for another type.
+struct TextCast {
+    int length = 0;
+    bool fixed = false;
+};
+std::optional<TextCast> textCast(const syntax::TypeName& t);
+
 // ORA-00942 for a table or view named `n` that is not there.
 [[noreturn]] void noSuchObject(const syntax::Name& n);
 

@@ -29,6 +29,8 @@ using dialect::safePiece;
 using dialect::Scope;
 using dialect::Source;
 using dialect::TableName;
+using dialect::TextCast;
+using dialect::textCast;
 using dialect::ValueKind;
 using dialect::variadic;
 
@@ -724,15 +726,9 @@ Ex Emitter::cast(const Expr& e, const Scope* s) {
     if (n == QLatin1String("FLOAT") || n == QLatin1String("REAL") ||
         n == QLatin1String("BINARY_DOUBLE") || n == QLatin1String("BINARY_FLOAT"))
         return Ex{pgCast(v.sql, "numeric"), ValueKind::Number};
-    if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") ||
-        n == QLatin1String("NVARCHAR2") || n == QLatin1String("CHAR") ||
-        n == QLatin1String("NCHAR")) {
-        const bool fixed = n == QLatin1String("CHAR") || n == QLatin1String("NCHAR");
-        const int length = t.precision < 0 ? (fixed ? 1 : -1) : t.precision;
-        if (length == -1)
-            fail(906, QStringLiteral("missing left parenthesis: %1 needs a length").arg(n));
-        if (length < 1 || length > 32767)
-            fail(910, QStringLiteral("specified length too long for its datatype"));
+    if (const std::optional<TextCast> textType = textCast(t)) {
+        const bool fixed = textType->fixed;
+        const int length = textType->length;
         // A text longer than the type is refused, never cut.
         const QString textSql = asText(v);
         const QString maxText = QString::number(length);

@@ -513,15 +513,9 @@ Ex Emitter::cast(const Expr& e, const Scope* s) {
     const QString text = v.kind == ValueKind::Date
                              ? QLatin1String("ora_to_char_date(") + v.sql + QLatin1Char(')')
                              : v.sql;
-    if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR") ||
-        n == QLatin1String("NVARCHAR2") || n == QLatin1String("CHAR") ||
-        n == QLatin1String("NCHAR")) {
-        const bool fixed = n == QLatin1String("CHAR") || n == QLatin1String("NCHAR");
-        const int length = t.precision < 0 ? (fixed ? 1 : -1) : t.precision;
-        if (length == -1)
-            fail(906, QStringLiteral("missing left parenthesis: %1 needs a length").arg(n));
-        if (length < 1 || length > 32767)
-            fail(910, QStringLiteral("specified length too long for its datatype"));
+    if (const std::optional<TextCast> textType = textCast(t)) {
+        const bool fixed = textType->fixed;
+        const int length = textType->length;
         return Ex{
             QStringLiteral("ora_cast_text(%1, %2, %3)").arg(text).arg(length).arg(fixed ? 1 : 0),
             ValueKind::Text};
