@@ -300,6 +300,13 @@ inline const Case kDialectCases[] = {
      "cast(to_date('01/02/2026','DD/MM/YYYY') as varchar2(20)) from dual",
      {},
      {"2.35|8|01/02/2026"}},
+    // A text type's length in a CAST: CHAR alone is one character, VARCHAR2 needs one.
+    {"cast_char_alone_is_one_character", "select cast('ab' as char) from dual", {}, {"!ORA-12899"}},
+    {"cast_varchar2_needs_length", "select cast('a' as varchar2) from dual", {}, {"!ORA-00906"}},
+    {"cast_text_length_out_of_range",
+     "select cast('a' as varchar2(32768)) from dual",
+     {},
+     {"!ORA-00910"}},
     {"text_in_arithmetic",
      "select '10' + 5, 2 * to_char(5), 1 - to_char(2) from dual",
      {},
