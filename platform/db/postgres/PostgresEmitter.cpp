@@ -764,9 +764,9 @@ QString convertFor(const QString& type, const Ex& value) {
     case ValueKind::Date:
         return value.kind == ValueKind::Text ? pgCast(value.sql, "timestamp(0)") : value.sql;
     case ValueKind::Text: {
-        const QString sql = value.kind == ValueKind::Number || value.kind == ValueKind::Date
-                                ? asText(value)
-                                : value.sql;
+        QString sql = value.kind == ValueKind::Number || value.kind == ValueKind::Date
+                          ? asText(value)
+                          : value.sql;
         static const QRegularExpression sized(
             QStringLiteral(R"(^(?:character varying|character|varchar|char|bpchar)\((\d+)\)$)"));
         const QRegularExpressionMatch m = sized.match(type);
@@ -925,10 +925,9 @@ PgTranslation Emitter::statement(const Statement& st) {
         tr.role = st.role;
         tr.password = st.password;
         break;
-    case K::Commit:
-        break; // every statement commits by itself
-    case K::ExecuteImmediate:
-        break; // only inside a block, above
+    case K::Commit:           // every statement commits by itself
+    case K::ExecuteImmediate: // only inside a block, above
+        break;
     case K::CreateTable:
     case K::CreateIndex:
     case K::CreateView:
