@@ -1,11 +1,12 @@
 #pragma once
 // What every engine's emitter shares: the walk over the syntax tree of one
 // statement (queries, joins, the scopes names are looked up in, the plain
-// predicates, INSERT / UPDATE / DELETE) and the bookkeeping of what kind of
-// value each expression yields. An engine derives from OracleEmitter and
-// writes only what its text spells differently: literals, parameters,
-// arithmetic, the built-ins, CAST, names of tables and routines, and how a
-// value is converted for the column it is written to.
+// predicates, INSERT / UPDATE / DELETE), the data definition's checks and
+// clauses, and the bookkeeping of what kind of value each expression yields.
+// An engine derives from OracleEmitter and writes only what its text spells
+// differently: literals, parameters, arithmetic, the built-ins, CAST, names
+// of tables and routines, the types of new columns, and how a value is
+// converted for the column it is written to.
 #include "OracleSyntax.h"
 #include "OracleValues.h"
 
