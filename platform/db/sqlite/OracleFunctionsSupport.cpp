@@ -96,7 +96,9 @@ int plainText(const Decimal& d, char* out) {
         const char* e = std::to_chars(buf, buf + sizeof buf, low).ptr;
         for (auto n = e - buf; n < 19; ++n)
             *p++ = '0';
-        end = std::copy(static_cast<const char*>(buf), e, p);
+        for (const char* c = buf; c < e; ++c)
+            *p++ = *c;
+        end = p;
     }
     const int n = int(end - digits);
     const int exponent = d.exponent();
@@ -104,22 +106,24 @@ int plainText(const Decimal& d, char* out) {
     if (m < 0)
         *o++ = '-';
     if (exponent >= 0) {
-        o = std::copy(digits, end, o);
-        if (m != 0)
-            o = std::fill_n(o, exponent, '0');
+        for (int i = 0; i < n; ++i)
+            *o++ = digits[i];
+        for (int i = 0; m != 0 && i < exponent; ++i)
+            *o++ = '0';
         return int(o - out);
     }
+    // plain loops: the places are bounded by NUMBER's range (checked before)
     const int fraction = -exponent;
-    if (n <= fraction) {
+    const int whole = n > fraction ? n - fraction : 0;
+    for (int i = 0; i < whole; ++i)
+        *o++ = digits[i];
+    if (whole == 0)
         *o++ = '0';
-        *o++ = '.';
-        o = std::fill_n(o, fraction - n, '0');
-        o = std::copy(digits, end, o);
-    } else {
-        o = std::copy(digits, end - fraction, o);
-        *o++ = '.';
-        o = std::copy(end - fraction, end, o);
-    }
+    *o++ = '.';
+    for (int i = n; i < fraction; ++i)
+        *o++ = '0';
+    for (int i = whole; i < n; ++i)
+        *o++ = digits[i];
     return int(o - out);
 }
 
