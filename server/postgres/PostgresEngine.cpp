@@ -48,6 +48,8 @@ public:
                             QStringLiteral("could not connect as the administrator: %1").arg(why)));
         }
         PQsetClientEncoding(conn_, "UTF8");
+        // zdb's own lines stay alone on the terminal: the server's notes go to the log.
+        db::routeServerMessages(conn_);
         exec(QStringLiteral("SET client_min_messages = warning"));
     }
     ~Admin() {
@@ -164,7 +166,8 @@ void makeUserRole(Admin& admin, const QString& name, const QString& password, bo
     admin.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2;"
                               "GRANT USAGE ON SCHEMA zelto TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.habilita_papel(text, text) TO %2;"
-                              "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO %2")
+                              "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO %2;"
+                              "GRANT EXECUTE ON FUNCTION zelto.pode_definir() TO %2")
                    .arg(quotedName(admin.value(QStringLiteral("SELECT current_database()"))),
                         quotedName(name)));
     const QString role = quotedName(QString::fromLatin1(kApplicationRole));
@@ -307,9 +310,26 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
         s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(name)));
         *enabled = name;
     });
-    // The new server session starts bare: the role and the national-language
-    // settings every login makes (server/Login.h) are made again before the
-    // statement that found the connection gone runs.
+    // Changing the schema: the user holds the role DBA (asked at each change,
+    // so a grant or revoke counts from the next one); a database made before
+    // the question existed answers no.
+    s->setSchemaRight([s] {
+        try {
+            const db::ResultSet rs =
+                s->execute(QStringLiteral("SELECT zelto.pode_definir() FROM dual"), {});
+            return !rs.rows.empty() && rs.rows.front().front().toInt64() > 0;
+        } catch (const db::DatabaseError&) {
+            return false;
+        }
+    });
+    // The new server session starts bare. Before the statement that found the
+    // connection gone runs, it gets back the settings the session routines
+    // had made (the current company of pkg_zelto.set_empresa, the
+    // national-language settings), the role, and the national-language
+    // settings every login makes (server/Login.h) even when none were read.
+    s->keepSettings({QStringLiteral("zelto.empresa"), QStringLiteral("zelto.nls_language"),
+                     QStringLiteral("zelto.nls_territory"), QStringLiteral("zelto.nls_date_format"),
+                     QStringLiteral("zelto.nls_numeric_characters")});
     s->setAfterReconnect([s, enabled] {
         if (!enabled->isEmpty())
             s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(*enabled)));

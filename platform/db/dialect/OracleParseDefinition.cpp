@@ -201,13 +201,28 @@ ColumnDef Parser::columnDef() {
                                               "referenced columns"));
                 c.referencedColumn = cols.front();
             }
-            if (isKw("ON"))
-                unimplemented(QStringLiteral("ON DELETE in REFERENCES"));
+            c.onDelete = onDelete();
         } else {
             break;
         }
     }
     return c;
+}
+
+// What becomes of the referring rows when their parent goes: ON DELETE
+// CASCADE removes them, ON DELETE SET NULL empties their reference; without
+// the clause the parent's row cannot go while they are there.
+QString Parser::onDelete() {
+    if (!acceptKw("ON"))
+        return QString();
+    expectKw("DELETE");
+    if (acceptKw("CASCADE"))
+        return QStringLiteral("CASCADE");
+    if (isKw("SET") && isKw("NULL", 1)) {
+        pos_ += 2;
+        return QStringLiteral("SET NULL");
+    }
+    unexpected(905, QStringLiteral("missing keyword: CASCADE or SET NULL expected"));
 }
 
 TableConstraint Parser::tableConstraint() {
@@ -239,8 +254,7 @@ TableConstraint Parser::tableConstraint() {
         if (!k.referencedColumns.isEmpty() && k.referencedColumns.size() != k.columns.size())
             fail(2256, QStringLiteral("number of referencing columns must match referenced "
                                       "columns"));
-        if (isKw("ON"))
-            unimplemented(QStringLiteral("ON DELETE in FOREIGN KEY"));
+        k.onDelete = onDelete();
     } else {
         unexpected(2253, QStringLiteral("constraint clause not allowed here"));
     }
@@ -296,7 +310,7 @@ StatementPtr Parser::createView(bool orReplace) {
     st->orReplace = orReplace;
     st->table = tableName();
     if (isOp("("))
-        unimplemented(QStringLiteral("column list in CREATE VIEW; name the columns in the query"));
+        st->columns = columnList();
     expectKw("AS");
     if (!startsQuery())
         unexpected(928, QStringLiteral("missing SELECT keyword"));
@@ -328,6 +342,39 @@ StatementPtr Parser::executeImmediate() {
         unimplemented(QStringLiteral("EXECUTE IMMEDIATE of anything but a string literal"));
     st->dynamicText = peek().text;
     ++pos_;
+    if (acceptKw("USING")) {
+        // The values travel as the text's bind values, never into its text:
+        // they are worked out when the statement's turn comes (a query of
+        // them), then bound by position, the first to the first name that
+        // appears in the text, and so on.
+        auto select = std::make_unique<Select>();
+        select->line = st->line;
+        do {
+            acceptKw("IN");
+            if (isKw("OUT"))
+                unimplemented(QStringLiteral("EXECUTE IMMEDIATE ... USING OUT"));
+            SelectItem item;
+            item.alias = QStringLiteral("Z%1").arg(select->items.size() + 1);
+            item.expr = expr();
+            select->items.push_back(std::move(item));
+        } while (acceptOp(","));
+        auto dual = std::make_unique<TableRef>();
+        dual->name.parts << QStringLiteral("dual");
+        dual->name.quoted.push_back(false);
+        select->from.push_back(std::move(dual));
+        st->query = std::make_unique<Query>();
+        st->query->terms.emplace_back();
+        st->query->terms.back().select = std::move(select);
+        for (const Token& t : tokenize(st->dynamicText))
+            if (t.type == Tok::Param && !st->columns.contains(t.text, Qt::CaseInsensitive))
+                st->columns << t.text;
+        const auto values = qsizetype(st->query->terms.back().select->items.size());
+        if (values < st->columns.size())
+            fail(1008, QStringLiteral("not all variables bound (:%1)")
+                           .arg(safePiece(st->columns[values].toUpper())));
+        if (values > st->columns.size())
+            fail(1006, QStringLiteral("bind variable does not exist"));
+    }
     if (isKw("USING") || isKw("INTO") || isKw("RETURNING"))
         unimplemented(QStringLiteral("EXECUTE IMMEDIATE ... %1").arg(peek().text.toUpper()));
     // The text is a statement like any other: the same parser reads it now,

@@ -155,6 +155,7 @@ private:
     syntax::StatementPtr executeImmediate();
     syntax::ColumnDef columnDef();
     syntax::TableConstraint tableConstraint();
+    QString onDelete();
     // A column, index or constraint name: an identifier, never text.
     QString identifier(const char* what);
     QStringList columnList();

@@ -163,6 +163,7 @@ struct ColumnDef {
     std::vector<ExprPtr> checks;
     Name references; // empty parts when none
     QString referencedColumn;
+    QString onDelete; // "CASCADE", "SET NULL", or empty: the parent's row cannot go
 };
 
 // A constraint of CREATE TABLE written after the columns.
@@ -172,6 +173,7 @@ struct TableConstraint {
     ExprPtr check;
     Name references;
     QStringList referencedColumns;
+    QString onDelete; // as ColumnDef::onDelete
 };
 
 struct Statement {
@@ -202,8 +204,10 @@ struct Statement {
 
     // Insert, Update, Delete
     Name table;
-    QString alias;               // lower case unless quoted; empty when none
-    QStringList columns;         // Insert: lower case unless quoted; Update: the SET targets
+    QString alias; // lower case unless quoted; empty when none
+    // Insert: lower case unless quoted; Update: the SET targets; CreateView:
+    // the names given to the query's columns (empty: the query's own)
+    QStringList columns;
     std::vector<ExprPtr> values; // Insert VALUES; Update: one per column
     bool hasValues = false;
     ExprPtr where;
@@ -227,7 +231,9 @@ struct Statement {
     Name onTable;
     std::vector<OrderItem> indexColumns; // CREATE INDEX: plain columns
 
-    // ExecuteImmediate: the text as written, and its statement as parsed
+    // ExecuteImmediate: the text as written, and its statement as parsed;
+    // with USING, `query` selects the values (one row) and `columns` holds
+    // the text's bind names in the order they take them
     QString dynamicText;
     StatementPtr dynamic;
 

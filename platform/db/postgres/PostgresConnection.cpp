@@ -9,15 +9,30 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace zelto::db {
 
 namespace {
+
+// The server's notes: silent unless the log rules ask for them.
+Q_LOGGING_CATEGORY(servidorLog, "zelto.servidor", QtCriticalMsg)
+
+void logServerMessage(void*, const PGresult* r) {
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    const QString text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    if (severity && std::strcmp(severity, "WARNING") == 0)
+        qCWarning(servidorLog).noquote() << text;
+    else
+        qCInfo(servidorLog).noquote() << text;
+}
 
 // Type oids of the server's built-in types (pg_type.h).
 constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23,
@@ -311,6 +326,11 @@ std::vector<Column> resultColumns(const PGresult* r, const QSet<QString>& named)
 
 } // namespace
 
+void routeServerMessages(pg_conn* connection) {
+    if (connection)
+        PQsetNoticeReceiver(connection, &logServerMessage, nullptr);
+}
+
 QString PostgresConnection::oraTextFor(const QString& state, const QString& message,
                                        const QString& constraint, const QString& schema,
                                        const QString& table, const QString& column) {
@@ -324,6 +344,9 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         return oraText(
             1,
             QStringLiteral("unique constraint (%1) violated").arg(qualified(schema, constraint)));
+    if (state == QLatin1String("23502") && message.contains(QLatin1String("contains null values")))
+        return oraText(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) "
+                                            "column"));
     if (state == QLatin1String("23502"))
         return oraText(1400, QStringLiteral("cannot insert NULL into (%1)")
                                  .arg(qualified(qualified(schema, table), column)));
@@ -340,6 +363,17 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         return oraText(
             2290,
             QStringLiteral("check constraint (%1) violated").arg(qualified(schema, constraint)));
+    if (state == QLatin1String("0A000") &&
+        message.startsWith(QLatin1String("cannot truncate a table referenced")))
+        return oraText(2266, QStringLiteral("unique/primary keys in table referenced by enabled "
+                                            "foreign keys"));
+    if (state == QLatin1String("2BP01"))
+        return oraText(2449, QStringLiteral("unique/primary keys in table referenced by foreign "
+                                            "keys, or other objects depend on it: %1")
+                                 .arg(quotedIn(message).toUpper()));
+    if (state == QLatin1String("42P07") || state == QLatin1String("42710"))
+        return oraText(955, QStringLiteral("name is already used by an existing object: %1")
+                                .arg(quotedIn(message).toUpper()));
     if (state == QLatin1String("42P01"))
         return oraText(
             942,
@@ -427,6 +461,11 @@ public:
     int lockWaitMs = PostgresConnection::kDefaultLockWaitMs;
     std::function<void(const QString&, const QString&)> roleHandler;
     std::function<void()> afterReconnect;
+    // The settings the session keeps across a reconnection, and their values
+    // as last read (nullopt: not set).
+    QStringList keptSettings;
+    std::vector<std::optional<QByteArray>> keptValues;
+    std::function<bool()> schemaRight;
     // A new connection after a loss: cursors of an older one are gone.
     int generation = 0;
     // The transaction that holds the open cursors; held cursors outlive its commit.
@@ -462,6 +501,7 @@ public:
         values.push_back(nullptr);
         PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
         pw.fill('\0');
+        routeServerMessages(c);
         adopt(c);
     }
 
@@ -481,6 +521,7 @@ public:
                 PQfinish(conn);
             conn = c;
         }
+        routeServerMessages(conn);
         ++generation;
         inTransaction = false;
         liveCursors.clear();
@@ -522,6 +563,7 @@ public:
             // The same server, user and password as the first connection.
             PQreset(conn);
             adopt(nullptr);
+            restoreKeptSettings();
             if (afterReconnect)
                 afterReconnect();
         } catch (const DatabaseError& e) {
@@ -530,6 +572,48 @@ public:
                                              "reconnecting failed: %1")
                                   .arg(e.text())));
         }
+    }
+
+    // Reads the kept settings as the session's routines left them.
+    void readKeptSettings() {
+        if (keptSettings.isEmpty())
+            return;
+        QStringList items;
+        for (qsizetype i = 0; i < keptSettings.size(); ++i)
+            items << QStringLiteral("current_setting($%1, true)").arg(i + 1);
+        const Result r = run(QLatin1String("SELECT ") + items.join(QLatin1String(", ")),
+                             keptSettingParams(), keptSettingValues());
+        keptValues.assign(std::size_t(keptSettings.size()), std::nullopt);
+        for (int i = 0; i < int(keptSettings.size()); ++i)
+            if (!PQgetisnull(r.get(), 0, i))
+                keptValues[std::size_t(i)] = QByteArray(PQgetvalue(r.get(), 0, i));
+    }
+
+    // Sets them again on a new server session.
+    void restoreKeptSettings() {
+        for (std::size_t i = 0; i < keptValues.size(); ++i) {
+            if (!keptValues[i])
+                continue;
+            run(QStringLiteral("SELECT set_config($1, $2, false)"),
+                {QStringLiteral("n"), QStringLiteral("v")},
+                {Param{QStringLiteral("n"), ParamType::Text, Variant(keptSettings[qsizetype(i)])},
+                 Param{QStringLiteral("v"), ParamType::Text,
+                       Variant(QString::fromUtf8(*keptValues[i]))}});
+        }
+    }
+
+    QStringList keptSettingParams() const {
+        QStringList names;
+        for (qsizetype i = 0; i < keptSettings.size(); ++i)
+            names << QStringLiteral("s%1").arg(i);
+        return names;
+    }
+    std::vector<Param> keptSettingValues() const {
+        std::vector<Param> params;
+        for (qsizetype i = 0; i < keptSettings.size(); ++i)
+            params.push_back(
+                Param{QStringLiteral("s%1").arg(i), ParamType::Text, Variant(keptSettings[i])});
+        return params;
     }
 
     [[noreturn]] void raise(const PGresult* r) {
@@ -567,6 +651,13 @@ public:
         return r;
     }
 
+    // After a change of the schema: the kinds of columns and the texts
+    // written from them may have changed.
+    void forgetCatalog() {
+        cache.clear();
+        columns.clear();
+    }
+
     // Several statements of plain text, no parameters.
     void native(const QString& sql) {
         const QByteArray text = sql.toUtf8();
@@ -601,6 +692,48 @@ public:
         return *columns.insert(table, cols);
     }
 
+    static QString regclassText(const QString& name) {
+        const qsizetype dot = name.indexOf(QLatin1Char('.'));
+        auto quote = [](QString id) {
+            return QLatin1Char('"') + id.replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                   QLatin1Char('"');
+        };
+        return dot < 0 ? quote(name)
+                       : quote(name.left(dot)) + QLatin1Char('.') + quote(name.mid(dot + 1));
+    }
+
+    // "table", "view", "index", another kind's letter, or empty: what schema.name is.
+    QString objectType(const QString& name) {
+        const Result r =
+            run(QStringLiteral("SELECT c.relkind FROM pg_class c "
+                               "WHERE c.oid = to_regclass($1)"),
+                {QStringLiteral("t")},
+                {Param{QStringLiteral("t"), ParamType::Text, Variant(regclassText(name))}});
+        if (PQntuples(r.get()) == 0)
+            return QString();
+        const QString kind = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+        if (kind == QLatin1String("r") || kind == QLatin1String("p"))
+            return QStringLiteral("table");
+        if (kind == QLatin1String("v") || kind == QLatin1String("m"))
+            return QStringLiteral("view");
+        if (kind == QLatin1String("i") || kind == QLatin1String("I"))
+            return QStringLiteral("index");
+        return kind;
+    }
+
+    QStringList columnNames(const QString& table) {
+        const Result r =
+            run(QStringLiteral("SELECT a.attname FROM pg_attribute a "
+                               "WHERE a.attrelid = to_regclass($1) "
+                               "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"),
+                {QStringLiteral("t")},
+                {Param{QStringLiteral("t"), ParamType::Text, Variant(regclassText(table))}});
+        QStringList out;
+        for (int i = 0; i < PQntuples(r.get()); ++i)
+            out << QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        return out;
+    }
+
     postgres::Catalog catalog() {
         postgres::Catalog c;
         c.columnType = [this](const QString& table,
@@ -612,6 +745,8 @@ public:
             return *it;
         };
         c.tableExists = [this](const QString& table) { return !tableColumns(table).isEmpty(); };
+        c.objectType = [this](const QString& name) { return objectType(name); };
+        c.columnNames = [this](const QString& table) { return columnNames(table); };
         return c;
     }
 
@@ -642,6 +777,8 @@ public:
             entry->named.insert(c.name);
         if (entry->translation.kind == postgres::PgTranslation::Kind::SetRole)
             return entry; // a role statement carries its password: it is never kept
+        if (entry->translation.definesSchema)
+            return entry; // its text depends on what exists now
         if (cache.size() >= 256)
             cache.clear();
         cache.insert(key, entry);
@@ -872,6 +1009,13 @@ void PostgresConnection::setAfterReconnect(std::function<void()> h) {
     impl_->afterReconnect = std::move(h);
 }
 
+void PostgresConnection::keepSettings(const QStringList& names) {
+    impl_->keptSettings = names;
+    impl_->keptValues.clear();
+    impl_->ensureConnected();
+    impl_->readKeptSettings();
+}
+
 void PostgresConnection::setRoleHandler(
     std::function<void(const QString& role, const QString& password)> h) {
     impl_->roleHandler = std::move(h);
@@ -956,6 +1100,9 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
     const postgres::PgTranslation& tr = entry->translation;
     ResultSet result;
 
+    if (tr.definesSchema && !(s.schemaRight && s.schemaRight()))
+        throw DatabaseError(oraText(1031, QStringLiteral("insufficient privileges")));
+
     if (tr.kind == postgres::PgTranslation::Kind::SetRole) {
         if (!s.roleHandler)
             throw DatabaseError(oraText(
@@ -985,32 +1132,98 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
 
     if (tr.statements.isEmpty())
         return result;
-    auto runAll = [&] {
-        for (qsizetype i = 0; i < tr.statements.size(); ++i) {
-            const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
-            const char* n = PQcmdTuples(r.get());
-            if (n && *n)
-                result.rowsAffected += std::strtoll(n, nullptr, 10);
-        }
-    };
     // Open cursors read on, held, outside the transaction that wrote.
     s.commitHeld();
-    if (tr.statements.size() == 1) {
-        runAll();
-    } else {
-        // A block runs whole or not at all.
-        s.native(QStringLiteral("BEGIN"));
+    // A routine of the session may have set what the session keeps.
+    const bool callsRoutine =
+        !s.keptSettings.isEmpty() &&
+        std::any_of(tr.statements.begin(), tr.statements.end(),
+                    [](const QString& t) { return t.startsWith(QLatin1String("SELECT ")); });
+    runStatements(tr, params, result, false);
+    if (callsRoutine) {
         try {
-            runAll();
-        } catch (...) {
-            if (s.conn && PQstatus(s.conn) == CONNECTION_OK) {
-                Result r(PQexec(s.conn, "ROLLBACK"));
-            }
-            throw;
+            s.readKeptSettings();
+        } catch (const DatabaseError&) {
+            // The statement has done its work; a connection lost just now
+            // keeps the values read before.
         }
-        s.native(QStringLiteral("COMMIT"));
     }
     return result;
+}
+
+// A change of the schema commits what went before it and itself, as on the
+// suite's server; the statements of a block after it run whole or not at all.
+void PostgresConnection::runStatements(const postgres::PgTranslation& tr,
+                                       const std::vector<Param>& params, ResultSet& result,
+                                       bool inTransaction) {
+    Impl& s = *impl_;
+    auto runOne = [&](qsizetype i) {
+        const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
+        const char* n = PQcmdTuples(r.get());
+        if (n && *n)
+            result.rowsAffected += std::strtoll(n, nullptr, 10);
+    };
+    if (tr.immediate.isEmpty() && (tr.statements.size() == 1 || inTransaction)) {
+        for (qsizetype i = 0; i < tr.statements.size(); ++i)
+            runOne(i);
+        if (tr.definition)
+            s.forgetCatalog();
+        return;
+    }
+    // A block runs whole or not at all.
+    if (!inTransaction)
+        s.native(QStringLiteral("BEGIN"));
+    bool open = true;
+    try {
+        for (qsizetype i = 0; i < tr.statements.size(); ++i) {
+            const QString immediate = tr.immediate.value(i);
+            if (immediate.isEmpty()) {
+                runOne(i);
+                continue;
+            }
+            // The values of its USING, as the bind values of its text.
+            std::vector<Param> bound;
+            if (std::size_t(i) < tr.usingNames.size() && !tr.usingNames[std::size_t(i)].isEmpty()) {
+                const QStringList& names = tr.usingNames[std::size_t(i)];
+                const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
+                for (int c = 0; c < int(names.size()) && PQntuples(r.get()) == 1; ++c) {
+                    const Oid type = PQftype(r.get(), c);
+                    const Variant v = cellValue(r.get(), 0, c, type);
+                    ParamType kind = ParamType::Text; // takes the type its place asks for
+                    if (v.type() == VarType::Date)
+                        kind = ParamType::DateTime;
+                    else if (v.isIntegral())
+                        kind = ParamType::Integer;
+                    else if (v.isNumeric())
+                        kind = ParamType::Float;
+                    bound.push_back(Param{names[c], kind, v});
+                }
+            }
+            const auto entry = s.prepare(immediate, bound);
+            if (tr.immediateDefines[std::size_t(i)]) {
+                s.native(QStringLiteral("COMMIT"));
+                open = false;
+                runStatements(entry->translation, bound, result, false);
+                s.native(QStringLiteral("BEGIN"));
+                open = true;
+            } else {
+                runStatements(entry->translation, bound, result, true);
+            }
+        }
+    } catch (...) {
+        if (open && !inTransaction && s.conn && PQstatus(s.conn) == CONNECTION_OK) {
+            Result r(PQexec(s.conn, "ROLLBACK"));
+        }
+        throw;
+    }
+    if (tr.definition)
+        s.forgetCatalog();
+    if (!inTransaction)
+        s.native(QStringLiteral("COMMIT"));
+}
+
+void PostgresConnection::setSchemaRight(std::function<bool()> mayChangeSchema) {
+    impl_->schemaRight = std::move(mayChangeSchema);
 }
 
 } // namespace zelto::db

@@ -11,6 +11,7 @@
 #include "platform/core/DateTime.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 namespace zelto::db::postgres {
 
@@ -293,11 +294,30 @@ private:
     Ex call(const Expr& e, const Scope* s) override;
     Ex cast(const Expr& e, const Scope* s) override;
     QString forColumn(const QString& table, const QString& column, const Ex& value) const override;
+    QStringList columnNames(const QString& key) const override {
+        return catalog_.columnNames ? catalog_.columnNames(key) : QStringList();
+    }
+
+    // ---- data definition
+    QString objectType(const QString& key) const {
+        return catalog_.objectType ? catalog_.objectType(key) : QString();
+    }
+    // The name of a new object: free in its schema (ORA-00955).
+    TableName newObject(const Name& n) const;
+    QString columnSql(const ColumnDef& c, const Scope& scope);
+    QStringList createTable(const Statement& st);
+    QStringList createIndex(const Statement& st);
+    QStringList createView(const Statement& st);
+    QStringList drop(const Statement& st);
+    QStringList alterAdd(const Statement& st);
+    QStringList definition(const Statement& st);
 
     const Catalog& catalog_;
     const ParamTypeOf& paramType_;
     QStringList params_;
     int derived_ = 0;
+    // Set while writing a definition: a stored text has no parameters.
+    bool definition_ = false;
 };
 
 TableName Emitter::tableName(const Name& n) const {
@@ -329,6 +349,8 @@ Ex Emitter::like(const Expr& e, const Scope* s) {
 }
 
 Ex Emitter::param(const Expr& e) {
+    if (definition_)
+        fail(1027, QStringLiteral("bind variables not allowed for data definition operations"));
     const QString key = e.text.toLower();
     const std::optional<ParamType> type = paramType_(key);
     if (!type)
@@ -723,7 +745,40 @@ Ex Emitter::cast(const Expr& e, const Scope* s) {
 
 // ---- statements
 
-// A value written to a column takes the column's type, as the server converts it.
+// A value written to a column of this type (as the catalog spells it), as the
+// server converts it. PostgreSQL cuts a text in a CAST to varchar(n) and names
+// no sizes when it refuses one in a write, so the length is checked here and
+// refused with the server's message.
+QString convertFor(const QString& type, const Ex& value) {
+    switch (kindOfType(type)) {
+    case ValueKind::Number:
+        return value.kind == ValueKind::Text ? pgCast(value.sql, "numeric") : value.sql;
+    case ValueKind::Date:
+        return value.kind == ValueKind::Text ? pgCast(value.sql, "timestamp(0)") : value.sql;
+    case ValueKind::Text: {
+        const QString sql = value.kind == ValueKind::Number || value.kind == ValueKind::Date
+                                ? asText(value)
+                                : value.sql;
+        static const QRegularExpression sized(
+            QStringLiteral(R"(^(?:character varying|character|varchar|char|bpchar)\((\d+)\)$)"));
+        const QRegularExpressionMatch m = sized.match(type);
+        if (!m.hasMatch())
+            return sql;
+        const QString textSql = pgCast(sql, "text");
+        const QString maxText = m.captured(1);
+        return raiseWhen(QLatin1String("length(") + textSql + QLatin1String(") > ") + maxText,
+                         QLatin1String("concat('ORA-12899: value too large for column "
+                                       "(actual: ', length(") +
+                             textSql + QLatin1String("), ', maximum: ") + maxText +
+                             QLatin1String(")')"),
+                         sql);
+    }
+    case ValueKind::Unknown:
+        break;
+    }
+    return value.sql;
+}
+
 QString Emitter::forColumn(const QString& table, const QString& column, const Ex& value) const {
     if (!catalog_.columnType)
         return value.sql;
@@ -731,18 +786,280 @@ QString Emitter::forColumn(const QString& table, const QString& column, const Ex
     if (!type)
         fail(904, QStringLiteral("%1: invalid identifier")
                       .arg(quotedPiece(column.toUpper(), QLatin1Char('"'))));
-    switch (kindOfType(*type)) {
-    case ValueKind::Number:
-        return value.kind == ValueKind::Text ? pgCast(value.sql, "numeric") : value.sql;
-    case ValueKind::Date:
-        return value.kind == ValueKind::Text ? pgCast(value.sql, "timestamp(0)") : value.sql;
-    case ValueKind::Text:
-        return value.kind == ValueKind::Number || value.kind == ValueKind::Date ? asText(value)
-                                                                                : value.sql;
-    case ValueKind::Unknown:
+    return convertFor(*type, value);
+}
+
+// ---- data definition
+
+// The server type of a column of a new table: what the suite's own tables use.
+QString pgType(const TypeName& t) {
+    const QString& n = t.name;
+    if (n == QLatin1String("NUMBER") || n == QLatin1String("NUMERIC") ||
+        n == QLatin1String("DECIMAL")) {
+        if (t.precision < 0)
+            return QStringLiteral("numeric");
+        return QStringLiteral("numeric(%1,%2)").arg(t.precision).arg(t.scale == -1 ? 0 : t.scale);
+    }
+    if (n == QLatin1String("INTEGER") || n == QLatin1String("INT") ||
+        n == QLatin1String("SMALLINT"))
+        return QStringLiteral("numeric(38,0)");
+    if (n == QLatin1String("VARCHAR2") || n == QLatin1String("VARCHAR"))
+        return QStringLiteral("character varying(%1)").arg(t.precision);
+    if (n == QLatin1String("CHAR"))
+        return QStringLiteral("character(%1)").arg(t.precision < 0 ? 1 : t.precision);
+    if (n == QLatin1String("DATE"))
+        return QStringLiteral("timestamp(0) without time zone");
+    if (n == QLatin1String("CLOB"))
+        return QStringLiteral("text");
+    if (n == QLatin1String("BLOB"))
+        return QStringLiteral("bytea");
+    fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
+}
+
+[[noreturn]] void noSuchObject(const Name& n) {
+    fail(942,
+         QStringLiteral("table or view does not exist: %1").arg(safePiece(n.joined().toUpper())));
+}
+
+TableName Emitter::newObject(const Name& n) const {
+    if (n.parts.size() == 2 && !dialect::isSuiteSchema(n.parts[0]))
+        fail(1918, QStringLiteral("user %1 does not exist")
+                       .arg(quotedPiece(n.parts[0].toUpper(), QLatin1Char('\''))));
+    const TableName t = tableName(n);
+    if (!objectType(t.key).isEmpty())
+        fail(955, QStringLiteral("name is already used by an existing object: %1")
+                      .arg(safePiece(n.joined().toUpper())));
+    return t;
+}
+
+QString Emitter::columnSql(const ColumnDef& c, const Scope& scope) {
+    const QString type = pgType(c.type);
+    QString out = quoteIdent(c.name) + QLatin1Char(' ') + type;
+    if (c.defaultValue) {
+        const Scope none;
+        out += QLatin1String(" DEFAULT (") + convertFor(type, expr(*c.defaultValue, &none)) +
+               QLatin1Char(')');
+    }
+    if (c.notNull)
+        out += QLatin1String(" NOT NULL");
+    if (c.primaryKey)
+        out += QLatin1String(" PRIMARY KEY");
+    if (c.unique)
+        out += QLatin1String(" UNIQUE");
+    for (const ExprPtr& k : c.checks)
+        out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
+    if (!c.references.parts.isEmpty()) {
+        const TableName parent = tableName(c.references);
+        checkTable(parent.key, c.references);
+        out += QLatin1String(" REFERENCES ") + parent.sql;
+        if (!c.referencedColumn.isEmpty())
+            out += QLatin1Char('(') + quoteIdent(c.referencedColumn) + QLatin1Char(')');
+        if (!c.onDelete.isEmpty())
+            out += QLatin1String(" ON DELETE ") + c.onDelete;
+    }
+    return out;
+}
+
+QStringList Emitter::createTable(const Statement& st) {
+    const TableName t = newObject(st.table);
+    // CHECK reads the new row's columns, with their kinds.
+    Scope scope;
+    Source row{t.defaultAlias, QString(), {}};
+    QStringList seen;
+    for (const ColumnDef& c : st.columnDefs) {
+        if (seen.contains(c.name))
+            fail(957, QStringLiteral("duplicate column name: %1")
+                          .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
+        seen << c.name;
+        row.columns.push_back(ResultColumn{c.name, kindOfType(pgType(c.type))});
+    }
+    scope.sources.push_back(row);
+    int keys = 0;
+    QStringList parts;
+    for (const ColumnDef& c : st.columnDefs) {
+        keys += c.primaryKey ? 1 : 0;
+        parts << columnSql(c, scope);
+    }
+    auto columnsOf = [&](const QStringList& cols) {
+        QStringList out;
+        for (const QString& c : cols) {
+            if (!seen.contains(c))
+                fail(904, QStringLiteral("%1: invalid identifier")
+                              .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
+            out << quoteIdent(c);
+        }
+        return out.join(QLatin1String(", "));
+    };
+    for (const TableConstraint& k : st.constraints) {
+        switch (k.kind) {
+        case TableConstraint::Kind::PrimaryKey:
+            ++keys;
+            parts << QLatin1String("PRIMARY KEY (") + columnsOf(k.columns) + QLatin1Char(')');
+            break;
+        case TableConstraint::Kind::Unique:
+            parts << QLatin1String("UNIQUE (") + columnsOf(k.columns) + QLatin1Char(')');
+            break;
+        case TableConstraint::Kind::Check:
+            parts << QLatin1String("CHECK (") + expr(*k.check, &scope).sql + QLatin1Char(')');
+            break;
+        case TableConstraint::Kind::ForeignKey: {
+            const TableName parent = tableName(k.references);
+            checkTable(parent.key, k.references);
+            QString fk = QLatin1String("FOREIGN KEY (") + columnsOf(k.columns) +
+                         QLatin1String(") REFERENCES ") + parent.sql;
+            if (!k.referencedColumns.isEmpty()) {
+                QStringList refs;
+                for (const QString& c : k.referencedColumns)
+                    refs << quoteIdent(c);
+                fk += QLatin1Char('(') + refs.join(QLatin1String(", ")) + QLatin1Char(')');
+            }
+            if (!k.onDelete.isEmpty())
+                fk += QLatin1String(" ON DELETE ") + k.onDelete;
+            parts << fk;
+            break;
+        }
+        }
+    }
+    if (keys > 1)
+        fail(2260, QStringLiteral("table can have only one primary key"));
+    return {QLatin1String("CREATE TABLE ") + t.sql + QLatin1String(" (") +
+            parts.join(QLatin1String(", ")) + QLatin1Char(')')};
+}
+
+QStringList Emitter::createIndex(const Statement& st) {
+    const TableName table = tableName(st.onTable);
+    if (objectType(table.key) != QLatin1String("table"))
+        noSuchObject(st.onTable);
+    // The server keeps an index in its table's schema.
+    const QString tableSchema = table.key.section(QLatin1Char('.'), 0, 0);
+    if (st.table.parts.size() == 2 && !dialect::isSuiteSchema(st.table.parts[0]))
+        fail(1918, QStringLiteral("user %1 does not exist")
+                       .arg(quotedPiece(st.table.parts[0].toUpper(), QLatin1Char('\''))));
+    if (st.table.parts.size() == 2 && st.table.parts[0].toLower() != tableSchema)
+        fail(3001, QStringLiteral("unimplemented feature: an index in another schema than its "
+                                  "table (%1)")
+                       .arg(safePiece(st.table.joined().toUpper())));
+    if (st.table.parts.size() > 2)
+        fail(903, QStringLiteral("invalid table name: %1")
+                      .arg(quotedPiece(st.table.joined(), QLatin1Char('"'))));
+    const QString bare =
+        st.table.quoted.back() ? st.table.parts.back() : st.table.parts.back().toLower();
+    if (!objectType(tableSchema + QLatin1Char('.') + bare).isEmpty())
+        fail(955, QStringLiteral("name is already used by an existing object: %1")
+                      .arg(safePiece(st.table.joined().toUpper())));
+    QStringList cols;
+    for (const OrderItem& item : st.indexColumns) {
+        const QString c = item.expr->name.parts.front();
+        if (!columnType(table.key, c))
+            fail(904, QStringLiteral("%1: invalid identifier")
+                          .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
+        cols << quoteIdent(c) + (item.desc ? QStringLiteral(" DESC") : QString());
+    }
+    return {QLatin1String(st.unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + quoteIdent(bare) +
+            QLatin1String(" ON ") + table.sql + QLatin1String(" (") +
+            cols.join(QLatin1String(", ")) + QLatin1Char(')')};
+}
+
+QStringList Emitter::createView(const Statement& st) {
+    QStringList out;
+    TableName t = tableName(st.table);
+    // The server's OR REPLACE keeps the old columns; the suite's server takes
+    // any new query, so the old view goes first (in the same transaction).
+    if (st.orReplace && objectType(t.key) == QLatin1String("view"))
+        out << QLatin1String("DROP VIEW ") + t.sql;
+    else
+        t = newObject(st.table);
+    std::vector<ResultColumn> cols;
+    // Inside the server the view's columns keep its own folding (lower case
+    // unless quoted), so that statements reading the view find them.
+    const QString text = query(*st.query, nullptr, &cols, false);
+    // A column list names the query's columns, one name each.
+    if (!st.columns.isEmpty() && st.columns.size() != qsizetype(cols.size()))
+        fail(1730, QStringLiteral("invalid number of column names specified"));
+    QStringList names;
+    QStringList given;
+    for (qsizetype i = 0; i < qsizetype(cols.size()); ++i) {
+        const QString name = st.columns.isEmpty() ? cols[std::size_t(i)].name : st.columns[i];
+        if (names.contains(name, Qt::CaseInsensitive))
+            fail(957, QStringLiteral("duplicate column name: %1")
+                          .arg(quotedPiece(name, QLatin1Char('"'))));
+        names << name;
+        given << quoteIdent(name);
+    }
+    const QString columnList =
+        st.columns.isEmpty()
+            ? QString()
+            : QLatin1String(" (") + given.join(QLatin1String(", ")) + QLatin1Char(')');
+    out << QLatin1String("CREATE VIEW ") + t.sql + columnList + QLatin1String(" AS ") + text;
+    return out;
+}
+
+QStringList Emitter::drop(const Statement& st) {
+    const QString wanted = st.objectType.toLower();
+    if (st.table.parts.size() == 2 && !dialect::isSuiteSchema(st.table.parts[0])) {
+        if (wanted == QLatin1String("index"))
+            fail(1418, QStringLiteral("specified index does not exist: %1")
+                           .arg(safePiece(st.table.joined().toUpper())));
+        noSuchObject(st.table);
+    }
+    const TableName t = tableName(st.table);
+    if (objectType(t.key) != wanted) {
+        if (wanted == QLatin1String("index"))
+            fail(1418, QStringLiteral("specified index does not exist: %1")
+                           .arg(safePiece(st.table.joined().toUpper())));
+        noSuchObject(st.table);
+    }
+    return {QLatin1String("DROP ") + st.objectType.toUpper() + QLatin1Char(' ') + t.sql};
+}
+
+QStringList Emitter::alterAdd(const Statement& st) {
+    const TableName t = tableName(st.table);
+    if (objectType(t.key) != QLatin1String("table"))
+        noSuchObject(st.table);
+    Scope scope;
+    scope.sources.push_back(Source{t.defaultAlias, t.key, {}});
+    QStringList added, parts;
+    for (const ColumnDef& c : st.columnDefs) {
+        if (columnType(t.key, c.name) || added.contains(c.name))
+            fail(1430, QStringLiteral("column being added already exists in table: %1")
+                           .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
+        added << c.name;
+        // As on the embedded engine, which cannot make a key of a column it adds.
+        if (c.primaryKey)
+            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY in ALTER TABLE ... ADD; "
+                                      "add the column NOT NULL UNIQUE"));
+        // A mandatory column without a default: the server takes it on an
+        // empty table only (ORA-01758 otherwise, see the driver's error map).
+        parts << QLatin1String("ADD COLUMN ") + columnSql(c, scope);
+    }
+    return {QLatin1String("ALTER TABLE ") + t.sql + QLatin1Char(' ') +
+            parts.join(QLatin1String(", "))};
+}
+
+QStringList Emitter::definition(const Statement& st) {
+    definition_ = true;
+    using K = Statement::Kind;
+    switch (st.kind) {
+    case K::CreateTable:
+        return createTable(st);
+    case K::CreateIndex:
+        return createIndex(st);
+    case K::CreateView:
+        return createView(st);
+    case K::Drop:
+        return drop(st);
+    case K::AlterAdd:
+        return alterAdd(st);
+    case K::Truncate: {
+        const TableName t = tableName(st.table);
+        if (objectType(t.key) != QLatin1String("table"))
+            noSuchObject(st.table);
+        return {QLatin1String("TRUNCATE TABLE ") + t.sql};
+    }
+    default:
         break;
     }
-    return value.sql;
+    return {};
 }
 
 PgTranslation Emitter::statement(const Statement& st) {
@@ -767,11 +1084,30 @@ PgTranslation Emitter::statement(const Statement& st) {
         break;
     case K::Block:
         tr.kind = PgTranslation::Kind::Block;
+        tr.definesSchema = definesSchema(st);
         // Each statement of a block runs by itself, with its own parameters.
         for (const StatementPtr& s : st.body) {
+            if (s->kind == K::ExecuteImmediate) {
+                // Its text is written when its turn comes, against the
+                // schema the statements before it have left; the values of
+                // its USING are read then, by a query of them.
+                Emitter values(catalog_, paramType_);
+                tr.statements << (s->query ? values.query(*s->query, nullptr, nullptr, false)
+                                           : QString());
+                tr.params.push_back(values.params_);
+                tr.immediate << s->dynamicText;
+                tr.immediateDefines.push_back(definesSchema(*s));
+                tr.usingNames.push_back(s->query ? s->columns : QStringList());
+                continue;
+            }
             PgTranslation one = Emitter(catalog_, paramType_).statement(*s);
             tr.statements << one.statements;
             tr.params.insert(tr.params.end(), one.params.begin(), one.params.end());
+            for (qsizetype i = 0; i < one.statements.size(); ++i) {
+                tr.immediate << QString();
+                tr.immediateDefines.push_back(false);
+                tr.usingNames.emplace_back();
+            }
         }
         return tr;
     case K::SetRole:
@@ -781,18 +1117,18 @@ PgTranslation Emitter::statement(const Statement& st) {
         break;
     case K::Commit:
         break; // every statement commits by itself
+    case K::ExecuteImmediate:
+        break; // only inside a block, above
     case K::CreateTable:
     case K::CreateIndex:
     case K::CreateView:
     case K::Drop:
     case K::AlterAdd:
     case K::Truncate:
-    case K::ExecuteImmediate:
-        // The schema of a server is the server administrator's, changed with
-        // the server's own tools.
-        fail(3001, QStringLiteral("unimplemented feature: data definition on a database server "
-                                  "(line %1)")
-                       .arg(st.line));
+        tr.definesSchema = true;
+        tr.definition = true;
+        tr.statements << definition(st);
+        break;
     }
     while (tr.params.size() < std::size_t(tr.statements.size()))
         tr.params.push_back(params_);
@@ -804,7 +1140,13 @@ PgTranslation Emitter::statement(const Statement& st) {
 PgTranslation translateForPostgres(const QString& statement, const Catalog& catalog,
                                    const ParamTypeOf& paramType) {
     const StatementPtr tree = dialect::parseOracle(statement);
-    return Emitter(catalog, paramType).statement(*tree);
+    PgTranslation tr = Emitter(catalog, paramType).statement(*tree);
+    // libpq sends a text only up to a NUL: a name holding one would leave a
+    // statement cut short.
+    for (const QString& text : tr.statements)
+        if (text.contains(QChar(0)))
+            fail(911, QStringLiteral("invalid character in a name"));
+    return tr;
 }
 
 QString oracleRoutineName(const QString& postgresName) {

@@ -20,6 +20,10 @@
 //    inside a statement names stay in the server's own folding (lower case)
 //  - named parameters become $1, $2, ... in order of first appearance; a
 //    name used twice is one parameter
+//  - data definition: NUMBER is numeric(p,s), INTEGER numeric(38,0), VARCHAR2(n)
+//    varchar(n), CHAR(n) char(n), DATE timestamp(0), CLOB text, BLOB bytea, as
+//    the suite's own tables on the server; a text longer than its column is
+//    refused with the server's message, never cut
 #include "../Connection.h"
 #include "../dialect/OracleSyntax.h"
 #include "../dialect/OracleValues.h"
@@ -42,6 +46,11 @@ struct Catalog {
     // none), or nullopt when there is no such column.
     std::function<std::optional<QString>(const QString& table, const QString& column)> columnType;
     std::function<bool(const QString& table)> tableExists;
+    // What schema.name is: "table", "view", "index", another kind's name, or
+    // empty when nothing of that name exists. Needed by data definition only.
+    std::function<QString(const QString& name)> objectType;
+    // The columns of schema.table in their order.
+    std::function<QStringList(const QString& table)> columnNames;
 };
 
 struct PgTranslation {
@@ -52,6 +61,18 @@ struct PgTranslation {
     // Per statement: the names (lower case) of its $1, $2, ...
     std::vector<QStringList> params;
     QString role, password; // SetRole
+    // The statement changes the schema: only a session with that right runs it,
+    // and its text is never kept for a second run (it depends on what exists).
+    bool definesSchema = false;
+    bool definition = false; // CREATE, DROP, ALTER, TRUNCATE itself
+    // Block: per statement, the text of an EXECUTE IMMEDIATE (empty for the
+    // others), written when its turn comes, and whether it changes the schema.
+    QStringList immediate;
+    std::vector<bool> immediateDefines;
+    // For an EXECUTE IMMEDIATE ... USING: its statement is the query of the
+    // values (one row), bound to the text's names in this order. Empty for
+    // the others.
+    std::vector<QStringList> usingNames;
 };
 
 // The statement's text for the given parameter kinds (looked up by name

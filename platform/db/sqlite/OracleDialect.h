@@ -65,6 +65,11 @@ struct Translation {
     // and whether that text changes the schema.
     QStringList immediate;
     std::vector<bool> immediateDefines;
+    // For an EXECUTE IMMEDIATE ... USING: its statement is the query of the
+    // values (one row), bound to the text's names in this order, as values
+    // of these kinds. Empty for the others.
+    std::vector<QStringList> usingNames;
+    std::vector<std::vector<dialect::ValueKind>> usingKinds;
     // The statement changes the schema (itself, or a text of its block), or
     // writes a table the administrator keeps: only a session with that right
     // may run it.
@@ -77,6 +82,12 @@ using dialect::TranslateError;
 // engine) that takes the place of the NUL character in the next text. A NUL
 // never appears in a text otherwise (a string holding one is written in hex).
 inline constexpr const char* kDefaultValueQuery = "SELECT quote(";
+
+// The constraint that holds a mandatory column added to a table without a
+// default (the engine adds none NOT NULL): its name begins so, followed by
+// TABLE.COLUMN; the driver reports it as the server's NOT NULL (ORA-01400),
+// and refuses its adding to a table that has rows (ORA-01758).
+inline constexpr const char* kMandatoryColumnCheck = "zelto_obrigatoria:";
 
 // Throws TranslateError with an "ORA-nnnnn: ..." text.
 Translation translateOracle(const QString& statement, const SchemaLookup& schema);

@@ -228,7 +228,9 @@ private:
     // The name of a new object: free in the main database (ORA-00955).
     TableName newObject(const Name& n) const;
     // `defaultSql`: the column's DEFAULT as written into the text (empty: from c).
-    QString columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql = {});
+    // `notNull` false: the NOT NULL is written otherwise (see kMandatoryColumnCheck).
+    QString columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql = {},
+                      bool notNull = true, bool unique = true);
     QStringList createTable(const Statement& st);
     QStringList createIndex(const Statement& st);
     QStringList createView(const Statement& st);
@@ -549,7 +551,8 @@ TableName Emitter::newObject(const Name& n) const {
     return t;
 }
 
-QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql) {
+QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql,
+                           bool notNull, bool unique) {
     const QString decl = declaredType(c.type);
     QString out = quoteIdent(c.name) + QLatin1Char(' ') + decl;
     if (!defaultSql.isEmpty()) {
@@ -560,11 +563,11 @@ QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString
         out += QLatin1String(" DEFAULT (") + convertFor(decl, v) + QLatin1Char(')');
     }
     // A primary key holds no NULL on the server; the engine would let one in.
-    if (c.notNull || c.primaryKey)
+    if ((c.notNull && notNull) || c.primaryKey)
         out += QLatin1String(" NOT NULL");
     if (c.primaryKey)
         out += QLatin1String(" PRIMARY KEY");
-    if (c.unique)
+    if (c.unique && unique)
         out += QLatin1String(" UNIQUE");
     for (const ExprPtr& k : c.checks)
         out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
@@ -574,6 +577,8 @@ QString Emitter::columnSql(const ColumnDef& c, const Scope& scope, const QString
         out += QLatin1String(" REFERENCES ") + quoteIdent(parent.key);
         if (!c.referencedColumn.isEmpty())
             out += QLatin1Char('(') + quoteIdent(c.referencedColumn) + QLatin1Char(')');
+        if (!c.onDelete.isEmpty())
+            out += QLatin1String(" ON DELETE ") + c.onDelete;
     }
     return out;
 }
@@ -634,6 +639,8 @@ QStringList Emitter::createTable(const Statement& st) {
                     refs << quoteIdent(c);
                 fk += QLatin1Char('(') + refs.join(QLatin1String(", ")) + QLatin1Char(')');
             }
+            if (!k.onDelete.isEmpty())
+                fk += QLatin1String(" ON DELETE ") + k.onDelete;
             parts << fk;
             break;
         }
@@ -676,14 +683,24 @@ QStringList Emitter::createView(const Statement& st) {
     }
     std::vector<ResultColumn> cols;
     const QString text = query(*st.query, nullptr, &cols, true);
+    // A column list names the query's columns, one name each.
+    if (!st.columns.isEmpty() && st.columns.size() != qsizetype(cols.size()))
+        fail(1730, QStringLiteral("invalid number of column names specified"));
     QStringList names;
-    for (const ResultColumn& c : cols) {
-        if (names.contains(c.name, Qt::CaseInsensitive))
+    QStringList given;
+    for (qsizetype i = 0; i < qsizetype(cols.size()); ++i) {
+        const QString name = st.columns.isEmpty() ? cols[std::size_t(i)].name : st.columns[i];
+        if (names.contains(name, Qt::CaseInsensitive))
             fail(957, QStringLiteral("duplicate column name: %1")
-                          .arg(quotedPiece(c.name, QLatin1Char('"'))));
-        names << c.name;
+                          .arg(quotedPiece(name, QLatin1Char('"'))));
+        names << name;
+        given << quoteIdent(name);
     }
-    out << QLatin1String("CREATE VIEW ") + t.sql + QLatin1String(" AS ") + text;
+    const QString columnList =
+        st.columns.isEmpty()
+            ? QString()
+            : QLatin1String(" (") + given.join(QLatin1String(", ")) + QLatin1Char(')');
+    out << QLatin1String("CREATE VIEW ") + t.sql + columnList + QLatin1String(" AS ") + text;
     return out;
 }
 
@@ -718,13 +735,9 @@ QStringList Emitter::alterAdd(const Statement& st) {
             fail(1430, QStringLiteral("column being added already exists in table: %1")
                            .arg(quotedPiece(c.name.toUpper(), QLatin1Char('"'))));
         added << c.name;
-        if (c.primaryKey || c.unique)
-            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY or UNIQUE in ALTER "
-                                      "TABLE ... ADD; add the column, then CREATE UNIQUE INDEX"));
-        // The engine fills the rows there are with the default; without one
-        // a mandatory column cannot be added.
-        if (c.notNull && !c.defaultValue)
-            fail(1758, QStringLiteral("table must be empty to add mandatory (NOT NULL) column"));
+        if (c.primaryKey)
+            fail(3001, QStringLiteral("unimplemented feature: PRIMARY KEY in ALTER TABLE ... ADD; "
+                                      "add the column NOT NULL UNIQUE"));
         QString defaultSql;
         if (c.defaultValue) {
             // The engine adds a column only with a constant default: the
@@ -743,13 +756,29 @@ QStringList Emitter::alterAdd(const Statement& st) {
                        QLatin1Char(')');
             defaultSql = QString(QChar(0));
         }
-        const QString text = QLatin1String("ALTER TABLE main.") + t.sql +
-                             QLatin1String(" ADD COLUMN ") + columnSql(c, scope, defaultSql);
+        // The engine fills the rows there are with the default; without one
+        // it adds no NOT NULL column, so the column is held by a check of its
+        // own, which the engine also tries on the rows there are: only an
+        // empty table takes it, as on the server. Nor does it add a UNIQUE
+        // column: a unique index on it follows.
+        const bool mandatory = c.notNull && !c.defaultValue;
+        QString text = QLatin1String("ALTER TABLE main.") + t.sql + QLatin1String(" ADD COLUMN ") +
+                       columnSql(c, scope, defaultSql, !mandatory, false);
+        if (mandatory)
+            text += QLatin1String(" CONSTRAINT ") +
+                    quoteIdent(QLatin1String(kMandatoryColumnCheck) + t.defaultAlias.toUpper() +
+                               QLatin1Char('.') + c.name.toUpper()) +
+                    QLatin1String(" CHECK (") + quoteIdent(c.name) + QLatin1String(" IS NOT NULL)");
         // The place of the default is the text's one NUL: a name holding
         // another is refused, so the value can go nowhere else.
         if (text.count(QChar(0)) != (c.defaultValue ? 1 : 0))
             fail(911, QStringLiteral("invalid character in a name"));
         out << text;
+        if (c.unique)
+            out << QLatin1String("CREATE UNIQUE INDEX main.") +
+                       quoteIdent(t.key + QLatin1String("__") + c.name + QLatin1String("__uk")) +
+                       QLatin1String(" ON ") + quoteIdent(t.key) + QLatin1String(" (") +
+                       quoteIdent(c.name) + QLatin1Char(')');
     }
     return out;
 }
@@ -807,10 +836,23 @@ Translation Emitter::statement(const Statement& st) {
         for (const StatementPtr& s : st.body) {
             if (s->kind == K::ExecuteImmediate) {
                 // Its text is written when its turn comes, against the
-                // schema the statements before it have left.
-                tr.statements << QString();
+                // schema the statements before it have left; the values of
+                // its USING are read then, by a query of them.
+                QStringList names;
+                std::vector<ValueKind> kinds;
+                QString values;
+                if (s->query) {
+                    std::vector<ResultColumn> cols;
+                    values = query(*s->query, nullptr, &cols);
+                    names = s->columns;
+                    for (const ResultColumn& c : cols)
+                        kinds.push_back(c.kind);
+                }
+                tr.statements << values;
                 tr.immediate << s->dynamicText;
                 tr.immediateDefines.push_back(definesSchema(*s));
+                tr.usingNames.push_back(names);
+                tr.usingKinds.push_back(kinds);
                 continue;
             }
             const Translation one = statement(*s);
@@ -819,6 +861,8 @@ Translation Emitter::statement(const Statement& st) {
                 tr.statements << text;
                 tr.immediate << QString();
                 tr.immediateDefines.push_back(false);
+                tr.usingNames.emplace_back();
+                tr.usingKinds.emplace_back();
             }
         }
         break;

@@ -123,6 +123,13 @@ public:
                          const char*) {
         if (!static_cast<Impl*>(self)->userStatement)
             return SQLITE_OK;
+        // Adding a column with a check, the engine tries the check on the
+        // rows there are through its quick check: the change's own work.
+        const bool definition = static_cast<Impl*>(self)->definition;
+        const QByteArray first = QByteArray(a ? a : "").toLower();
+        if (definition && ((action == SQLITE_PRAGMA && first == "quick_check") ||
+                           (action == SQLITE_READ && first == "pragma_quick_check")))
+            return SQLITE_OK;
         switch (action) {
         case SQLITE_PRAGMA:
         case SQLITE_ATTACH:
@@ -672,6 +679,14 @@ void SqliteConnection::runDefinition(const QStringList& texts) {
                             : oraText(2266, QStringLiteral("unique/primary keys in table "
                                                            "referenced by enabled foreign keys")),
                         rc);
+                // A mandatory column without a default, on a table with rows.
+                if (rc != SQLITE_DONE && rc != SQLITE_ROW &&
+                    text.contains(QLatin1String(sqlite::kMandatoryColumnCheck)) &&
+                    QByteArray(sqlite3_errmsg(db_)).startsWith("CHECK constraint failed"))
+                    throw DatabaseError(
+                        oraText(1758, QStringLiteral("table must be empty to add "
+                                                     "mandatory (NOT NULL) column")),
+                        rc);
                 if (rc != SQLITE_DONE && rc != SQLITE_ROW)
                     impl_->raise(rc);
                 if (value && rc == SQLITE_ROW)
@@ -755,6 +770,53 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
             run(s->get());
         return result;
     }
+    // The values of an EXECUTE IMMEDIATE ... USING, as the bind values of its text.
+    auto usingValues = [&](std::size_t i) {
+        std::vector<Param> bound;
+        if (i >= tr.usingNames.size() || tr.usingNames[i].isEmpty())
+            return bound;
+        sqlite3_stmt* s = entry->prepared[i]->get();
+        bindAll(s, params);
+        struct Reset {
+            sqlite3_stmt* s;
+            ~Reset() {
+                sqlite3_reset(s);
+                sqlite3_clear_bindings(s);
+            }
+        } reset{s};
+        const int rc = sqlite3_step(s);
+        if (rc != SQLITE_ROW)
+            impl_->raise(rc);
+        for (int c = 0; c < int(tr.usingNames[i].size()); ++c) {
+            const QString& name = tr.usingNames[i][c];
+            const dialect::ValueKind kind = tr.usingKinds[i][std::size_t(c)];
+            switch (sqlite3_column_type(s, c)) {
+            case SQLITE_NULL:
+                bound.push_back(Param{name, ParamType::Text, Variant::null()});
+                break;
+            case SQLITE_INTEGER:
+                bound.push_back(kind == dialect::ValueKind::Date
+                                    ? Param{name, ParamType::DateTime,
+                                            Variant(DateTime(double(sqlite3_column_int64(s, c))))}
+                                    : Param{name, ParamType::Integer,
+                                            Variant::fromInt64(sqlite3_column_int64(s, c))});
+                break;
+            case SQLITE_FLOAT:
+                bound.push_back(
+                    kind == dialect::ValueKind::Date
+                        ? Param{name, ParamType::DateTime,
+                                Variant(DateTime(sqlite3_column_double(s, c)))}
+                        : Param{name, ParamType::Float, Variant(sqlite3_column_double(s, c))});
+                break;
+            default: // text: a number of more digits than a double holds stays exact
+                bound.push_back(Param{name, ParamType::Text,
+                                      Variant(QString::fromUtf8(
+                                          reinterpret_cast<const char*>(sqlite3_column_text(s, c)),
+                                          sqlite3_column_bytes(s, c)))});
+            }
+        }
+        return bound;
+    };
     // A block runs whole or not at all; a text of EXECUTE IMMEDIATE that
     // changes the schema commits what went before it, as on the server, and
     // the rest of the block runs whole or not at all after it.
@@ -769,11 +831,11 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
             } else if (tr.immediateDefines[i]) {
                 executeNative(QStringLiteral("RELEASE zelto_block"));
                 open = false;
-                execute(immediate, {});
+                execute(immediate, usingValues(i));
                 executeNative(QStringLiteral("SAVEPOINT zelto_block"));
                 open = true;
             } else {
-                result.rowsAffected += execute(immediate, {}).rowsAffected;
+                result.rowsAffected += execute(immediate, usingValues(i)).rowsAffected;
             }
         }
     } catch (...) {

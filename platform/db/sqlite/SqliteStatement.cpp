@@ -1,6 +1,7 @@
 #include "SqliteStatement.h"
 
 #include "../DatabaseError.h"
+#include "OracleDialect.h"
 
 #include <cstring>
 
@@ -103,6 +104,10 @@ Mapped map(sqlite3* db, int rc) {
     case SQLITE_CONSTRAINT_FOREIGNKEY:
         return {2291, QStringLiteral("integrity constraint violated - parent key not found")};
     case SQLITE_CONSTRAINT_CHECK:
+        if (after("CHECK constraint failed:").startsWith(QLatin1String(kMandatoryColumnCheck)))
+            return {1400, QStringLiteral("cannot insert NULL into (%1)")
+                              .arg(after("CHECK constraint failed:")
+                                       .mid(qsizetype(qstrlen(kMandatoryColumnCheck))))};
         return {2290, QStringLiteral("check constraint violated (%1)")
                           .arg(after("CHECK constraint failed:"))};
     default:

@@ -86,3 +86,19 @@ BEGIN
 END $$;
 
 REVOKE ALL ON FUNCTION zelto.confere_usuario() FROM PUBLIC;
+
+-- Whether the user who logged in may change the schema: an active user
+-- holding the suite's role DBA, as on the embedded engine. The server's own
+-- grants decide as well: the application role has none that change the
+-- schema, so a session switched to it is refused by the server whatever this says.
+CREATE FUNCTION zelto.pode_definir() RETURNS integer
+    LANGUAGE plpgsql STABLE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+BEGIN
+    RETURN (SELECT count(*)::integer FROM zelto.usuario_papel up
+              JOIN zelto.usuario u ON u.usuario = up.usuario
+             WHERE up.usuario = upper(session_user::text) AND up.papel = 'DBA' AND u.ativo = 1);
+END $$;
+
+REVOKE ALL ON FUNCTION zelto.pode_definir() FROM PUBLIC;

@@ -1,37 +1,17 @@
-// What a database administrator builds at the console: tables with the
-// server's types and constraints, indexes, views, and their removal. Each
-// case runs its statements on a fresh session with the right to change the
-// schema; the last one answers with its rows or fails with its ORA code.
-#include "DbTestSupport.h"
+// What a database administrator builds at the console, on the embedded
+// engine: the table of cases (DefinitionCases.h), a change of the schema in a
+// block, and who may make one.
+#include "DefinitionCases.h"
 
 #include "platform/db/DatabaseError.h"
 
 #include <gtest/gtest.h>
 
-#include <string_view>
-#include <vector>
-
 using namespace zelto;
 using namespace zelto::db;
-using zelto::db::test::memorySession;
-using zelto::db::test::rows;
-using namespace std::string_view_literals;
+using namespace zelto::db::test;
 
 namespace {
-
-QString text(std::string_view sql) {
-    return QString::fromUtf8(sql.data(), qsizetype(sql.size()));
-}
-
-struct Case {
-    const char* name;
-    std::vector<std::string_view> steps; // all but the last must succeed
-    const char* expected;                // rows of the last, "a|b" joined by "/", or "!ORA-nnnnn"
-};
-
-void PrintTo(const Case& c, std::ostream* os) {
-    *os << c.name;
-}
 
 std::unique_ptr<SqliteConnection> administratorSession() {
     auto session = memorySession();
@@ -39,267 +19,16 @@ std::unique_ptr<SqliteConnection> administratorSession() {
     return session;
 }
 
-class DefinitionCases : public ::testing::TestWithParam<Case> {};
+class DefinitionCases : public ::testing::TestWithParam<DefinitionCase> {};
 
 TEST_P(DefinitionCases, AnswerAsTheServer) {
-    const Case& c = GetParam();
     auto session = administratorSession();
-    for (std::size_t i = 0; i + 1 < c.steps.size(); ++i) {
-        try {
-            session->execute(text(c.steps[i]), {});
-        } catch (const DatabaseError& e) {
-            FAIL() << "step " << i << ": " << c.steps[i] << ": " << e.text().toStdString();
-        }
-    }
-    const QString expected = QString::fromUtf8(c.expected);
-    try {
-        const ResultSet rs = session->execute(text(c.steps.back()), {});
-        EXPECT_EQ(rows(rs).join(QLatin1Char('/')), expected);
-    } catch (const DatabaseError& e) {
-        EXPECT_TRUE(expected.startsWith(QLatin1Char('!')) && e.text().startsWith(expected.mid(1)))
-            << e.text().toStdString();
-    }
+    expectDefinitionCase(*session, GetParam());
 }
 
-constexpr const char* kTipos =
-    "create table tipos (n number, np number(5,2), n3 number(3), i integer, v varchar2(3), "
-    "c char(4), d date, t clob, b blob)";
-constexpr const char* kRegras =
-    "create table regras (id integer primary key, nome varchar2(10) not null, "
-    "doc varchar2(14) unique, valor number(9,2) default 1.005 check (valor >= 0), "
-    "criado date default date '2025-01-31')";
-constexpr const char* kConta = "create table conta (id integer primary key, nome varchar2(20))";
-constexpr const char* kLancamento = "create table lanc (id integer primary key, conta integer "
-                                    "references conta(id), valor number(12,2))";
-
-INSTANTIATE_TEST_SUITE_P(
-    Types, DefinitionCases,
-    ::testing::Values(
-        Case{"number_holds_fifteen_digits",
-             {kTipos, "insert into tipos (n) values (1234567890.12345)", "select n from tipos"},
-             "1234567890.12345"},
-        Case{"number_p_s_rounds_to_its_scale",
-             {kTipos, "insert into tipos (np) values (123.456)", "select np from tipos"},
-             "123.46"},
-        Case{"number_p_s_refuses_more_digits",
-             {kTipos, "insert into tipos (np) values (1234.5)"},
-             "!ORA-01438"},
-        Case{"number_p_rounds_to_whole",
-             {kTipos, "insert into tipos (n3) values (12.5)", "select n3 from tipos"},
-             "13"},
-        Case{"number_from_text", {kTipos, "insert into tipos (np) values ('sete')"}, "!ORA-01722"},
-        Case{"integer_rounds",
-             {kTipos, "insert into tipos (i) values (2.5)", "update tipos set i = i + 0.4",
-              "select i from tipos"},
-             "3"},
-        Case{"varchar2_holds_its_length",
-             {kTipos, "insert into tipos (v) values ('açã')", "select v, length(v) from tipos"},
-             "açã|3"},
-        Case{"varchar2_refuses_longer",
-             {kTipos, "insert into tipos (v) values ('abcd')"},
-             "!ORA-12899: value too large for column (actual: 4, maximum: 3)"},
-        Case{"varchar2_refuses_longer_on_update",
-             {kTipos, "insert into tipos (v) values ('abc')", "update tipos set v = v || 'd'"},
-             "!ORA-12899"},
-        Case{"char_pads_with_blanks",
-             {kTipos, "insert into tipos (c) values ('ab')", "select c || '|' from tipos"},
-             "ab  |"},
-        Case{"date_from_literal_and_text",
-             {kTipos, "insert into tipos (d) values (date '2025-03-01')",
-              "insert into tipos (d) values ('2025-03-02')",
-              "select to_char(d, 'DD/MM/YYYY') from tipos order by d"},
-             "01/03/2025/02/03/2025"},
-        Case{"date_refuses_a_non_date",
-             {kTipos, "insert into tipos (d) values ('amanhã')"},
-             "!ORA-01861"},
-        Case{"clob_holds_long_text",
-             {kTipos, "insert into tipos (t) values (rpad('x', 5000, 'x'))",
-              "select length(t) from tipos"},
-             "5000"},
-        Case{"blob_column",
-             {kTipos, "insert into tipos (b, i) values (null, 1)",
-              "select count(*) from tipos where b is null"},
-             "1"},
-        Case{"values_without_column_list_follow_the_types",
-             {kTipos, "insert into tipos values (1, 1, 1, 1, 'abcde', 'a', null, null, null)"},
-             "!ORA-12899"},
-        Case{"insert_select_follows_the_types",
-             {kTipos, "insert into tipos (v) select historico from lancamento where id = 1"},
-             "!ORA-12899"},
-        Case{"insert_select_rounds_and_reads_dates",
-             {kTipos,
-              "insert into tipos (np, d, i) select valor + 0.005, '2025-02-03', id from lancamento "
-              "where id = 2",
-              "select np, to_char(d, 'DD/MM/YYYY'), i from tipos"},
-             "0.21|03/02/2025|2"},
-        Case{"insert_select_counts_its_columns",
-             {kTipos, "insert into tipos (np, d) select valor from lancamento"},
-             "!ORA-00947"},
-        Case{"bad_type", {"create table t (a numero)"}, "!ORA-00902"},
-        Case{"varchar2_needs_length", {"create table t (a varchar2)"}, "!ORA-00906"},
-        Case{"precision_out_of_range", {"create table t (a number(39))"}, "!ORA-01727"}));
-
-INSTANTIATE_TEST_SUITE_P(
-    Constraints, DefinitionCases,
-    ::testing::Values(
-        Case{"default_converted_for_its_column",
-             {kRegras, "insert into regras (id, nome) values (1, 'a')",
-              "select valor, to_char(criado, 'DD/MM/YYYY') from regras"},
-             "1.01|31/01/2025"},
-        Case{"not_null", {kRegras, "insert into regras (id) values (1)"}, "!ORA-01400"},
-        Case{"primary_key_repeated",
-             {kRegras, "insert into regras (id, nome) values (1, 'a')",
-              "insert into regras (id, nome) values (1, 'b')"},
-             "!ORA-00001"},
-        Case{"primary_key_null",
-             {"create table chave (k varchar2(3) primary key, v number)",
-              "insert into chave (v) values (1)"},
-             "!ORA-01400"},
-        Case{"unique_repeated",
-             {kRegras, "insert into regras (id, nome, doc) values (1, 'a', '1')",
-              "insert into regras (id, nome, doc) values (2, 'b', '1')"},
-             "!ORA-00001"},
-        Case{"check_violated",
-             {kRegras, "insert into regras (id, nome, valor) values (1, 'a', -1)"},
-             "!ORA-02290"},
-        Case{"references_missing_parent",
-             {kConta, kLancamento, "insert into lanc values (1, 99, 10)"},
-             "!ORA-02291"},
-        Case{"references_present_parent",
-             {kConta, kLancamento, "insert into conta values (1, 'Caixa')",
-              "insert into lanc values (1, 1, 10)", "select count(*) from lanc"},
-             "1"},
-        Case{"references_removing_the_parent",
-             {kConta, kLancamento, "insert into conta values (1, 'Caixa')",
-              "insert into lanc values (1, 1, 10)", "delete from conta where id = 1"},
-             "!ORA-02292: integrity constraint violated - child record found"},
-        Case{"table_primary_key_over_two_columns",
-             {"create table par (a integer, b integer, constraint par_pk primary key (a, b))",
-              "insert into par values (1, 1)", "insert into par values (1, 2)",
-              "insert into par values (1, 1)"},
-             "!ORA-00001"},
-        Case{"table_foreign_key",
-             {kConta, "create table mov (c integer, foreign key (c) references conta (id))",
-              "insert into mov values (5)"},
-             "!ORA-02291"},
-        Case{"table_check",
-             {"create table faixa (a number, b number, check (a < b))",
-              "insert into faixa values (2, 1)"},
-             "!ORA-02290"},
-        Case{"check_on_unknown_column", {"create table t (a integer check (b > 0))"}, "!ORA-00904"},
-        Case{"default_naming_a_column",
-             {"create table t (a integer, b integer default a)"},
-             "!ORA-00984"},
-        Case{"default_with_a_subquery",
-             {"create table t (a integer default (select 1 from dual))"},
-             "!ORA-22818"},
-        Case{"check_with_a_subquery",
-             {"create table t (a integer check (a in (select id from lancamento)))"},
-             "!ORA-02251"},
-        Case{"check_reading_the_clock",
-             {"create table t (d date check (d < sysdate))"},
-             "!ORA-02436"},
-        Case{"check_with_a_group_function",
-             {"create table t (a integer check (max(a) > 0))"},
-             "!ORA-00934"},
-        Case{"two_primary_keys",
-             {"create table t (a integer primary key, b integer, primary key (b))"},
-             "!ORA-02260"}));
-
-INSTANTIATE_TEST_SUITE_P(
-    Objects, DefinitionCases,
-    ::testing::Values(
-        Case{"schema_qualified_table",
-             {"create table zelto_fin.rateio (id integer, parte number)",
-              "insert into zelto_fin.rateio values (1, 2)",
-              "select r.parte from zelto_fin.rateio r"},
-             "2"},
-        Case{"unknown_schema", {"create table outro.t (a integer)"}, "!ORA-01918"},
-        Case{"name_already_used", {kConta, "create table conta (a integer)"}, "!ORA-00955"},
-        Case{"view_over_a_join",
-             {kConta, kLancamento, "insert into conta values (1, 'Caixa')",
-              "insert into conta values (2, 'Banco')", "insert into lanc values (1, 1, 10)",
-              "insert into lanc values (2, 1, 5.5)", "insert into lanc values (3, 2, 7)",
-              "create view saldo as select c.nome, sum(l.valor) total from conta c "
-              "join lanc l on l.conta = c.id group by c.nome",
-              "select nome, total from saldo order by nome"},
-             "Banco|7/Caixa|15.5"},
-        Case{"view_replaced",
-             {kConta, "insert into conta values (1, 'Caixa')",
-              "create view v as select id from conta",
-              "create or replace view v as select nome from conta", "select * from v"},
-             "Caixa"},
-        Case{"view_without_replace_on_existing",
-             {kConta, "create view v as select id from conta",
-              "create view v as select nome from conta"},
-             "!ORA-00955"},
-        Case{"view_with_a_parameter", {"create view v as select :x a from dual"}, "!ORA-01027"},
-        Case{"unique_index_refuses_repeats",
-             {kConta, "insert into conta values (1, 'Caixa')",
-              "create unique index conta_nome on conta (nome desc)",
-              "insert into conta values (2, 'Caixa')"},
-             "!ORA-00001"},
-        Case{"index_then_query",
-             {kConta, "insert into conta values (1, 'Caixa')",
-              "create index conta_n on conta (nome)", "select id from conta where nome = 'Caixa'"},
-             "1"},
-        Case{"index_on_unknown_column", {kConta, "create index x on conta (saldo)"}, "!ORA-00904"},
-        Case{"drop_table", {kConta, "drop table conta", "select * from conta"}, "!ORA-00942"},
-        Case{"drop_missing_table", {"drop table nada"}, "!ORA-00942"},
-        Case{"drop_missing_view", {"drop view nada"}, "!ORA-00942"},
-        Case{"drop_table_that_is_a_view",
-             {kConta, "create view v as select id from conta", "drop table v"},
-             "!ORA-00942"},
-        Case{"drop_missing_index", {"drop index nada"}, "!ORA-01418"},
-        Case{"drop_index_keeps_rows",
-             {kConta, "insert into conta values (1, 'Caixa')",
-              "create unique index conta_nome on conta (nome)", "drop index conta_nome",
-              "insert into conta values (2, 'Caixa')", "select count(*) from conta"},
-             "2"},
-        Case{"drop_view_keeps_table",
-             {kConta, "insert into conta values (1, 'Caixa')",
-              "create view v as select * from conta", "drop view v", "select nome from conta"},
-             "Caixa"},
-        Case{"alter_add_fills_existing_rows",
-             {kConta, "insert into conta values (1, 'Caixa')",
-              "alter table conta add (limite number(5,1) default 2.25, obs varchar2(5))",
-              "select limite, obs from conta"},
-             "2.3|NULL"},
-        Case{"alter_added_column_follows_its_type",
-             {kConta, "alter table conta add obs varchar2(2)",
-              "insert into conta values (1, 'Caixa', 'abc')"},
-             "!ORA-12899"},
-        Case{"alter_add_default_too_long",
-             {kConta, "alter table conta add (obs varchar2(2) default 'abc')"},
-             "!ORA-12899"},
-        Case{"alter_add_name_with_a_nul",
-             {kConta, "alter table conta add (\"a\0b\" varchar2(5) default 'x')"sv},
-             "!ORA-00911"},
-        Case{"alter_add_existing_column",
-             {kConta, "alter table conta add (nome integer)"},
-             "!ORA-01430"},
-        Case{"truncate",
-             {kConta, "insert into conta values (1, 'Caixa')", "truncate table conta",
-              "select count(*) from conta"},
-             "0"},
-        Case{"truncate_missing", {"truncate table nada"}, "!ORA-00942"},
-        Case{"truncate_a_referenced_table",
-             {kConta, kLancamento, "insert into conta values (1, 'Caixa')",
-              "insert into lanc values (1, 1, 10)", "truncate table conta"},
-             "!ORA-02266"},
-        Case{"drop_a_referenced_table",
-             {kConta, kLancamento, "insert into conta values (1, 'Caixa')",
-              "insert into lanc values (1, 1, 10)", "drop table conta"},
-             "!ORA-02449"},
-        Case{"execute_immediate_in_a_block",
-             {"begin execute immediate 'create table t (a number(3))'; "
-              "execute immediate 'insert into t values (4.5)'; end;",
-              "select a from t"},
-             "5"},
-        Case{"execute_immediate_of_a_bad_text",
-             {"begin execute immediate 'create tabel t (a integer)'; end;"},
-             "!ORA-03001"},
-        Case{"engine_catalog_is_no_name", {"create table sqlite_x (a integer)"}, "!ORA-00942"}));
+INSTANTIATE_TEST_SUITE_P(Types, DefinitionCases, ::testing::ValuesIn(kDefinitionTypes));
+INSTANTIATE_TEST_SUITE_P(Constraints, DefinitionCases, ::testing::ValuesIn(kDefinitionConstraints));
+INSTANTIATE_TEST_SUITE_P(Objects, DefinitionCases, ::testing::ValuesIn(kDefinitionObjects));
 
 // A change of the schema commits what went before it, and the statements
 // after it in the block run whole or not at all.

@@ -219,6 +219,58 @@ TEST(PostgresLogin, TheInListIsPrivateToEachSession) {
               QStringList{"1"});
 }
 
+// The server ends the session under an open host (an administrator's
+// pg_terminate_backend, a restart): the next action works on the company the
+// session had chosen, whichever statement comes first.
+TEST(PostgresLogin, AfterTheServerEndsTheSessionTheCompanyStaysChosen) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString nameOfCurrent =
+        QStringLiteral("SELECT RAZAO_SOCIAL NOME FROM ZELTO_FIS.EMPRESA"
+                       " WHERE CODIGO_EMPRESA = ZELTO.PKG_ZELTO.GET_EMPRESA");
+    const QString current = QStringLiteral("select ZELTO.PKG_ZELTO.Get_Empresa EMPRESA from dual");
+    struct LossCase {
+        std::vector<int> chosen; // set_empresa calls before the loss, in order
+        bool writeFirst;         // the first statement after the loss writes
+    };
+    const LossCase cases[] = {
+        {{3}, false},
+        {{3, 2}, false},
+        {{4}, true},
+    };
+    for (const LossCase& c : cases) {
+        SCOPED_TRACE(c.chosen.back());
+        auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+        for (int company : c.chosen)
+            ana->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
+                         {db::Param{QStringLiteral("empresa"), db::ParamType::Float,
+                                    Variant(double(company))}});
+        const QStringList expectedName =
+            nativeRows(demoUri(), QStringLiteral("SELECT razao_social FROM zelto_fis.empresa"
+                                                 " WHERE codigo_empresa = %1")
+                                      .arg(c.chosen.back()));
+        ASSERT_EQ(rowsOf(*ana, nameOfCurrent), expectedName);
+        auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
+        ASSERT_NE(server, nullptr);
+        const int pid = server->serverProcessId();
+        ASSERT_EQ(
+            nativeRows(demoUri(), QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)),
+            QStringList{"t"});
+        if (c.writeFirst) {
+            // The write that meets the ended session says so; nothing is done twice.
+            EXPECT_TRUE(errorOf([&] {
+                            ana->execute(QStringLiteral("DELETE FROM zelto.clausula_in"), {});
+                        }).startsWith(QLatin1String("ORA-03113")));
+            ana->execute(QStringLiteral("DELETE FROM zelto.clausula_in"), {});
+        }
+        EXPECT_EQ(rowsOf(*ana, nameOfCurrent), expectedName);
+        EXPECT_EQ(rowsOf(*ana, current), QStringList{QString::number(c.chosen.back())});
+        EXPECT_NE(server->serverProcessId(), pid);
+        // The role came back too: the suite's tables are readable.
+        EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
+                  QStringList{"4"});
+    }
+}
+
 TEST(PostgresZdb, SqlLogsInOnTheSetting) {
     ZELTO_REQUIRE_POSTGRES();
     demoUri();

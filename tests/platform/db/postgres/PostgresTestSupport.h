@@ -17,10 +17,11 @@ namespace zelto::db::test {
             GTEST_SKIP() << zelto::test::PostgresCluster::shared().skipReason().toStdString();     \
     } while (0)
 
-inline QString fixtureUri() {
-    static const QString uri = [] {
-        auto& cluster = zelto::test::PostgresCluster::shared();
-        const QString u = cluster.createDatabase(QStringLiteral("zelto_dialeto"));
+// A database of the test cluster named `name` holding the small tables.
+inline QString makeFixtureDatabase(const QString& name) {
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    const QString u = cluster.createDatabase(name);
+    {
         PostgresConnection c(u);
         c.executeNative(QStringLiteral(
             "CREATE TABLE lancamento (id integer PRIMARY KEY, historico varchar(60), "
@@ -36,8 +37,12 @@ inline QString fixtureUri() {
             "INSERT INTO zelto_fis.empresa VALUES (12, 'Gama Serviços');"
             "CREATE TABLE zelto.clausula_in (chave integer, numero numeric, data timestamp(0), "
             "caracter varchar(200));"));
-        return u;
-    }();
+    }
+    return u;
+}
+
+inline QString fixtureUri() {
+    static const QString uri = makeFixtureDatabase(QStringLiteral("zelto_dialeto"));
     return uri;
 }
 
