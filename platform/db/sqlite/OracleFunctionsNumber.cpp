@@ -410,6 +410,12 @@ void fnAbs(sqlite3_context* ctx, int, sqlite3_value** argv) {
 void fnSign(sqlite3_context* ctx, int, sqlite3_value** argv) {
     numeric1(ctx, argv, [&](const Decimal& d) { sqlite3_result_int(ctx, d.sign()); });
 }
+void fnCmp(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    Decimal a, b;
+    if (!numberPair(ctx, argv, a, b))
+        return;
+    sqlite3_result_int(ctx, addNumbers(a, b.negated()).sign());
+}
 void fnFloor(sqlite3_context* ctx, int, sqlite3_value** argv) {
     numeric1(ctx, argv, [&](const Decimal& d) {
         Decimal t = d.truncated(0);

@@ -129,6 +129,20 @@ inline const Case kDialectCases[] = {
      "v from dual union all select 0.2 from dual union all select 0.7 from dual)",
      {},
      {"0.1", "0.3", "0.9"}},
+    // A quotient that never ends is ordered by its value, against numbers and against
+    // another such quotient, in a comparison, BETWEEN, and through a derived table.
+    {"long_quotient_ordered",
+     "select case when 1/3 - 1 > 0 then 'pos' else 'neg' end, "
+     "case when 1/3 > 0.5 then 'gt' else 'le' end, case when 2/3 < 1 then 'lt' else 'ge' end, "
+     "case when 1/3 >= 2/7 then 'ge' else 'lt' end, "
+     "case when 1/3 between 0.3 and 0.4 then 'in' else 'out' end, "
+     "case when -1/3 not between -1 and 0 then 'out' else 'in' end from dual",
+     {},
+     {"neg|le|lt|ge|in|in"}},
+    {"long_quotient_filtered",
+     "select count(*) from (select valor / 3 - 1 v from lancamento) where v > 0 or v <= -2",
+     {},
+     {"0"}},
     // Exact decimal arithmetic.
     {"decimal_sum_is_zero", "select sum(valor) from lancamento", {}, {"0"}},
     {"decimal_expression_is_zero", "select 0.1 + 0.2 - 0.3, 1.1 * 3 from dual", {}, {"0|3.3"}},
