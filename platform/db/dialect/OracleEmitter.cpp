@@ -316,8 +316,7 @@ Ex OracleEmitter::expr(const Expr& e, const Scope* s) {
         return boolean(expr(*e.args[0], s).sql +
                        (e.negated ? QLatin1String(" IS NOT NULL") : QLatin1String(" IS NULL")));
     case ExprKind::Between:
-        return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" BETWEEN ") +
-                       expr(*e.args[1], s).sql + QLatin1String(" AND ") + expr(*e.args[2], s).sql);
+        return between(e, s);
     case ExprKind::InList:
         return boolean(expr(*e.args[0], s).sql + notText + QLatin1String(" IN (") +
                        list(e.args, s, 1) + QLatin1Char(')'));
@@ -384,15 +383,26 @@ Ex OracleEmitter::name(const Expr& e, const Scope* s) {
     return columnRef(s, n.parts[0], n.quoted[0], n.parts[1], n.quoted[1]);
 }
 
+Ex OracleEmitter::between(const Expr& e, const Scope* s) {
+    const QString notText = e.negated ? QStringLiteral(" NOT") : QString();
+    return Ex{QLatin1Char('(') + expr(*e.args[0], s).sql + notText + QLatin1String(" BETWEEN ") +
+                  expr(*e.args[1], s).sql + QLatin1String(" AND ") + expr(*e.args[2], s).sql +
+                  QLatin1Char(')'),
+              ValueKind::Number};
+}
+
 ValueKind OracleEmitter::lookupColumn(const Scope* s, const QString& qualifier,
-                                      const QString& column) const {
+                                      const QString& column, bool* stored) const {
     for (const Scope* sc = s; sc; sc = sc->parent) {
         for (const Source& src : sc->sources) {
             if (!qualifier.isEmpty() && src.alias != qualifier.toLower())
                 continue;
             if (!src.table.isEmpty()) {
-                if (auto type = columnType(src.table, column))
+                if (auto type = columnType(src.table, column)) {
+                    if (stored)
+                        *stored = true;
                     return kindOfType(*type);
+                }
             } else {
                 for (const ResultColumn& c : src.columns)
                     if (c.name.compare(column, Qt::CaseInsensitive) == 0)
@@ -409,12 +419,14 @@ Ex OracleEmitter::columnRef(const Scope* s, const QString& qualifier, bool quali
                             const QString& column, bool columnQuoted) const {
     const QString col = quoteIdent(columnQuoted ? column : column.toLower());
     Ex e;
+    bool stored = false;
     if (qualifier.isEmpty()) {
-        e = Ex{col, lookupColumn(s, QString(), column)};
+        e = Ex{col, lookupColumn(s, QString(), column, &stored)};
     } else {
         const QString qual = qualifierQuoted ? qualifier : qualifier.toLower();
-        e = Ex{quoteIdent(qual) + QLatin1Char('.') + col, lookupColumn(s, qual, column)};
+        e = Ex{quoteIdent(qual) + QLatin1Char('.') + col, lookupColumn(s, qual, column, &stored)};
     }
+    e.storedColumn = stored;
     e.columnName = column;
     e.columnQuoted = columnQuoted;
     return e;

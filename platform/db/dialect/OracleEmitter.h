@@ -73,6 +73,7 @@ struct Ex {
     QString columnName; // set for a plain column reference
     bool columnQuoted = false;
     bool untypedParam = false; // a text parameter whose type the engine infers from its place
+    bool storedColumn = false; // a column of a table, with its declared type
 };
 
 // A table a statement names, as the engine writes it.
@@ -110,7 +111,10 @@ protected:
     Ex name(const syntax::Expr& e, const Scope* s);
     Ex columnRef(const Scope* s, const QString& qualifier, bool qualifierQuoted,
                  const QString& column, bool columnQuoted) const;
-    ValueKind lookupColumn(const Scope* s, const QString& qualifier, const QString& column) const;
+    // `stored`, when given, tells whether the column is a table's own (with
+    // its declared type) rather than an item of a derived table.
+    ValueKind lookupColumn(const Scope* s, const QString& qualifier, const QString& column,
+                           bool* stored = nullptr) const;
 
     QString insert(const syntax::Statement& st);
     QString update(const syntax::Statement& st);
@@ -152,6 +156,7 @@ protected:
     virtual Ex user() = 0;
     virtual Ex negate(const Ex& operand) = 0;
     virtual Ex compare(const syntax::Expr& e, const Scope* s) = 0;
+    virtual Ex between(const syntax::Expr& e, const Scope* s);
     virtual Ex like(const syntax::Expr& e, const Scope* s) = 0;
     virtual Ex additive(const syntax::Expr& e, const Scope* s) = 0;
     virtual Ex multiplicative(const syntax::Expr& e, const Scope* s) = 0;

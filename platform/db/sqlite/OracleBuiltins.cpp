@@ -69,6 +69,7 @@ const Builtin kBuiltins[] = {
     {nullptr,          "ora_div",           K::Number,  2, 2,    F::Internal, nullptr, fn::fnDiv},
     {nullptr,          "ora_ratio",         K::Number,  3, -1,   F::Internal, nullptr, fn::fnRatio},
     {nullptr,          "ora_date_out",      K::Date,    1, 1,    F::Internal, nullptr, fn::fnDateOut},
+    {nullptr,          "ora_cmp",           K::Number,  2, 2,    F::Internal, nullptr, fn::fnCmp},
     {nullptr,          "ora_neg",           K::Number,  1, 1,    F::Internal, nullptr, fn::fnNeg},
     {nullptr,          "ora_concat",        K::Text,    2, -1,   F::Internal, nullptr, fn::fnConcat},
     {nullptr,          "ora_to_char_date",  K::Text,    1, 3,    F::Internal, nullptr, fn::fnToCharDate},

@@ -62,6 +62,8 @@ ZELTO_SCALAR(fnTrunc);
 ZELTO_SCALAR(fnToNumber);
 ZELTO_SCALAR(fnAbs);
 ZELTO_SCALAR(fnSign);
+// (a, b): -1, 0 or 1 as a is below, equal to or above b, on the exact values.
+ZELTO_SCALAR(fnCmp);
 ZELTO_SCALAR(fnFloor);
 ZELTO_SCALAR(fnCeil);
 ZELTO_SCALAR(fnSqrt);

@@ -206,9 +206,49 @@ private:
     Ex negate(const Ex& a) override {
         return Ex{QLatin1String("ora_neg(") + a.sql + QLatin1Char(')'), a.kind};
     }
+    // A number of more digits than a double keeps travels between the
+    // functions as its text (see resultDecimal), and the engine puts any text
+    // after every number: 1/3 - 1 > 0 would hold. An ordering comparison with
+    // a computed number is made on the exact values instead. A table's own
+    // columns hold what a double keeps, and keep their indexes.
+    static bool mayBeLongNumber(const Expr& e, const Ex& x) {
+        if (x.kind != ValueKind::Number || x.storedColumn)
+            return false;
+        switch (e.kind) {
+        case ExprKind::Number:
+        case ExprKind::Param:
+        case ExprKind::Null:
+        case ExprKind::String:
+            return false;
+        default:
+            return true;
+        }
+    }
     Ex compare(const Expr& e, const Scope* s) override {
-        return Ex{QLatin1Char('(') + expr(*e.args[0], s).sql + QLatin1Char(' ') + e.text +
-                      QLatin1Char(' ') + expr(*e.args[1], s).sql + QLatin1Char(')'),
+        const Ex left = expr(*e.args[0], s);
+        const Ex right = expr(*e.args[1], s);
+        const bool ordering = e.text == QLatin1String("<") || e.text == QLatin1String("<=") ||
+                              e.text == QLatin1String(">") || e.text == QLatin1String(">=");
+        if (ordering && (mayBeLongNumber(*e.args[0], left) || mayBeLongNumber(*e.args[1], right)))
+            return Ex{QLatin1String("(ora_cmp(") + left.sql + QLatin1String(", ") + right.sql +
+                          QLatin1String(") ") + e.text + QLatin1String(" 0)"),
+                      ValueKind::Number};
+        return Ex{QLatin1Char('(') + left.sql + QLatin1Char(' ') + e.text + QLatin1Char(' ') +
+                      right.sql + QLatin1Char(')'),
+                  ValueKind::Number};
+    }
+    Ex between(const Expr& e, const Scope* s) override {
+        const Ex value = expr(*e.args[0], s);
+        const Ex low = expr(*e.args[1], s);
+        const Ex high = expr(*e.args[2], s);
+        if (!mayBeLongNumber(*e.args[0], value) && !mayBeLongNumber(*e.args[1], low) &&
+            !mayBeLongNumber(*e.args[2], high))
+            return OracleEmitter::between(e, s);
+        const QString within = QLatin1String("ora_cmp(") + value.sql + QLatin1String(", ") +
+                               low.sql + QLatin1String(") >= 0 AND ora_cmp(") + value.sql +
+                               QLatin1String(", ") + high.sql + QLatin1String(") <= 0");
+        return Ex{(e.negated ? QLatin1String("(NOT (") : QLatin1String("((")) + within +
+                      QLatin1String("))"),
                   ValueKind::Number};
     }
     Ex like(const Expr& e, const Scope* s) override;
