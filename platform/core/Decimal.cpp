@@ -32,19 +32,30 @@ Decimal::Int pow10(int n) {
     return kPowers.p[n];
 }
 
-int digitsOf(Decimal::Int v) {
-    if (v < 0)
-        v = -v;
-    int n = 1;
-    while (n < 39 && v >= kPowers.p[n])
+__extension__ typedef unsigned __int128 UInt128;
+
+// Decimal digits of a magnitude (1 for zero), up to 39 for the largest.
+int digitsOfMagnitude(UInt128 v) {
+    if (v <= UINT64_MAX) {
+        // Most mantissas fit 64 bits: compare against the powers that fit.
+        const auto u = static_cast<std::uint64_t>(v);
+        int n = 1;
+        while (n < 20 && u >= static_cast<std::uint64_t>(kPowers.p[n]))
+            ++n;
+        return n;
+    }
+    int n = 20;
+    while (n < 39 && v >= static_cast<UInt128>(kPowers.p[n]))
         ++n;
     return n;
 }
 
+int digitsOf(Decimal::Int v) {
+    return digitsOfMagnitude(static_cast<UInt128>(v < 0 ? -v : v));
+}
+
 // ---- exact products and quotients: an unsigned integer of any length,
 // just enough of one to take a product of many factors and one division.
-
-__extension__ typedef unsigned __int128 UInt128;
 
 class Wide {
 public:
@@ -179,22 +190,29 @@ private:
     std::vector<std::uint32_t> limbs_; // least significant first
 };
 
+// The digits of a magnitude; 128-bit division is a library call, so the
+// value is cut once into two 64-bit halves of 19 digits at most.
+char* magnitudeToChars(UInt128 u, char* p) {
+    if (u <= UINT64_MAX)
+        return std::to_chars(p, p + 20, static_cast<std::uint64_t>(u)).ptr;
+    const auto tenTo19 = static_cast<UInt128>(kPowers.p[19]);
+    const UInt128 high = u / tenTo19;
+    const auto low = static_cast<std::uint64_t>(u - high * tenTo19);
+    p = magnitudeToChars(high, p);
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, low).ptr;
+    for (auto n = end - digits; n < 19; ++n)
+        *p++ = '0';
+    return std::copy(static_cast<const char*>(digits), end, p);
+}
+
 std::string intToString(Decimal::Int v) {
-    if (v > INT64_MIN && v <= INT64_MAX)
-        return std::to_string(static_cast<long long>(v));
     char buf[48];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    const bool neg = v < 0;
-    if (neg)
-        v = -v;
-    do {
-        *--p = char('0' + int(v % 10));
-        v /= 10;
-    } while (v > 0);
-    if (neg)
-        *--p = '-';
-    return std::string(p, end);
+    char* p = buf;
+    if (v < 0)
+        *p++ = '-';
+    p = magnitudeToChars(static_cast<UInt128>(v < 0 ? -v : v), p);
+    return std::string(buf, p);
 }
 } // namespace
 
@@ -354,9 +372,104 @@ std::optional<Decimal> Decimal::mul(const Decimal& a, const Decimal& b) {
     return Decimal(a.mantissa_ * b.mantissa_, a.exponent_ + b.exponent_).normalized();
 }
 
+namespace {
+
+// The quotient num / den * 10^exponent rounded half away from zero to
+// `digits` significant digits, in 128-bit arithmetic: num and den not zero,
+// den below 2^64 so that a remainder times 10^19 still fits. The digits come
+// 19 at a time; only the one after the last kept decides the rounding, as the
+// exact quotient's tail below it can only add less than one unit there.
+std::pair<UInt128, long long> quotientDigits(UInt128 num, UInt128 den, long long exponent,
+                                             int digits) {
+    auto pow10u = [](int n) { return static_cast<UInt128>(kPowers.p[n]); };
+    const UInt128 whole = num / den;
+    UInt128 rest = num - whole * den;
+    UInt128 kept = 0;
+    int have = 0;  // significant digits in kept
+    int next = -1; // the digit after the last kept, once known
+    if (whole != 0) {
+        const int n = digitsOfMagnitude(whole);
+        if (n > digits) {
+            kept = whole / pow10u(n - digits);
+            next = int((whole / pow10u(n - digits - 1)) % 10);
+            exponent += n - digits;
+        } else {
+            kept = whole;
+            have = n;
+        }
+    }
+    while (next < 0) {
+        if (rest == 0 && have > 0) {
+            next = 0; // the quotient ends here
+            break;
+        }
+        const int k = have == 0 ? 19 : std::min(19, digits + 1 - have);
+        const UInt128 t = rest * pow10u(k);
+        const UInt128 chunk = t / den;
+        rest = t - chunk * den;
+        exponent -= k;
+        // the chunk's significant digits: all k once digits were kept, else
+        // those after its leading zeros
+        const int significant = have > 0 ? k : (chunk == 0 ? 0 : digitsOfMagnitude(chunk));
+        if (have + significant <= digits) {
+            kept = kept * pow10u(k) + chunk;
+            have += significant;
+            continue;
+        }
+        // the chunk reaches past the digits kept: take its first ones
+        const int drop = have + significant - digits;
+        kept = kept * pow10u(k - drop) + chunk / pow10u(drop);
+        next = int((chunk / pow10u(drop - 1)) % 10);
+        exponent += drop;
+        have = digits;
+    }
+    if (next >= 5) {
+        ++kept;
+        if (kept == pow10u(digits)) {
+            kept /= 10;
+            ++exponent;
+        }
+    }
+    return {kept, exponent};
+}
+
+} // namespace
+
 std::optional<Decimal> Decimal::ratio(const std::vector<Decimal>& factors,
                                       const std::vector<Decimal>& divisors, int digits) {
     digits = std::clamp(digits, 1, kMaxDigits);
+    {
+        // Most chains are a few amounts of few digits: their products fit 128
+        // bits and the divisor 64, and the quotient is taken without the
+        // arbitrary-length numbers below.
+        auto magnitude = [](Int m) { return static_cast<UInt128>(m < 0 ? -m : m); };
+        UInt128 num = 1, den = 1;
+        bool negative = false, zero = false, fits = true;
+        long long exponent = 0;
+        for (const Decimal& d : divisors) {
+            if (d.isZero())
+                return std::nullopt;
+            negative = negative != (d.mantissa_ < 0);
+            exponent -= d.exponent_;
+            fits = fits && !__builtin_mul_overflow(den, magnitude(d.mantissa_), &den);
+        }
+        for (const Decimal& f : factors) {
+            zero = zero || f.isZero();
+            negative = negative != (f.mantissa_ < 0);
+            exponent += f.exponent_;
+            fits = fits && !__builtin_mul_overflow(num, magnitude(f.mantissa_), &num);
+        }
+        if (zero)
+            return Decimal();
+        if (fits && den <= UINT64_MAX) {
+            const auto [kept, e] = quotientDigits(num, den, exponent, digits);
+            if (e < INT_MIN / 2)
+                return Decimal();
+            const Int m = static_cast<Int>(kept);
+            return Decimal(negative ? -m : m, int(std::min<long long>(e, INT_MAX / 2)))
+                .normalized();
+        }
+    }
     bool negative = false, zero = false;
     long long exponent = 0;
     Wide num(1), den(1);

@@ -48,6 +48,8 @@ public:
                             QStringLiteral("could not connect as the administrator: %1").arg(why)));
         }
         PQsetClientEncoding(conn_, "UTF8");
+        // zdb's own lines stay alone on the terminal: the server's notes go to the log.
+        db::routeServerMessages(conn_);
         exec(QStringLiteral("SET client_min_messages = warning"));
     }
     ~Admin() {
@@ -320,9 +322,20 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
             return false;
         }
     });
-    // The new server session starts bare: the role and the national-language
-    // settings every login makes (server/Login.h) are made again before the
-    // statement that found the connection gone runs.
+    // The new server session starts bare. Before the statement that found the
+    // connection gone runs, it gets back the settings the session routines
+    // had made (the current company of pkg_zelto.set_empresa, the
+    // national-language settings), the role, and the national-language
+    // settings every login makes (server/Login.h) even when none were read.
+    s->keepSettings({QStringLiteral("zelto.empresa"), QStringLiteral("zelto.nls_language"),
+                     QStringLiteral("zelto.nls_territory"), QStringLiteral("zelto.nls_date_format"),
+                     QStringLiteral("zelto.nls_numeric_characters")});
+    // A new server session has none of the lost one's IN-list or hand-over
+    // rows: a read that stood on them fails rather than runs again without them.
+    QStringList own;
+    for (const SessionTable& t : sessionTables())
+        own << t.view;
+    s->setSessionTables(own);
     s->setAfterReconnect([s, enabled] {
         if (!enabled->isEmpty())
             s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(*enabled)));

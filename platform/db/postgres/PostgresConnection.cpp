@@ -9,15 +9,30 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace zelto::db {
 
 namespace {
+
+// The server's notes: silent unless the log rules ask for them.
+Q_LOGGING_CATEGORY(servidorLog, "zelto.servidor", QtCriticalMsg)
+
+void logServerMessage(void*, const PGresult* r) {
+    const char* severity = PQresultErrorField(r, PG_DIAG_SEVERITY_NONLOCALIZED);
+    const QString text = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    if (severity && std::strcmp(severity, "WARNING") == 0)
+        qCWarning(servidorLog).noquote() << text;
+    else
+        qCInfo(servidorLog).noquote() << text;
+}
 
 // Type oids of the server's built-in types (pg_type.h).
 constexpr Oid kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23,
@@ -311,6 +326,11 @@ std::vector<Column> resultColumns(const PGresult* r, const QSet<QString>& named)
 
 } // namespace
 
+void routeServerMessages(pg_conn* connection) {
+    if (connection)
+        PQsetNoticeReceiver(connection, &logServerMessage, nullptr);
+}
+
 QString PostgresConnection::oraTextFor(const QString& state, const QString& message,
                                        const QString& constraint, const QString& schema,
                                        const QString& table, const QString& column) {
@@ -441,7 +461,14 @@ public:
     int lockWaitMs = PostgresConnection::kDefaultLockWaitMs;
     std::function<void(const QString&, const QString&)> roleHandler;
     std::function<void()> afterReconnect;
+    // The settings the session keeps across a reconnection, and their values
+    // as last read (nullopt: not set).
+    QStringList keptSettings;
+    std::vector<std::optional<QByteArray>> keptValues;
     std::function<bool()> schemaRight;
+    // See setSessionTables: the tables, and whether this connection wrote one.
+    QSet<QString> sessionTables;
+    bool wroteSessionRows = false;
     // A new connection after a loss: cursors of an older one are gone.
     int generation = 0;
     // The transaction that holds the open cursors; held cursors outlive its commit.
@@ -477,6 +504,7 @@ public:
         values.push_back(nullptr);
         PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
         pw.fill('\0');
+        routeServerMessages(c);
         adopt(c);
     }
 
@@ -496,7 +524,9 @@ public:
                 PQfinish(conn);
             conn = c;
         }
+        routeServerMessages(conn);
         ++generation;
+        wroteSessionRows = false;
         inTransaction = false;
         liveCursors.clear();
         transactionCursors.clear();
@@ -537,6 +567,7 @@ public:
             // The same server, user and password as the first connection.
             PQreset(conn);
             adopt(nullptr);
+            restoreKeptSettings();
             if (afterReconnect)
                 afterReconnect();
         } catch (const DatabaseError& e) {
@@ -545,6 +576,48 @@ public:
                                              "reconnecting failed: %1")
                                   .arg(e.text())));
         }
+    }
+
+    // Reads the kept settings as the session's routines left them.
+    void readKeptSettings() {
+        if (keptSettings.isEmpty())
+            return;
+        QStringList items;
+        for (qsizetype i = 0; i < keptSettings.size(); ++i)
+            items << QStringLiteral("current_setting($%1, true)").arg(i + 1);
+        const Result r = run(QLatin1String("SELECT ") + items.join(QLatin1String(", ")),
+                             keptSettingParams(), keptSettingValues());
+        keptValues.assign(std::size_t(keptSettings.size()), std::nullopt);
+        for (int i = 0; i < int(keptSettings.size()); ++i)
+            if (!PQgetisnull(r.get(), 0, i))
+                keptValues[std::size_t(i)] = QByteArray(PQgetvalue(r.get(), 0, i));
+    }
+
+    // Sets them again on a new server session.
+    void restoreKeptSettings() {
+        for (std::size_t i = 0; i < keptValues.size(); ++i) {
+            if (!keptValues[i])
+                continue;
+            run(QStringLiteral("SELECT set_config($1, $2, false)"),
+                {QStringLiteral("n"), QStringLiteral("v")},
+                {Param{QStringLiteral("n"), ParamType::Text, Variant(keptSettings[qsizetype(i)])},
+                 Param{QStringLiteral("v"), ParamType::Text,
+                       Variant(QString::fromUtf8(*keptValues[i]))}});
+        }
+    }
+
+    QStringList keptSettingParams() const {
+        QStringList names;
+        for (qsizetype i = 0; i < keptSettings.size(); ++i)
+            names << QStringLiteral("s%1").arg(i);
+        return names;
+    }
+    std::vector<Param> keptSettingValues() const {
+        std::vector<Param> params;
+        for (qsizetype i = 0; i < keptSettings.size(); ++i)
+            params.push_back(
+                Param{QStringLiteral("s%1").arg(i), ParamType::Text, Variant(keptSettings[i])});
+        return params;
     }
 
     [[noreturn]] void raise(const PGresult* r) {
@@ -940,6 +1013,17 @@ void PostgresConnection::setAfterReconnect(std::function<void()> h) {
     impl_->afterReconnect = std::move(h);
 }
 
+void PostgresConnection::setSessionTables(const QStringList& keys) {
+    impl_->sessionTables = QSet<QString>(keys.begin(), keys.end());
+}
+
+void PostgresConnection::keepSettings(const QStringList& names) {
+    impl_->keptSettings = names;
+    impl_->keptValues.clear();
+    impl_->ensureConnected();
+    impl_->readKeptSettings();
+}
+
 void PostgresConnection::setRoleHandler(
     std::function<void(const QString& role, const QString& password)> h) {
     impl_->roleHandler = std::move(h);
@@ -1042,11 +1126,12 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
     if (tr.kind == postgres::PgTranslation::Kind::Query) {
         if (!s.inTransaction) {
             // A read that met a lost connection runs again on a new one: it
-            // changed nothing, so nothing can happen twice.
+            // changed nothing, so nothing can happen twice. Not when the lost
+            // session held rows of its own the read may stand on.
             try {
                 return runQuery(entry, params);
             } catch (const DatabaseError& e) {
-                if (e.oraCode() != 3113)
+                if (e.oraCode() != 3113 || s.wroteSessionRows)
                     throw;
             }
             s.ensureConnected();
@@ -1058,7 +1143,20 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
         return result;
     // Open cursors read on, held, outside the transaction that wrote.
     s.commitHeld();
+    // A routine of the session may have set what the session keeps.
+    const bool callsRoutine =
+        !s.keptSettings.isEmpty() &&
+        std::any_of(tr.statements.begin(), tr.statements.end(),
+                    [](const QString& t) { return t.startsWith(QLatin1String("SELECT ")); });
     runStatements(tr, params, result, false);
+    if (callsRoutine) {
+        try {
+            s.readKeptSettings();
+        } catch (const DatabaseError&) {
+            // The statement has done its work; a connection lost just now
+            // keeps the values read before.
+        }
+    }
     return result;
 }
 
@@ -1068,6 +1166,9 @@ void PostgresConnection::runStatements(const postgres::PgTranslation& tr,
                                        const std::vector<Param>& params, ResultSet& result,
                                        bool inTransaction) {
     Impl& s = *impl_;
+    for (const QString& table : tr.writes)
+        if (s.sessionTables.contains(table))
+            s.wroteSessionRows = true;
     auto runOne = [&](qsizetype i) {
         const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
         const char* n = PQcmdTuples(r.get());

@@ -20,6 +20,14 @@
 // statement that met it; the next statement reconnects, or fails with
 // ORA-03114 saying why it cannot. A query outside a transaction that meets a
 // lost connection reconnects at once and runs again (a read changes nothing).
+// The new server session gets back what the old one had set for itself: the
+// settings named with keepSettings, as the session's routines last left them
+// (the session's current company, say), then whatever setAfterReconnect adds.
+//
+// The server's own notes (NOTICE, WARNING) never reach standard error, where
+// they would break into a program's output: they go to the log category
+// "zelto.servidor" (Qt's message log), silent unless the log rules enable it
+// (QT_LOGGING_RULES="zelto.servidor.info=true").
 #include "../Connection.h"
 #include "../DatabaseError.h"
 
@@ -27,7 +35,15 @@
 #include <functional>
 #include <memory>
 
+struct pg_conn;
+
 namespace zelto::db {
+
+// Sends the server's notes on `connection` (a libpq PGconn) to the log
+// category "zelto.servidor" instead of standard error: WARNING as a warning,
+// the rest as information. Every connection of the driver does this itself;
+// other libpq connections of the suite (the administrator's) call it.
+void routeServerMessages(pg_conn* connection);
 
 namespace postgres {
 struct PgTranslation;
@@ -60,6 +76,20 @@ public:
     // had set up on the server (its role). An exception from it fails that
     // statement as a failed reconnection (ORA-03114).
     void setAfterReconnect(std::function<void()> h);
+
+    // Server settings (custom ones, "zelto.empresa") that the session's
+    // routines set for the session: read again after each statement that
+    // calls a routine, and made again, first thing, on a new connection
+    // after a lost one. A setting never set is left unset.
+    void keepSettings(const QStringList& names);
+
+    // Tables whose rows belong to the server session that wrote them (the
+    // IN-list, the hand-over rows), by the catalog's key ("zelto.clausula_in"):
+    // a new connection after a lost one starts without them. A read that
+    // meets a lost connection is run again on a new one only while the lost
+    // session had written none of them; otherwise it would read without the
+    // rows its caller had put there, and it fails with ORA-03113 instead.
+    void setSessionTables(const QStringList& keys);
 
     // Whether the session may change the schema (CREATE, DROP, ALTER,
     // TRUNCATE, and a block whose EXECUTE IMMEDIATE does): asked before each

@@ -1122,12 +1122,15 @@ PgTranslation Emitter::statement(const Statement& st) {
         break;
     case K::Insert:
         tr.statements << insert(st);
+        tr.writes << tableName(st.table).key;
         break;
     case K::Update:
         tr.statements << update(st);
+        tr.writes << tableName(st.table).key;
         break;
     case K::Delete:
         tr.statements << del(st);
+        tr.writes << tableName(st.table).key;
         break;
     case K::Call:
         tr.statements << callStatement(st);
@@ -1153,6 +1156,7 @@ PgTranslation Emitter::statement(const Statement& st) {
             PgTranslation one = Emitter(catalog_, paramType_).statement(*s);
             tr.statements << one.statements;
             tr.params.insert(tr.params.end(), one.params.begin(), one.params.end());
+            tr.writes << one.writes;
             for (qsizetype i = 0; i < one.statements.size(); ++i) {
                 tr.immediate << QString();
                 tr.immediateDefines.push_back(false);

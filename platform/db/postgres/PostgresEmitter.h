@@ -73,6 +73,8 @@ struct PgTranslation {
     // values (one row), bound to the text's names in this order. Empty for
     // the others.
     std::vector<QStringList> usingNames;
+    // The tables its INSERT, UPDATE and DELETE write (the catalog's keys).
+    QStringList writes;
 };
 
 // The statement's text for the given parameter kinds (looked up by name

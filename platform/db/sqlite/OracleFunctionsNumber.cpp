@@ -191,9 +191,70 @@ void fnNeg(sqlite3_context* ctx, int, sqlite3_value** argv) {
 
 namespace {
 
+// The running sum. While the terms are amounts of a few digits it is kept as
+// whole units of 10^exponent (the smallest place seen), added without
+// normalizing: exact, and far below NUMBER's 38 digits, so every step gives
+// what the exact decimal addition gives. Past those bounds it goes on as a
+// Decimal with addNumbers' rule.
 struct SumState {
+    Int128 units = 0;
+    int exponent = 0;
+    bool inUnits = true;
     Decimal total;
     qint64 count = 0;
+
+    void add(const Decimal& v) {
+        if (inUnits && addInUnits(v))
+            return;
+        if (inUnits) {
+            total = Decimal::fromParts(units, exponent);
+            inUnits = false;
+        }
+        total = addNumbers(total, v);
+    }
+    Decimal value() const { return inUnits ? Decimal::fromParts(units, exponent) : total; }
+
+private:
+    static constexpr Int128 kBound = Int128(1000000000000000000LL) * 1000000000000000000LL; // 10^36
+    static Int128 tenTo(int n) {
+        Int128 p = 1;
+        while (n-- > 0)
+            p *= 10;
+        return p;
+    }
+    bool addInUnits(const Decimal& v) {
+        const Int128 m = v.mantissa();
+        if (m == 0)
+            return true;
+        if (m >= Int128(1000000000000000000LL) || m <= -Int128(1000000000000000000LL) ||
+            v.exponent() < -30 || v.exponent() > 30)
+            return false;
+        if (units == 0) { // nothing yet (or all cancelled): the term sets the place
+            units = m;
+            exponent = v.exponent();
+            return true;
+        }
+        Int128 a = units, b = m;
+        int e = exponent;
+        if (v.exponent() > exponent) {
+            const int shift = v.exponent() - exponent;
+            if (shift > 18)
+                return false;
+            b *= tenTo(shift);
+        } else if (v.exponent() < exponent) {
+            const int shift = exponent - v.exponent();
+            if (shift > 18 || a >= kBound / tenTo(shift) || a <= -kBound / tenTo(shift))
+                return false;
+            a *= tenTo(shift);
+            e = v.exponent();
+        }
+        const Int128 sum = a + b;
+        if (sum >= kBound || sum <= -kBound)
+            return false;
+        units = sum;
+        exponent = e;
+        return true;
+    }
 };
 
 // SQLite's aggregate memory is only 8-byte aligned, so it holds a pointer to
@@ -221,7 +282,7 @@ void sumAccumulate(sqlite3_context* ctx, sqlite3_value* arg, bool add) {
         return;
     }
     s->count += add ? 1 : -1;
-    s->total = addNumbers(s->total, add ? *v : v->negated());
+    s->add(add ? *v : v->negated());
 }
 
 void sumStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
@@ -235,7 +296,7 @@ void sumResult(sqlite3_context* ctx, const SumState* s) {
     if (!s || s->count == 0)
         sqlite3_result_null(ctx);
     else
-        resultDecimal(ctx, s->total);
+        resultDecimal(ctx, s->value());
 }
 
 void avgResult(sqlite3_context* ctx, const SumState* s) {
@@ -243,7 +304,7 @@ void avgResult(sqlite3_context* ctx, const SumState* s) {
         sqlite3_result_null(ctx);
         return;
     }
-    resultDecimal(ctx, *Decimal::div(s->total, Decimal::fromInt(s->count)));
+    resultDecimal(ctx, *Decimal::div(s->value(), Decimal::fromInt(s->count)));
 }
 
 void sumValue(sqlite3_context* ctx) {

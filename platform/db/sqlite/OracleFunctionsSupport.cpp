@@ -7,7 +7,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace zelto::db::sqlite::fn {
 
@@ -41,6 +44,18 @@ std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok) 
         return Decimal::fromDouble(d);
     }
     default: {
+        // A number that travels as its plain text (see resultDecimal) is read
+        // from its bytes; anything else (spaces, a decimal comma, what is no
+        // number) takes the server's full conversion below.
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int size = sqlite3_value_bytes(v);
+        if (bytes && size > 0 && std::all_of(bytes, bytes + size, [](char c) {
+                return (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' ||
+                       c == 'E';
+            })) {
+            if (auto d = Decimal::parse(bytes, bytes + size))
+                return d;
+        }
         const QString t = textOf(v);
         if (t.isEmpty())
             return std::nullopt;
@@ -52,6 +67,67 @@ std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok) 
     }
     }
 }
+
+namespace {
+
+__extension__ typedef unsigned __int128 UInt128;
+
+// The longest plain text of a number the server keeps: a sign, 38 digits and
+// up to 129 zeros around them, the point.
+constexpr int kPlainTextMax = 176;
+
+// Decimal::toString's text ("-12.5", "0.000123", "1200"), written into `out`
+// without the round trips through QString; gives its length.
+int plainText(const Decimal& d, char* out) {
+    char digits[48];
+    const Decimal::Int m = d.mantissa();
+    const auto magnitude = static_cast<UInt128>(m < 0 ? -m : m);
+    // the digits, most significant first: a mantissa below 2^127 is at most
+    // two 64-bit halves of 19 digits apart
+    char* end = digits;
+    if (magnitude <= UINT64_MAX) {
+        end = std::to_chars(digits, digits + sizeof digits, std::uint64_t(magnitude)).ptr;
+    } else {
+        const UInt128 tenTo19 = 10000000000000000000ULL;
+        const auto high = std::uint64_t(magnitude / tenTo19);
+        const auto low = std::uint64_t(magnitude - high * tenTo19);
+        char* p = std::to_chars(digits, digits + sizeof digits, high).ptr;
+        char buf[20];
+        const char* e = std::to_chars(buf, buf + sizeof buf, low).ptr;
+        for (auto n = e - buf; n < 19; ++n)
+            *p++ = '0';
+        for (const char* c = buf; c < e; ++c)
+            *p++ = *c;
+        end = p;
+    }
+    const int n = int(end - digits);
+    const int exponent = d.exponent();
+    char* o = out;
+    if (m < 0)
+        *o++ = '-';
+    if (exponent >= 0) {
+        for (int i = 0; i < n; ++i)
+            *o++ = digits[i];
+        for (int i = 0; m != 0 && i < exponent; ++i)
+            *o++ = '0';
+        return int(o - out);
+    }
+    // plain loops: the places are bounded by NUMBER's range (checked before)
+    const int fraction = -exponent;
+    const int whole = n > fraction ? n - fraction : 0;
+    for (int i = 0; i < whole; ++i)
+        *o++ = digits[i];
+    if (whole == 0)
+        *o++ = '0';
+    *o++ = '.';
+    for (int i = n; i < fraction; ++i)
+        *o++ = '0';
+    for (int i = whole; i < n; ++i)
+        *o++ = digits[i];
+    return int(o - out);
+}
+
+} // namespace
 
 void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     const int digits = d.digitCount();
@@ -72,21 +148,25 @@ void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
         sqlite3_result_int64(ctx, 0);
         return;
     }
-    // Up to 15 significant digits a double reads back exactly.
-    const double x = d.toDouble();
-    if (digits <= 15) {
-        sqlite3_result_double(ctx, x);
-        return;
-    }
-    const Decimal back = Decimal::fromDouble(x);
-    if (back.mantissa() == d.mantissa() && back.exponent() == d.exponent()) {
-        sqlite3_result_double(ctx, x);
-        return;
+    // Up to 15 significant digits a double reads back exactly; past 17 no
+    // double's shortest form has them all.
+    if (digits <= 17) {
+        const double x = d.toDouble();
+        if (digits <= 15) {
+            sqlite3_result_double(ctx, x);
+            return;
+        }
+        const Decimal back = Decimal::fromDouble(x);
+        if (back.mantissa() == d.mantissa() && back.exponent() == d.exponent()) {
+            sqlite3_result_double(ctx, x);
+            return;
+        }
     }
     // More digits than a double keeps: the exact value travels as its text,
     // which every built-in reads back as the same number.
-    const QByteArray text = d.toString().toLatin1();
-    sqlite3_result_text(ctx, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+    char text[kPlainTextMax];
+    const int size = plainText(d, text);
+    sqlite3_result_text(ctx, text, size, SQLITE_TRANSIENT);
 }
 
 void resultDouble(sqlite3_context* ctx, double v) {

@@ -16,6 +16,9 @@
 --  - text that is no number, given for a key, fails as the server fails
 --    (ORA-01722).
 --
+-- A routine that answers NULL for a NULL argument is STRICT: the server
+-- answers for it without the call.
+--
 -- The routines that only read are STABLE: inside one statement they see the
 -- statement's own snapshot, so a balance sheet read while other sessions
 -- write never mixes the picture before a commit with the one after it. They
@@ -47,14 +50,11 @@ $$;
 -- that is the balance at the end of the last day before it with day totals.
 ------------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION zelto_fin.saldo_anterior(p_conta numeric, p_dia timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_conta bigint := zelto.chave_inteira(p_conta);
     v_saldo bigint;
 BEGIN
-    IF p_conta IS NULL OR p_dia IS NULL THEN
-        RETURN NULL;
-    END IF;
     IF v_conta IS NULL THEN
         RETURN 0;
     END IF;
@@ -71,54 +71,61 @@ $$;
 ------------------------------------------------------------------------------
 -- Open amounts: the title's value less what settled it up to the end of the
 -- day; 0 once the title was settled in full (data_baixa) on or before that day.
+-- zelto_fin.valor_em_aberto is that rule, for the receivables and the payables
+-- alike: given the title's value, its settlement day and what was paid of it
+-- up to the end of the day. A plain expression, so the server writes it into
+-- the routine's own statement: what was paid is summed only for a title not
+-- yet settled by then.
 ------------------------------------------------------------------------------
+CREATE OR REPLACE FUNCTION zelto_fin.valor_em_aberto(p_valor numeric, p_baixa timestamp,
+                                                     p_data timestamp, p_pago numeric)
+RETURNS numeric LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $$
+    SELECT CASE WHEN date_trunc('day', p_baixa) <= date_trunc('day', p_data) THEN 0
+                ELSE round(p_valor, 6) - coalesce(p_pago, 0)
+           END
+$$;
+
 CREATE OR REPLACE FUNCTION zelto_fin.pkg_titulo_receber__valor_aberto(p_titulo numeric,
                                                                       p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_titulo bigint := zelto.chave_inteira(p_titulo);
     v_valor numeric;
     v_baixa timestamp;
 BEGIN
-    IF p_titulo IS NULL OR p_data IS NULL THEN
-        RETURN NULL;
-    END IF;
     SELECT t.valor, t.data_baixa INTO v_valor, v_baixa
       FROM zelto_fin.titulo_receber t
      WHERE t.sequencial_titulo_receber = v_titulo;
-    IF NOT FOUND OR date_trunc('day', v_baixa) <= date_trunc('day', p_data) THEN
+    IF NOT FOUND THEN
         RETURN 0;
     END IF;
-    RETURN round(v_valor, 6)
-         - coalesce((SELECT sum(round(r.valor, 6))
-                       FROM zelto_fin.recebimento_titulo r
-                      WHERE r.sequencial_titulo_receber = v_titulo
-                        AND r.data < zelto.fim_do_dia(p_data)), 0);
+    RETURN zelto_fin.valor_em_aberto(v_valor, v_baixa, p_data,
+                                     (SELECT sum(round(r.valor, 6))
+                                        FROM zelto_fin.recebimento_titulo r
+                                       WHERE r.sequencial_titulo_receber = v_titulo
+                                         AND r.data < zelto.fim_do_dia(p_data)));
 END
 $$;
 
 CREATE OR REPLACE FUNCTION zelto_fin.pkg_titulo_pagar__valor_aberto(p_titulo numeric,
                                                                     p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_titulo bigint := zelto.chave_inteira(p_titulo);
     v_valor numeric;
     v_baixa timestamp;
 BEGIN
-    IF p_titulo IS NULL OR p_data IS NULL THEN
-        RETURN NULL;
-    END IF;
     SELECT t.valor, t.data_baixa INTO v_valor, v_baixa
       FROM zelto_fin.titulo_pagar t
      WHERE t.sequencial_titulo_pagar = v_titulo;
-    IF NOT FOUND OR date_trunc('day', v_baixa) <= date_trunc('day', p_data) THEN
+    IF NOT FOUND THEN
         RETURN 0;
     END IF;
-    RETURN round(v_valor, 6)
-         - coalesce((SELECT sum(round(x.valor, 6))
-                       FROM zelto_fin.transacao_titulo_pagar x
-                      WHERE x.sequencial_titulo_pagar = v_titulo
-                        AND x.data < zelto.fim_do_dia(p_data)), 0);
+    RETURN zelto_fin.valor_em_aberto(v_valor, v_baixa, p_data,
+                                     (SELECT sum(round(x.valor, 6))
+                                        FROM zelto_fin.transacao_titulo_pagar x
+                                       WHERE x.sequencial_titulo_pagar = v_titulo
+                                         AND x.data < zelto.fim_do_dia(p_data)));
 END
 $$;
 
@@ -128,11 +135,8 @@ $$;
 ------------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION zelto_fin.pkg_titulo_pagar__valorcompensacaoadiantamento(
     p_titulo numeric, p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 BEGIN
-    IF p_titulo IS NULL OR p_data IS NULL THEN
-        RETURN NULL;
-    END IF;
     RETURN coalesce((SELECT sum(round(p.valor_pago, 6))
                        FROM zelto_fin.pagamento_tit_com_adiantamento p
                        JOIN zelto_fin.transacao_titulo_pagar t
@@ -148,11 +152,11 @@ $$;
 -- currency itself; NULL when never quoted by then.
 ------------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION zelto_fin.valor_indice(p_indice numeric, p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_indice bigint := zelto.chave_inteira(p_indice);
 BEGIN
-    IF v_indice IS NULL OR p_data IS NULL THEN
+    IF v_indice IS NULL THEN
         RETURN NULL;
     END IF;
     IF EXISTS (SELECT 1 FROM zelto.config_zelto c
@@ -178,7 +182,7 @@ $$;
 ------------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION zelto_fin.pkg_adiantamento_fornecedor__valor_ressarcimento(
     p_adiantamento numeric, p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_moeda bigint;
     v_nacional numeric := 0;
@@ -187,9 +191,6 @@ DECLARE
     v_taxa numeric;
     t record;
 BEGIN
-    IF p_adiantamento IS NULL OR p_data IS NULL THEN
-        RETURN NULL;
-    END IF;
     SELECT c.moeda_nacional INTO v_moeda FROM zelto.config_zelto c WHERE c.id_config = 1;
     FOR t IN SELECT tr.sequencial_titulo_receber, tr.codigo_indice, tr.valor_fechamento_cambio,
                     tr.data_emissao, tr.valor
@@ -224,7 +225,7 @@ $$;
 CREATE OR REPLACE FUNCTION zelto_mat.estoque_atual_almoxarifado(p_material numeric,
                                                                 p_almoxarifado numeric,
                                                                 p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_material bigint := zelto.chave_inteira(p_material);
     v_almoxarifado bigint := zelto.chave_inteira(p_almoxarifado);
@@ -232,9 +233,6 @@ DECLARE
     v_ultimo timestamp;
     v_milionesimos bigint;
 BEGIN
-    IF p_material IS NULL OR p_almoxarifado IS NULL OR p_data IS NULL THEN
-        RETURN NULL;
-    END IF;
     IF v_material IS NULL OR v_almoxarifado IS NULL THEN
         RETURN 0;
     END IF;
@@ -264,7 +262,7 @@ $$;
 ------------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION zelto_mat.custo_medio(p_material numeric, p_data timestamp,
                                                  p_empresa numeric)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_material bigint := zelto.chave_inteira(p_material);
     v_empresa bigint := zelto.chave_inteira(p_empresa);
@@ -273,9 +271,6 @@ DECLARE
     v_quantidade numeric;
     v_valor numeric;
 BEGIN
-    IF p_material IS NULL OR p_data IS NULL OR p_empresa IS NULL THEN
-        RETURN NULL;
-    END IF;
     IF v_material IS NULL OR v_empresa IS NULL THEN
         RETURN 0;
     END IF;
@@ -312,12 +307,12 @@ $$;
 ------------------------------------------------------------------------------
 CREATE OR REPLACE FUNCTION zelto_ven.pkg_boletim_ocorrencia_dev__valor_saldo(p_boletim numeric,
                                                                             p_tipo text)
-RETURNS numeric LANGUAGE plpgsql STABLE PARALLEL SAFE AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_boletim bigint := zelto.chave_inteira(p_boletim);
     v_saldo numeric;
 BEGIN
-    IF p_boletim IS NULL OR p_tipo IS NULL OR p_tipo NOT IN ('D', 'T') THEN
+    IF p_tipo NOT IN ('D', 'T') THEN
         RETURN NULL;
     END IF;
     v_saldo := coalesce((SELECT sum(round(i.valor_total, 6))

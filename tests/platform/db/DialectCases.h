@@ -108,6 +108,23 @@ inline const Case kDialectCases[] = {
     {"division_by_zero", "select 1/0 from dual", {}, {"!ORA-01476: divisor is equal to zero"}},
     {"division_by_zero_in_sum", "select sum(valor / (id - 1)) from lancamento", {}, {"!ORA-01476"}},
     {"division_exact", "select 10/4, 6/3, round(150 * (50 / 150), 2) from dual", {}, {"2.5|2|50"}},
+    // Sums stay exact whatever the places of their terms, past what a double holds too,
+    // and a moving window takes back exactly what it added.
+    {"sum_mixed_places",
+     "select sum(v) from (select 0.1 v from dual union all select 0.2 from dual union all "
+     "select -0.3 from dual union all select 0.000001 from dual)",
+     {},
+     {"0.000001"}},
+    {"sum_past_a_double",
+     "select sum(v) from (select 99999999999999999999 v from dual union all select 0.000001 "
+     "from dual union all select 12.5 from dual)",
+     {},
+     {"100000000000000000011.500001"}},
+    {"sum_moving_window",
+     "select sum(v) over (order by v rows between 1 preceding and current row) from (select 0.1 "
+     "v from dual union all select 0.2 from dual union all select 0.7 from dual)",
+     {},
+     {"0.1", "0.3", "0.9"}},
     // Exact decimal arithmetic.
     {"decimal_sum_is_zero", "select sum(valor) from lancamento", {}, {"0"}},
     {"decimal_expression_is_zero", "select 0.1 + 0.2 - 0.3, 1.1 * 3 from dual", {}, {"0|3.3"}},

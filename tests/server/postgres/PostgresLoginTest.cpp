@@ -219,6 +219,96 @@ TEST(PostgresLogin, TheInListIsPrivateToEachSession) {
               QStringList{"1"});
 }
 
+// The server ends the session under an open host (an administrator's
+// pg_terminate_backend, a restart): the next action works on the company the
+// session had chosen, whichever statement comes first.
+TEST(PostgresLogin, AfterTheServerEndsTheSessionTheCompanyStaysChosen) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString nameOfCurrent =
+        QStringLiteral("SELECT RAZAO_SOCIAL NOME FROM ZELTO_FIS.EMPRESA"
+                       " WHERE CODIGO_EMPRESA = ZELTO.PKG_ZELTO.GET_EMPRESA");
+    const QString current = QStringLiteral("select ZELTO.PKG_ZELTO.Get_Empresa EMPRESA from dual");
+    struct LossCase {
+        std::vector<int> chosen; // set_empresa calls before the loss, in order
+        bool writeFirst;         // the first statement after the loss writes
+    };
+    const LossCase cases[] = {
+        {{3}, false},
+        {{3, 2}, false},
+        {{4}, true},
+    };
+    for (const LossCase& c : cases) {
+        SCOPED_TRACE(c.chosen.back());
+        auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+        for (int company : c.chosen)
+            ana->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
+                         {db::Param{QStringLiteral("empresa"), db::ParamType::Float,
+                                    Variant(double(company))}});
+        const QStringList expectedName =
+            nativeRows(demoUri(), QStringLiteral("SELECT razao_social FROM zelto_fis.empresa"
+                                                 " WHERE codigo_empresa = %1")
+                                      .arg(c.chosen.back()));
+        ASSERT_EQ(rowsOf(*ana, nameOfCurrent), expectedName);
+        auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
+        ASSERT_NE(server, nullptr);
+        const int pid = server->serverProcessId();
+        ASSERT_EQ(
+            nativeRows(demoUri(), QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)),
+            QStringList{"t"});
+        if (c.writeFirst) {
+            // The write that meets the ended session says so; nothing is done twice.
+            EXPECT_TRUE(errorOf([&] {
+                            ana->execute(QStringLiteral("DELETE FROM zelto.clausula_in"), {});
+                        }).startsWith(QLatin1String("ORA-03113")));
+            ana->execute(QStringLiteral("DELETE FROM zelto.clausula_in"), {});
+        }
+        EXPECT_EQ(rowsOf(*ana, nameOfCurrent), expectedName);
+        EXPECT_EQ(rowsOf(*ana, current), QStringList{QString::number(c.chosen.back())});
+        EXPECT_NE(server->serverProcessId(), pid);
+        // The role came back too: the suite's tables are readable.
+        EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
+                  QStringList{"4"});
+    }
+}
+
+// A read that meets the ended session runs again on a new one by itself,
+// unless the ended session had filled its IN-list: the new one starts without
+// those rows, and the read says the connection was lost rather than answer as
+// if the list were empty. The next action starts afresh.
+TEST(PostgresLogin, AReadThatStoodOnTheLostInListSaysSo) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString list = QStringLiteral("SELECT numero FROM zelto.clausula_in WHERE chave = 1"
+                                        " ORDER BY numero");
+    const QString count = QStringLiteral("SELECT count(*) FROM zelto_fis.empresa");
+    for (const bool filled : {false, true}) {
+        SCOPED_TRACE(filled ? "IN-list filled" : "nothing of its own");
+        auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+        if (filled)
+            ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero)"
+                                        " VALUES (1, 7)"),
+                         {});
+        ASSERT_EQ(rowsOf(*ana, list), filled ? QStringList{"7"} : QStringList{});
+        auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
+        ASSERT_NE(server, nullptr);
+        const int pid = server->serverProcessId();
+        ASSERT_EQ(
+            nativeRows(demoUri(), QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)),
+            QStringList{"t"});
+        if (filled) {
+            EXPECT_TRUE(
+                errorOf([&] { ana->execute(list, {}); }).startsWith(QLatin1String("ORA-03113")));
+            EXPECT_EQ(rowsOf(*ana, list), QStringList{});
+        } else {
+            EXPECT_EQ(rowsOf(*ana, count), QStringList{"4"});
+        }
+        EXPECT_NE(server->serverProcessId(), pid);
+        // Filled again on the new session, the list reads back.
+        ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 9)"),
+                     {});
+        EXPECT_EQ(rowsOf(*ana, list), QStringList{"9"});
+    }
+}
+
 TEST(PostgresZdb, SqlLogsInOnTheSetting) {
     ZELTO_REQUIRE_POSTGRES();
     demoUri();

@@ -7,6 +7,11 @@
 #include "platform/db/Query.h"
 #include "tests/platform/db/DbTestSupport.h"
 
+#include <QLoggingCategory>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
+
 using namespace zelto;
 using namespace zelto::db;
 using namespace zelto::db::test;
@@ -232,6 +237,100 @@ TEST(PostgresBlocks, ProcedureCallsRunInOrderAndAFailingBlockLeavesNothingHalfDo
     EXPECT_EQ(text, QStringLiteral("ORA-20001: Falha proposital"));
     EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from zelto.chamada"), {})),
               QStringList{"3"});
+}
+
+// What the program itself writes on standard error while `work` runs.
+QByteArray standardErrorOf(const std::function<void()>& work) {
+    QTemporaryFile file;
+    if (!file.open())
+        return "(no temporary file)";
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(file.handle(), 2);
+    try {
+        work();
+    } catch (...) {
+        std::fflush(stderr);
+        ::dup2(saved, 2);
+        ::close(saved);
+        throw;
+    }
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    file.seek(0);
+    return file.readAll();
+}
+
+struct LoggedMessage {
+    QtMsgType type;
+    QString category;
+    QString text;
+};
+std::vector<LoggedMessage>& loggedMessages() {
+    static std::vector<LoggedMessage> messages;
+    return messages;
+}
+void keepMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    loggedMessages().push_back(
+        {type, QString::fromLatin1(context.category ? context.category : ""), text});
+}
+
+// The server's NOTICE and WARNING lines never break into a program's output
+// on the terminal: they go to the log category "zelto.servidor", which says
+// nothing unless the log rules enable it.
+TEST(PostgresServerMessages, GoToTheLogNeverToStandardError) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    struct MessageCase {
+        const char* rules; // QLoggingCategory filter rules; "" for the defaults
+        std::vector<std::pair<QtMsgType, const char*>> logged;
+    };
+    const MessageCase cases[] = {
+        {"", {}},
+        {"zelto.servidor.info=true\nzelto.servidor.warning=true",
+         {{QtInfoMsg, "NOTICE:  aviso ao cliente"},
+          {QtWarningMsg, "WARNING:  cuidado ao cliente"}}},
+        {"zelto.servidor.warning=true", {{QtWarningMsg, "WARNING:  cuidado ao cliente"}}},
+    };
+    const QString notes = QStringLiteral("DO $$ BEGIN RAISE NOTICE 'aviso ao cliente'; "
+                                         "RAISE WARNING 'cuidado ao cliente'; END $$");
+    // The dialect's own statement: an unnamed item longer than the server's
+    // names is cut with a NOTICE.
+    const QString longItem = QStringLiteral(
+        "select nvl(historico, 'um texto bem comprido que passa dos sessenta e tres caracteres "
+        "do nome') from lancamento where id = 1");
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.rules);
+        QLoggingCategory::setFilterRules(QString::fromUtf8(c.rules));
+        loggedMessages().clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&keepMessage);
+        QStringList read;
+        const QByteArray err = standardErrorOf([&] {
+            session->executeNative(notes);
+            read = rows(session->execute(longItem, {}));
+        });
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        EXPECT_EQ(err, QByteArray());
+        EXPECT_EQ(read, QStringList{"Saldo inicial"});
+        std::vector<std::pair<QtMsgType, QString>> kept;
+        for (const LoggedMessage& m : loggedMessages()) {
+            EXPECT_EQ(m.category, QStringLiteral("zelto.servidor"));
+            if (!m.text.contains(QLatin1String("truncated")))
+                kept.emplace_back(m.type, m.text);
+        }
+        std::vector<std::pair<QtMsgType, QString>> expected;
+        for (const auto& [type, text] : c.logged)
+            expected.emplace_back(type, QString::fromUtf8(text));
+        EXPECT_EQ(kept, expected);
+        const bool infoOn = QString::fromUtf8(c.rules).contains(QLatin1String("info=true"));
+        EXPECT_EQ(std::any_of(loggedMessages().begin(), loggedMessages().end(),
+                              [](const LoggedMessage& m) {
+                                  return m.text.contains(QLatin1String("truncated"));
+                              }),
+                  infoOn);
+    }
 }
 
 // A lookup over many rows reads its first screen from a server-side cursor
