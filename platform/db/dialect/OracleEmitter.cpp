@@ -21,6 +21,19 @@ QString variadic(const QString& name, const QStringList& parts) {
     return variadic(name, groups);
 }
 
+void flattenProduct(const Expr& e, bool divided, std::vector<const Expr*>& operands, QString& ops) {
+    for (std::size_t i = 0; i < e.args.size(); ++i) {
+        const bool div = i > 0 && e.ops[qsizetype(i - 1)] == QLatin1String("/");
+        const Expr& a = *e.args[i];
+        if (a.kind == ExprKind::Multiplicative) {
+            flattenProduct(a, divided != div, operands, ops);
+            continue;
+        }
+        operands.push_back(&a);
+        ops += (divided != div) ? QLatin1Char('/') : QLatin1Char('*');
+    }
+}
+
 QString flatLogical(const char* op, const QStringList& parts) {
     const QString sep = QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ');
     if (parts.size() <= kEmitChunk)

@@ -32,6 +32,13 @@ QString variadic(const QString& name, const QStringList& parts);
 // (a AND b AND ...), grouped the same way.
 QString flatLogical(const char* op, const QStringList& parts);
 
+// The operands of a chain of * and /, with the operator before each (the
+// first has "*"); a chain in parentheses inside another is one chain with it:
+// a / (b * c) is a / b / c. Every engine takes a chain with a division whole
+// (the product of the factors over the product of the divisors, rounded once).
+void flattenProduct(const syntax::Expr& e, bool divided, std::vector<const syntax::Expr*>& operands,
+                    QString& ops);
+
 // The kind of value a column of this declared type holds.
 ValueKind kindOfType(const QString& type);
 

@@ -454,13 +454,63 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
     return acc;
 }
 
+// A quotient as the server's NUMBER keeps it: the exact quotient rounded
+// once, half away from zero, to 38 significant digits, where PostgreSQL's own
+// division stops at about 20 for a quotient that never ends. div() truncates
+// the dividend, shifted by enough places that any quotient a NUMBER can hold
+// (down to 1e-130) keeps its 38 digits and the next; TO_CHAR's scientific form
+// rounds that to 38 digits, and the shift is taken back. Each operand is
+// written once, so it is worked out once per row; div() by zero is the
+// server's ORA-01476.
+QString quotient(const QString& dividend, const QString& divisor) {
+    return QLatin1String("trim_scale(CAST(to_char(div((") + dividend +
+           QLatin1String(") * 1e170, ") + divisor +
+           QLatin1String("), '9.9999999999999999999999999999999999999EEEE') AS numeric) * "
+                         "1e-170)");
+}
+
 Ex Emitter::multiplicative(const Expr& e, const Scope* s) {
-    // The first operand as NUMERIC: products never overflow a 32-bit integer
-    // and a quotient is never an integer division.
-    QString acc = pgCast(expr(*e.args[0], s).sql, "numeric");
-    for (qsizetype i = 0; i < e.ops.size(); ++i)
-        acc = QLatin1Char('(') + acc + QLatin1Char(' ') + e.ops[i] + QLatin1Char(' ') +
-              numeric(expr(*e.args[std::size_t(i + 1)], s)).sql + QLatin1Char(')');
+    std::vector<const Expr*> operands;
+    QString ops;
+    dialect::flattenProduct(e, false, operands, ops);
+    // The first operand as NUMERIC: products never overflow a 32-bit integer.
+    const auto operand = [&](std::size_t i) {
+        const Ex x = expr(*operands[i], s);
+        return i == 0 ? pgCast(x.sql, "numeric") : numeric(x).sql;
+    };
+    if (!ops.contains(QLatin1Char('/'))) {
+        QString acc = operand(0);
+        for (std::size_t i = 1; i < operands.size(); ++i)
+            acc = QLatin1Char('(') + acc + QLatin1String(" * ") + operand(i) + QLatin1Char(')');
+        return Ex{acc, ValueKind::Number};
+    }
+    // As on the embedded engine, a chain is taken whole, 58 / 3 * 3 being 58:
+    // the exact product of the factors over the exact product of the divisors,
+    // one run of dialect::kEmitChunk operands at a time, a longer chain going
+    // on from the rounded value of the run before it.
+    QString acc;
+    std::size_t i = 0;
+    while (i < operands.size()) {
+        QStringList factors, divisors;
+        int taken = 0;
+        factors << (acc.isEmpty() ? operand(i++) : acc);
+        ++taken;
+        for (; i < operands.size() && taken < dialect::kEmitChunk; ++i, ++taken)
+            (ops[qsizetype(i)] == QLatin1Char('/') ? divisors : factors) << operand(i);
+        if (taken == 1)
+            break;
+        // The first of several as NUMERIC: the product of integer divisors
+        // never overflows a 32-bit integer either.
+        const auto product = [](const QStringList& parts) {
+            if (parts.size() == 1)
+                return parts[0];
+            return QLatin1Char('(') + pgCast(parts[0], "numeric") + QLatin1String(" * ") +
+                   parts.mid(1).join(QLatin1String(" * ")) + QLatin1Char(')');
+        };
+        // A run with no division is rounded all the same, as there.
+        acc = quotient(product(factors),
+                       divisors.isEmpty() ? QStringLiteral("1") : product(divisors));
+    }
     return Ex{acc, ValueKind::Number};
 }
 

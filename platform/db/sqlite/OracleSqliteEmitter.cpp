@@ -361,22 +361,6 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
     return acc;
 }
 
-// The operands of a chain of * and /, with the operator before each (the
-// first has "*"); a chain in parentheses inside another is one chain with it:
-// a / (b * c) is a / b / c.
-void flattenProduct(const Expr& e, bool divided, std::vector<const Expr*>& operands, QString& ops) {
-    for (std::size_t i = 0; i < e.args.size(); ++i) {
-        const bool div = i > 0 && e.ops[qsizetype(i - 1)] == QLatin1String("/");
-        const Expr& a = *e.args[i];
-        if (a.kind == ExprKind::Multiplicative) {
-            flattenProduct(a, divided != div, operands, ops);
-            continue;
-        }
-        operands.push_back(&a);
-        ops += (divided != div) ? QLatin1Char('/') : QLatin1Char('*');
-    }
-}
-
 Ex Emitter::multiplicative(const Expr& e, const Scope* s) {
     std::vector<const Expr*> operands;
     QString ops;

@@ -242,28 +242,15 @@ TEST_P(NumberDivision, CarriesThirtyEightDigits) {
 
 INSTANTIATE_TEST_SUITE_P(
     Division, NumberDivision,
-    ::testing::Values(
-        Computed{"back_to_58", "select 58/3*3 from dual", "58"},
-        Computed{"negative_chain", "select -99/7*14+94 from dual", "-104"},
-        Computed{"one_third_times_three", "select 1/3*3 from dual", "1"},
-        Computed{"two_thirds_times_three", "select 2/3*3 from dual", "2"},
-        Computed{"one_third", "select 1/3 from dual", "0.33333333333333333333333333333333333333"},
-        Computed{"one_third_as_text", "select to_char(1/3) from dual",
-                 ".33333333333333333333333333333333333333"},
-        Computed{"two_thirds_rounded_up", "select 2/3 from dual",
-                 "0.66666666666666666666666666666666666667"},
-        Computed{"exact_beyond_a_double", "select 12345678901234567.89/1 from dual",
-                 "12345678901234567.89"},
-        Computed{"parenthesized_chain", "select (58/3)*3 from dual", "58"},
-        Computed{"divided_by_a_product", "select 10/(4*5) from dual", "0.5"},
-        Computed{"forty_one_digit_literal_rounds",
-                 "select 12345678901234567890123456789012345678951 from dual",
-                 "12345678901234567890123456789012345679000"},
-        Computed{"tiny_literal_is_zero", "select 1e-200 from dual", "0"},
-        // Places far outside any number: rounded away, or kept whole.
-        Computed{"round_to_huge_negative_places", "select round(1234.5, -2147483648) from dual",
-                 "0"},
-        Computed{"trunc_to_huge_places", "select trunc(1234.5, 1e30) from dual", "1234.5"}),
+    ::testing::Values(Computed{"forty_one_digit_literal_rounds",
+                               "select 12345678901234567890123456789012345678951 from dual",
+                               "12345678901234567890123456789012345679000"},
+                      Computed{"tiny_literal_is_zero", "select 1e-200 from dual", "0"},
+                      // Places far outside any number: rounded away, or kept whole.
+                      Computed{"round_to_huge_negative_places",
+                               "select round(1234.5, -2147483648) from dual", "0"},
+                      Computed{"trunc_to_huge_places", "select trunc(1234.5, 1e30) from dual",
+                               "1234.5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(NumberDivision, AThousandSharesSumToTheAmount) {

@@ -14,12 +14,8 @@
 
 namespace zelto::db::test {
 
-// Where the engines differ, on purpose (each case names its difference in onPostgres):
-//  - division_repeating: a quotient that never ends keeps 20 significant digits on
-//    PostgreSQL (NUMERIC division) and 38 on the embedded engine, as the suite's server
-//    does. Both read back as the same amount to the cent, and come as their exact text,
-//    as any number of more than 15 digits does on both engines.
-// Outside this table: TO_DATE with month names (MON, MONTH) reads PostgreSQL's English
+// Where the engines differ, on purpose (each case names its difference in onPostgres),
+// and outside this table: TO_DATE with month names (MON, MONTH) reads PostgreSQL's English
 // names, not the suite server's Portuguese ones; TO_CHAR of a date with a format taken
 // from a column or parameter (not written in the statement) follows PostgreSQL's own
 // format rules (English names, FM for one element only). Result names longer than 63
@@ -286,8 +282,7 @@ inline const Case kDialectCases[] = {
     {"division_repeating",
      "select 1/3 from dual",
      {},
-     {"0.33333333333333333333333333333333333333"},
-     {"0.33333333333333333333"}},
+     {"0.33333333333333333333333333333333333333"}},
     {"to_char_date_names",
      "select to_char(to_date('05/03/2026','DD/MM/YYYY'), 'DD MON YYYY DY') from dual",
      {},

@@ -2,6 +2,7 @@
 // case, through the same session a query uses.
 #include "DbTestSupport.h"
 #include "DialectCases.h"
+#include "DivisionCases.h"
 
 #include "platform/db/DatabaseError.h"
 
@@ -25,6 +26,8 @@ TEST_P(DialectCases, GivesTheServersAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Oracle, DialectCases, ::testing::ValuesIn(kDialectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Division, DialectCases, ::testing::ValuesIn(kDivisionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialectNames, UnquotedNamesComeBackInUpperCaseQuotedAsWritten) {

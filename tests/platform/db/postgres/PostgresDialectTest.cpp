@@ -1,7 +1,8 @@
-// The dialect's table of cases (the same one the embedded engine runs) on a
+// The dialect's tables of cases (the same ones the embedded engine runs) on a
 // PostgreSQL session.
 #include "PostgresTestSupport.h"
 #include "tests/platform/db/DialectCases.h"
+#include "tests/platform/db/DivisionCases.h"
 
 using namespace zelto::db;
 using namespace zelto::db::test;
@@ -28,6 +29,8 @@ TEST_P(PostgresDialectCases, GivesTheServersAnswer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Oracle, PostgresDialectCases, ::testing::ValuesIn(kDialectCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Division, PostgresDialectCases, ::testing::ValuesIn(kDivisionCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
