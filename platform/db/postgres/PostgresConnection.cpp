@@ -715,7 +715,7 @@ public:
                 {Param{QStringLiteral("t"), ParamType::Text, Variant(regclassText(name))}});
         if (PQntuples(r.get()) == 0)
             return QString();
-        const QString kind = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+        QString kind = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
         if (kind == QLatin1String("r") || kind == QLatin1String("p"))
             return QStringLiteral("table");
         if (kind == QLatin1String("v") || kind == QLatin1String("m"))
