@@ -251,38 +251,78 @@ select linhas.codigo_grande_grupo
            ,   null detalhes_2
            ,   round(sum(est.valor), 2) saldo
            ,   round(sum(est.valor), 2) saldo_computado
-          from (select al.codigo_almoxarifado
-                   ,   al.nome
-                       -- quantity x average cost at :data_final, each term rounded to six places.
-                       -- The quantity is the stock row's own when the row did not move after that
-                       -- day (what zelto_mat.estoque_atual_almoxarifado answers then), read here
-                       -- without a call per row; else the routine's. The average cost does not
-                       -- depend on the location: the routine answers a material and company it
-                       -- was already asked for from what it keeps.
-                   ,   round(nvl(case
-                                   when es.data_ultimo_movimento <= to_date(:data_final) then es.quantidade
-                                   else zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
-                                 end
-                                 * zelto_mat.custo_medio(m.codigo_material, to_date(:data_final), al.codigo_empresa), 0), 6) valor
-                  from zelto_mat.almoxarifado al
-                  join zelto_mat.estoque es
-                    on es.codigo_almoxarifado = al.codigo_almoxarifado
-                  join zelto_mat.material m
-                    on m.codigo_material = es.codigo_material
-                  join zelto_ven.produto pr
-                    on pr.codigo_material = m.codigo_material
-                 where al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)
-                   and (nvl(:codigo_empresa, 0) <> 0
-                        or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
-                   and al.codigo_almoxarifado in (select ci.numero from zelto.clausula_in ci where ci.chave = 1)
-                   and exists (select 1
-                                 from zelto_mat.familia fa
-                                where fa.codigo_familia = m.codigo_familia)
-                   and exists (select 1
-                                 from zelto_mat.grupo gr
-                                where gr.codigo_grupo = m.codigo_grupo
-                                  and gr.codigo_familia = m.codigo_familia)
-                   and m.aplicacao_direta <> 1
+          from (select qt.codigo_almoxarifado
+                   ,   qt.nome
+                       -- quantity x average cost at :data_final, each term rounded to six places,
+                       -- as zelto_mat.estoque_atual_almoxarifado and zelto_mat.custo_medio answer
+                       -- them, read here without a routine call per row. The average cost is the
+                       -- value over the quantity of the company's entries up to the end of that day:
+                       -- the latest row of the material and company (custo_medio_atual) when it is
+                       -- older than that, else the history's latest row before the day after. The
+                       -- quantity times that ratio is taken as one exact quotient.
+                   ,   round(case
+                               when ca.data is null then 0
+                               when ca.data < trunc(to_date(:data_final)) + 1 then
+                                    case
+                                      when ca.quantidade_milionesimos > 0
+                                      then qt.quantidade * ca.valor_milionesimos / ca.quantidade_milionesimos
+                                      else 0
+                                    end
+                               else nvl((select case
+                                                  when hc.quantidade_milionesimos > 0
+                                                  then qt.quantidade * hc.valor_milionesimos / hc.quantidade_milionesimos
+                                                  else 0
+                                                end
+                                           from zelto_mat.historico_custo_medio hc
+                                          where hc.codigo_material = qt.codigo_material
+                                            and hc.codigo_empresa = qt.codigo_empresa
+                                            and hc.data = (select max(hu.data)
+                                                             from zelto_mat.historico_custo_medio hu
+                                                            where hu.codigo_material = qt.codigo_material
+                                                              and hu.codigo_empresa = qt.codigo_empresa
+                                                              and hu.data < trunc(to_date(:data_final)) + 1)), 0)
+                             end, 6) valor
+                  from (select al.codigo_almoxarifado
+                           ,   al.nome
+                           ,   al.codigo_empresa
+                           ,   m.codigo_material
+                               -- the stock row's own quantity when it did not move after that day;
+                               -- else the history's latest row before the day after (in millionths)
+                           ,   case
+                                 when es.data_ultimo_movimento <= to_date(:data_final) then es.quantidade
+                                 else nvl((select he.quantidade_milionesimos
+                                             from zelto_mat.historico_estoque he
+                                            where he.codigo_material = es.codigo_material
+                                              and he.codigo_almoxarifado = es.codigo_almoxarifado
+                                              and he.data = (select max(hu.data)
+                                                               from zelto_mat.historico_estoque hu
+                                                              where hu.codigo_material = es.codigo_material
+                                                                and hu.codigo_almoxarifado = es.codigo_almoxarifado
+                                                                and hu.data < trunc(to_date(:data_final)) + 1)), 0) / 1000000
+                               end quantidade
+                          from zelto_mat.almoxarifado al
+                          join zelto_mat.estoque es
+                            on es.codigo_almoxarifado = al.codigo_almoxarifado
+                          join zelto_mat.material m
+                            on m.codigo_material = es.codigo_material
+                          join zelto_ven.produto pr
+                            on pr.codigo_material = m.codigo_material
+                         where al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)
+                           and (nvl(:codigo_empresa, 0) <> 0
+                                or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
+                           and al.codigo_almoxarifado in (select ci.numero from zelto.clausula_in ci where ci.chave = 1)
+                           and exists (select 1
+                                         from zelto_mat.familia fa
+                                        where fa.codigo_familia = m.codigo_familia)
+                           and exists (select 1
+                                         from zelto_mat.grupo gr
+                                        where gr.codigo_grupo = m.codigo_grupo
+                                          and gr.codigo_familia = m.codigo_familia)
+                           and m.aplicacao_direta <> 1
+                       ) qt
+                  left join zelto_mat.custo_medio_atual ca
+                    on ca.codigo_material = qt.codigo_material
+                   and ca.codigo_empresa = qt.codigo_empresa
                ) est
          group by est.codigo_almoxarifado
              ,    est.nome
