@@ -258,47 +258,29 @@ select linhas.codigo_grande_grupo
                        -- them, read here without a routine call per row. The average cost is the
                        -- value over the quantity of the company's entries up to the end of that day:
                        -- the latest row of the material and company (custo_medio_atual) when it is
-                       -- older than that, else the history's latest row before the day after. The
-                       -- quantity times that ratio is taken as one exact quotient.
+                       -- older than that, else the history's latest row before the day after (hc;
+                       -- none: no cost). The quantity times that ratio is taken as one exact quotient.
                    ,   round(case
-                               when ca.data is null then 0
                                when ca.data < trunc(to_date(:data_final)) + 1 then
                                     case
                                       when ca.quantidade_milionesimos > 0
                                       then qt.quantidade * ca.valor_milionesimos / ca.quantidade_milionesimos
                                       else 0
                                     end
-                               else nvl((select case
-                                                  when hc.quantidade_milionesimos > 0
-                                                  then qt.quantidade * hc.valor_milionesimos / hc.quantidade_milionesimos
-                                                  else 0
-                                                end
-                                           from zelto_mat.historico_custo_medio hc
-                                          where hc.codigo_material = qt.codigo_material
-                                            and hc.codigo_empresa = qt.codigo_empresa
-                                            and hc.data = (select max(hu.data)
-                                                             from zelto_mat.historico_custo_medio hu
-                                                            where hu.codigo_material = qt.codigo_material
-                                                              and hu.codigo_empresa = qt.codigo_empresa
-                                                              and hu.data < trunc(to_date(:data_final)) + 1)), 0)
+                               when hc.quantidade_milionesimos > 0
+                               then qt.quantidade * hc.valor_milionesimos / hc.quantidade_milionesimos
+                               else 0
                              end, 6) valor
                   from (select al.codigo_almoxarifado
                            ,   al.nome
                            ,   al.codigo_empresa
                            ,   m.codigo_material
                                -- the stock row's own quantity when it did not move after that day;
-                               -- else the history's latest row before the day after (in millionths)
+                               -- else the history's latest row before the day after (he, in
+                               -- millionths; none: nothing in stock)
                            ,   case
                                  when es.data_ultimo_movimento <= to_date(:data_final) then es.quantidade
-                                 else nvl((select he.quantidade_milionesimos
-                                             from zelto_mat.historico_estoque he
-                                            where he.codigo_material = es.codigo_material
-                                              and he.codigo_almoxarifado = es.codigo_almoxarifado
-                                              and he.data = (select max(hu.data)
-                                                               from zelto_mat.historico_estoque hu
-                                                              where hu.codigo_material = es.codigo_material
-                                                                and hu.codigo_almoxarifado = es.codigo_almoxarifado
-                                                                and hu.data < trunc(to_date(:data_final)) + 1)), 0) / 1000000
+                                 else nvl(he.quantidade_milionesimos, 0) / 1000000
                                end quantidade
                           from zelto_mat.almoxarifado al
                           join zelto_mat.estoque es
@@ -307,6 +289,34 @@ select linhas.codigo_grande_grupo
                             on m.codigo_material = es.codigo_material
                           join zelto_ven.produto pr
                             on pr.codigo_material = m.codigo_material
+                               -- The histories are read only for the few rows that moved after
+                               -- the day, as one set joined by key rather than a lookup per
+                               -- stock row: a lookup per row, even one never run, weighs on the
+                               -- server's estimate of the whole statement as if it ran for
+                               -- every row, and so much estimated work makes the server compile
+                               -- the statement to machine code first, which takes longer than
+                               -- the statement itself.
+                          left join (select h.codigo_material
+                                        ,   h.codigo_almoxarifado
+                                        ,   h.quantidade_milionesimos
+                                       from (select eu.codigo_material
+                                                ,   eu.codigo_almoxarifado
+                                                ,   max(hu.data) data
+                                               from zelto_mat.estoque eu
+                                               join zelto_mat.historico_estoque hu
+                                                 on hu.codigo_material = eu.codigo_material
+                                                and hu.codigo_almoxarifado = eu.codigo_almoxarifado
+                                              where (eu.data_ultimo_movimento > to_date(:data_final)
+                                                     or eu.data_ultimo_movimento is null)
+                                                and hu.data < trunc(to_date(:data_final)) + 1
+                                              group by eu.codigo_material
+                                                  ,    eu.codigo_almoxarifado) u
+                                       join zelto_mat.historico_estoque h
+                                         on h.codigo_material = u.codigo_material
+                                        and h.codigo_almoxarifado = u.codigo_almoxarifado
+                                        and h.data = u.data) he
+                            on he.codigo_material = es.codigo_material
+                           and he.codigo_almoxarifado = es.codigo_almoxarifado
                          where al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)
                            and (nvl(:codigo_empresa, 0) <> 0
                                 or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
@@ -323,6 +333,27 @@ select linhas.codigo_grande_grupo
                   left join zelto_mat.custo_medio_atual ca
                     on ca.codigo_material = qt.codigo_material
                    and ca.codigo_empresa = qt.codigo_empresa
+                  left join (select h.codigo_material
+                                ,   h.codigo_empresa
+                                ,   h.quantidade_milionesimos
+                                ,   h.valor_milionesimos
+                               from (select cu.codigo_material
+                                        ,   cu.codigo_empresa
+                                        ,   max(hu.data) data
+                                       from zelto_mat.custo_medio_atual cu
+                                       join zelto_mat.historico_custo_medio hu
+                                         on hu.codigo_material = cu.codigo_material
+                                        and hu.codigo_empresa = cu.codigo_empresa
+                                      where cu.data >= trunc(to_date(:data_final)) + 1
+                                        and hu.data < trunc(to_date(:data_final)) + 1
+                                      group by cu.codigo_material
+                                          ,    cu.codigo_empresa) u
+                               join zelto_mat.historico_custo_medio h
+                                 on h.codigo_material = u.codigo_material
+                                and h.codigo_empresa = u.codigo_empresa
+                                and h.data = u.data) hc
+                    on hc.codigo_material = qt.codigo_material
+                   and hc.codigo_empresa = qt.codigo_empresa
                ) est
          group by est.codigo_almoxarifado
              ,    est.nome
