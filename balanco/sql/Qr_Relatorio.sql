@@ -181,10 +181,21 @@ select linhas.codigo_grande_grupo
           from (select tr.id_especie_cobranca
                    ,   sum(tr.valor_aberto) saldo
                        -- one row per title (grouped by its key), so its open amount is
-                       -- computed once for the test and the sum
+                       -- computed once for the test and the sum. The open amount is what
+                       -- zelto_fin.pkg_titulo_receber.valor_aberto answers at :data_base,
+                       -- read here with the title's receipts joined rather than a call per
+                       -- title: nothing once the title was settled on or before that day,
+                       -- else its value less what it received up to the end of that day,
+                       -- each to six places.
                   from (select t.id_especie_cobranca
-                           ,   sum(zelto_fin.pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber, :data_base)) valor_aberto
+                           ,   case
+                                 when trunc(t.data_baixa) <= trunc(:data_base) then 0
+                                 else round(t.valor, 6) - nvl(sum(round(r.valor, 6)), 0)
+                               end valor_aberto
                           from zelto_fin.titulo_receber t
+                          left join zelto_fin.recebimento_titulo r
+                            on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+                           and r.data < trunc(:data_base) + 1
                          where t.origem in ('F', 'O')
                            and (t.data_baixa is null or t.data_baixa > :data_base)
                            and t.codigo_empresa_local = decode(:codigo_empresa_local, 0, t.codigo_empresa_local, :codigo_empresa_local)
@@ -194,6 +205,8 @@ select linhas.codigo_grande_grupo
                                 or t.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
                          group by t.sequencial_titulo_receber
                              ,    t.id_especie_cobranca
+                             ,    t.valor
+                             ,    t.data_baixa
                        ) tr
                  where tr.valor_aberto <> 0
                  group by tr.id_especie_cobranca
