@@ -119,14 +119,19 @@ quint16 be16(const QByteArray& b, qsizetype at) {
 // different sizes share it): the glyphs drawn with it and what they read as.
 struct Face {
     QRawFont raw;
-    int descriptor = 0; // written at the end, with the embedded file
-    int toUnicode = 0;
+    int object = 0; // its Type0 font, written at the end with its file
+    std::string resource;
+    // The file's width of each glyph drawn, thousandths of an em: the advance
+    // the FontTable measured for it, at the size that drew it first (<0: not
+    // drawn). The FontTable's advances are whole pixels of its reference
+    // resolution, so another size measures a hair apart: its strings carry
+    // the difference.
+    std::vector<float> widths;
     int unitsPerEm = 1000;
     std::vector<quint16> advances; // design advance of every glyph, font units
     std::vector<bool> used;
     std::vector<char32_t> unicode; // per glyph, the character it was drawn for
     std::vector<qint32> bmp;       // glyph of each BMP character, -1: not looked up
-    std::string name;              // as the file names it, once the fonts are written
 
     quint32 glyph(char32_t c) {
         if (c < 0x10000) {
@@ -158,20 +163,14 @@ struct Face {
     double advance(quint32 g) const { return g < advances.size() ? advances[g] : 0; }
 };
 
-// A report font as the file draws it: its face and size, and the widths of
-// its glyphs as the FontTable measured them at that size (the measured
-// advances are not the face's own scaled, so each size is a font of its own
-// in the file, all of them sharing the face's embedded file).
+// A report font as the file draws it: its face and size.
 struct FontUse {
     bool ready = false;
     int face = -1;
-    int object = 0; // its Type0 font, written at the end
-    std::string resource;
     double size = 0;           // points
     double emMm = 0;           // millimetres of a thousandth of an em at this size
     double underlineY = 0;     // below the baseline, points
     double underlineWidth = 0; // points
-    std::vector<float> widths; // per glyph, thousandths of an em; <0: not drawn
 };
 
 } // namespace
@@ -317,16 +316,14 @@ struct PdfWriter::Impl {
                 f.advances[size_t(g)] = be16(hmtx, qsizetype(std::min(g, metrics - 1)) * 4);
             f.used.assign(size_t(glyphCount), false);
             f.unicode.assign(size_t(glyphCount), 0);
-            f.descriptor = reserve();
-            f.toUnicode = reserve();
+            f.object = reserve();
+            f.resource = "/F" + std::to_string(faces.size());
+            f.widths.assign(f.advances.size(), -1.f);
             faces.push_back(std::move(f));
             it = faceByKey.insert(key, int(faces.size()) - 1);
         }
         u.face = *it;
         u.emMm = spec.pointSize / kPtPerMm / 1000.0;
-        u.object = reserve();
-        u.resource = "/F" + std::to_string(index);
-        u.widths.assign(faces[size_t(u.face)].advances.size(), -1.f);
         return u;
     }
 
@@ -336,7 +333,10 @@ struct PdfWriter::Impl {
             if (ps.isEmpty())
                 ps = QString(f.raw.familyName() + QLatin1Char('-') + f.raw.styleName())
                          .remove(QLatin1Char(' '));
-            f.name = pdfName(ps);
+            const std::string name = pdfName(ps);
+            const int cid = reserve();
+            const int descriptor = reserve();
+            const int toUnicode = reserve();
             const double k = 1000.0 / f.unitsPerEm;
             const QByteArray head = f.raw.fontTable("head");
             const QByteArray hhea = f.raw.fontTable("hhea");
@@ -350,8 +350,7 @@ struct PdfWriter::Impl {
             const double capHeight = os2.size() >= 90 ? s16(os2, 88) * k : ascent;
             const double italicAngle =
                 post.size() >= 8 ? s16(post, 4) + be16(post, 6) / 65536.0 : 0;
-            std::string d =
-                "<< /Type /FontDescriptor /FontName " + f.name + " /Flags 4 /FontBBox [";
+            std::string d = "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox [";
             for (int i = 0; i < 4; ++i) {
                 if (i)
                     d += ' ';
@@ -376,7 +375,7 @@ struct PdfWriter::Impl {
                 d += " 0 R";
             }
             d += " >>";
-            object(f.descriptor, d);
+            object(descriptor, d);
             if (file) {
                 std::string dict = " /Length1 ";
                 appendInt(dict, subset.size());
@@ -411,41 +410,35 @@ struct PdfWriter::Impl {
                 cmap += "endbfchar\n";
             }
             cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-            stream(f.toUnicode, "", cmap.data(), cmap.size());
-        }
+            stream(toUnicode, "", cmap.data(), cmap.size());
 
-        for (const FontUse& u : uses) {
-            if (u.face < 0)
-                continue;
-            const Face& f = faces[size_t(u.face)];
-            const int cid = reserve();
-            std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + f.name +
+            std::string type0 = "<< /Type /Font /Subtype /Type0 /BaseFont " + name +
                                 " /Encoding /Identity-H /DescendantFonts [";
             appendInt(type0, cid);
             type0 += " 0 R] /ToUnicode ";
-            appendInt(type0, f.toUnicode);
+            appendInt(type0, toUnicode);
             type0 += " 0 R >>";
-            object(u.object, type0);
+            object(f.object, type0);
 
             // widths of the glyphs drawn, runs of consecutive ids together
-            std::string w = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + f.name +
+            std::string w = "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + name +
                             " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) "
                             "/Supplement 0 >> /FontDescriptor ";
-            appendInt(w, f.descriptor);
+            appendInt(w, descriptor);
             w += " 0 R /CIDToGIDMap /Identity /W [";
-            for (size_t g = 0; g < u.widths.size();) {
-                if (u.widths[g] < 0) {
+            for (size_t g = 0; g < f.widths.size();) {
+                if (f.widths[g] < 0) {
                     ++g;
                     continue;
                 }
                 appendInt(w, qint64(g));
                 w += " [";
                 bool first = true;
-                while (g < u.widths.size() && u.widths[g] >= 0) {
+                while (g < f.widths.size() && f.widths[g] >= 0) {
                     if (!first)
                         w += ' ';
                     first = false;
-                    appendNumber(w, u.widths[g], 2);
+                    appendNumber(w, f.widths[g], 2);
                     ++g;
                 }
                 w += "] ";
@@ -595,7 +588,7 @@ struct PdfWriter::Impl {
             const quint32 g = f.glyph(c);
             if (measured < 0) // outside the table's measure: the face's own advance
                 measured = std::round(f.advance(g) * 1000.0 / f.unitsPerEm * 100.0) / 100.0;
-            float& width = u.widths[g];
+            float& width = f.widths[g];
             if (width < 0) {
                 width = float(measured);
                 if (!f.used[g]) {
@@ -619,7 +612,7 @@ struct PdfWriter::Impl {
         setFill(it.color);
         if (curFont != it.font) {
             curFont = it.font;
-            content += u.resource;
+            content += f.resource;
             content += ' ';
             appendNumber(content, u.size, 2);
             content += " Tf\n";
@@ -716,6 +709,7 @@ struct PdfWriter::Impl {
         p += " 0 R >>";
         object(pageObject, p);
         pages.push_back(pageObject);
+        flush(); // the page is in the file; nothing of it stays here
     }
 
     void finish() {
@@ -729,11 +723,9 @@ struct PdfWriter::Impl {
             object(obj, g);
         }
         std::string r = "<< /ProcSet [/PDF /Text /ImageB /ImageC] /Font <<";
-        for (const FontUse& u : uses) {
-            if (u.face < 0)
-                continue;
-            r += ' ' + u.resource + ' ';
-            appendInt(r, u.object);
+        for (const Face& f : faces) {
+            r += ' ' + f.resource + ' ';
+            appendInt(r, f.object);
             r += " 0 R";
         }
         r += " >> /XObject <<";
