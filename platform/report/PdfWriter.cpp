@@ -254,8 +254,9 @@ struct PdfWriter::Impl {
         endObject();
     }
 
-    const std::string& deflate(const char* data, size_t size) {
+    const std::string& deflate(const char* data, size_t size, int level) {
         deflateReset(&zs);
+        deflateParams(&zs, level, Z_DEFAULT_STRATEGY);
         packed.resize(deflateBound(&zs, uLong(size)));
         zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
         zs.avail_in = uInt(size);
@@ -266,8 +267,11 @@ struct PdfWriter::Impl {
         return packed;
     }
     // A deflated stream object; `dict` holds the entries besides its length and filter.
-    void stream(int n, const std::string& dict, const char* data, size_t size) {
-        const std::string& z = deflate(data, size);
+    // Pages are packed at zlib's fastest level (the file's time goes there);
+    // fonts, written once, at its usual one.
+    void stream(int n, const std::string& dict, const char* data, size_t size,
+                int level = Z_BEST_SPEED) {
+        const std::string& z = deflate(data, size, level);
         beginObject(n);
         std::string head = "<<";
         head += dict;
@@ -379,7 +383,8 @@ struct PdfWriter::Impl {
             if (file) {
                 std::string dict = " /Length1 ";
                 appendInt(dict, subset.size());
-                stream(file, dict, subset.constData(), size_t(subset.size()));
+                stream(file, dict, subset.constData(), size_t(subset.size()),
+                       Z_DEFAULT_COMPRESSION);
             }
 
             std::string cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"

@@ -121,12 +121,12 @@ QByteArray subsetTrueType(const FontTableReader& table, const std::vector<bool>&
         components(glyf, loca.at(g), std::min(loca.at(g + 1), glyf.size()), pending);
     }
 
-    // glyf with the kept outlines, loca (long offsets) pointing into it.
+    // glyf with the kept outlines, and where each glyph starts in it.
     QByteArray newGlyf;
-    QByteArray newLoca;
-    newLoca.reserve((loca.glyphs + 1) * 4);
+    std::vector<quint32> starts;
+    starts.reserve(size_t(loca.glyphs) + 1);
     for (int g = 0; g < loca.glyphs; ++g) {
-        put32(newLoca, quint32(newGlyf.size()));
+        starts.push_back(quint32(newGlyf.size()));
         if (!keep[size_t(g)])
             continue;
         const qsizetype begin = loca.at(g);
@@ -134,12 +134,37 @@ QByteArray subsetTrueType(const FontTableReader& table, const std::vector<bool>&
         if (end > begin) {
             newGlyf.append(glyf.constData() + begin, end - begin);
             while (newGlyf.size() % 4)
-                newGlyf.append('\0');
+                newGlyf.append(char(0));
         }
     }
-    put32(newLoca, quint32(newGlyf.size()));
-    set16(head, 50, 1); // indexToLocFormat: long
-    set32(head, 8, 0);  // checkSumAdjustment, set once the file is whole
+    starts.push_back(quint32(newGlyf.size()));
+    // loca with short offsets (halved) when the outlines left are small enough
+    const bool shortOffsets = newGlyf.size() < 0x20000;
+    QByteArray newLoca;
+    newLoca.reserve(qsizetype(starts.size()) * (shortOffsets ? 2 : 4));
+    for (const quint32 at : starts) {
+        if (shortOffsets)
+            put16(newLoca, quint16(at / 2));
+        else
+            put32(newLoca, at);
+    }
+    set16(head, 50, shortOffsets ? 0 : 1); // indexToLocFormat
+    set32(head, 8, 0);                     // checkSumAdjustment, set once the file is whole
+
+    // The advances of glyphs not kept are never read (the PDF file gives its
+    // own widths): zeroed, they pack to nothing.
+    QByteArray hmtx = table("hmtx");
+    const QByteArray hhea = table("hhea");
+    const int metrics = hhea.size() >= 36 ? u16(hhea, 34) : 0;
+    for (int g = 0; g < loca.glyphs; ++g) {
+        if (keep[size_t(g)])
+            continue;
+        const qsizetype at =
+            g < metrics ? qsizetype(g) * 4 : qsizetype(metrics) * 4 + qsizetype(g - metrics) * 2;
+        const qsizetype len = g < metrics ? 4 : 2;
+        if (at + len <= hmtx.size())
+            std::memset(hmtx.data() + at, 0, size_t(len));
+    }
 
     struct Entry {
         std::array<char, 4> tag;
@@ -159,6 +184,8 @@ QByteArray subsetTrueType(const FontTableReader& table, const std::vector<bool>&
             data = newLoca;
         else if (std::strcmp(tag, "head") == 0)
             data = head;
+        else if (std::strcmp(tag, "hmtx") == 0)
+            data = hmtx;
         else
             data = table(tag);
         if (data.isEmpty())
