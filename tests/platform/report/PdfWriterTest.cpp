@@ -226,6 +226,36 @@ TEST(PdfWriter, LinesBoxesAndUnderlineAreOnThePage) {
     EXPECT_LT(underlineCover(45), 0.02);
 }
 
+// Accented capitals are built of other glyphs (the letter and its mark): the
+// embedded subset keeps those too, or the letter prints blank.
+TEST(PdfWriter, AccentedLettersKeepTheirMarksInTheEmbeddedFont) {
+    FontTable fonts;
+    const int big = fonts.intern(FontSpec{"Arial", 40, false, false, false});
+    Page p = page(1, 80, 60);
+    p.items.push_back(textItem(big, 5, 25, QString::fromUtf8("ÃÉÇ")));
+    p.items.push_back(textItem(big, 5, 55, QStringLiteral("AEC")));
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath("acentos.pdf");
+    writeFile(pdf, fonts, {p});
+    const QImage img = picture(pdf);
+    const double width = fonts.widthMm(big, QStringLiteral("AEC"));
+    // dark pixels in a band of millimetres above (negative) or below the baseline
+    auto ink = [&](double baseline, double fromMm, double toMm) {
+        int n = 0;
+        for (int y = int((baseline + fromMm) * 10); y < int((baseline + toMm) * 10); ++y)
+            for (int x = 50; x < int((5 + width) * 10); ++x)
+                n += isDark(img.pixel(x, y));
+        return n;
+    };
+    // capitals stand about 10.3 mm tall at 40 points; the marks sit above them
+    EXPECT_GT(ink(25, -14, -10.8), 150);
+    EXPECT_EQ(ink(55, -14, -10.8), 0);
+    EXPECT_GT(ink(25, -9, -1), 2000);
+    // the cedilla hangs below the baseline
+    EXPECT_GT(ink(25, 0.5, 3), 30);
+    EXPECT_EQ(ink(55, 0.5, 3), 0);
+}
+
 TEST(PdfWriter, ImagesAreDrawnWithTheirTransparency) {
     FontTable fonts;
     auto image = std::make_shared<QImage>(20, 10, QImage::Format_ARGB32);
