@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <zlib.h>
 
@@ -121,12 +122,9 @@ struct Face {
     QRawFont raw;
     int object = 0; // its Type0 font, written at the end with its file
     std::string resource;
-    // The file's width of each glyph drawn, thousandths of an em: the advance
-    // the FontTable measured for it, at the size that drew it first (<0: not
-    // drawn). The FontTable's advances are whole pixels of its reference
-    // resolution, so another size measures a hair apart: its strings carry
-    // the difference.
-    std::vector<float> widths;
+    // The file's width of every glyph, thousandths of an em: the face's own
+    // advance, to the two places the file writes.
+    std::vector<double> widths;
     int unitsPerEm = 1000;
     std::vector<quint16> advances; // design advance of every glyph, font units
     std::vector<bool> used;
@@ -169,6 +167,7 @@ struct FontUse {
     int face = -1;
     double size = 0;           // points
     double emMm = 0;           // millimetres of a thousandth of an em at this size
+    double scale = 1;          // horizontal stretch that gives the FontTable's advances
     double underlineY = 0;     // below the baseline, points
     double underlineWidth = 0; // points
 };
@@ -322,12 +321,33 @@ struct PdfWriter::Impl {
             f.unicode.assign(size_t(glyphCount), 0);
             f.object = reserve();
             f.resource = "/F" + std::to_string(faces.size());
-            f.widths.assign(f.advances.size(), -1.f);
+            f.widths.resize(f.advances.size());
+            for (size_t g = 0; g < f.advances.size(); ++g)
+                f.widths[g] = std::round(f.advances[g] * 100000.0 / f.unitsPerEm) / 100.0;
             faces.push_back(std::move(f));
             it = faceByKey.insert(key, int(faces.size()) - 1);
         }
         u.face = *it;
         u.emMm = spec.pointSize / kPtPerMm / 1000.0;
+        // The FontTable measures at its reference resolution with the font
+        // at a whole number of pixels, so its advances are the face's own
+        // scaled by a hair (a few tenths of a percent, one factor per size).
+        // The file draws that size stretched alike (Tz), and the glyphs fall
+        // where the table put them; what remains (its advances' rounding) is
+        // corrected inside the strings.
+        Face& f = faces[size_t(u.face)];
+        double measured = 0, own = 0;
+        for (const char c : std::string_view("0123456789 abcdefghijklmnopqrstuvwxyz"
+                                             "ABCDEFGHIJKLMNOPQRSTUVWXYZ.,()-/")) {
+            const quint32 g = f.glyph(char32_t(c));
+            if (g == 0)
+                continue;
+            measured += fonts.advanceMm(index, QLatin1Char(c));
+            own += f.widths[g] * u.emMm;
+        }
+        u.scale = own > 0 ? std::round(measured / own * 1e6) / 1e6 : 1.0;
+        if (u.scale < 0.9 || u.scale > 1.1) // not the same face after all: positions alone
+            u.scale = 1.0;
         return u;
     }
 
@@ -432,14 +452,14 @@ struct PdfWriter::Impl {
             appendInt(w, descriptor);
             w += " 0 R /CIDToGIDMap /Identity /W [";
             for (size_t g = 0; g < f.widths.size();) {
-                if (f.widths[g] < 0) {
+                if (!f.used[g]) {
                     ++g;
                     continue;
                 }
                 appendInt(w, qint64(g));
                 w += " [";
                 bool first = true;
-                while (g < f.widths.size() && f.widths[g] >= 0) {
+                while (g < f.widths.size() && f.used[g]) {
                     if (!first)
                         w += ' ';
                     first = false;
@@ -566,14 +586,14 @@ struct PdfWriter::Impl {
         if (u.face < 0)
             return;
         Face& f = faces[size_t(u.face)];
-        // Every glyph goes where the FontTable put it: the font's widths in
-        // the file are the advances it measured; a glyph drawn for characters
-        // measured apart (and control characters, which take room and draw
-        // nothing) gets its correction in the string.
+        // Every glyph goes where the FontTable put it; where the file's
+        // widths (stretched) and the table's advances part by half a
+        // thousandth of an em the string carries the correction (control
+        // characters take their room and draw nothing).
         glyphs.clear();
         bool adjusted = false;
         double ideal = 0; // thousandths of an em from the text's origin, as measured
-        double drawn = 0; // the same, as the file's widths place it
+        double drawn = 0; // the same, as the file places the glyphs
         const double perEm = 1.0 / u.emMm;
         const QChar* s = it.text.constData();
         const qsizetype n = it.text.size();
@@ -584,35 +604,32 @@ struct PdfWriter::Impl {
                 c = QChar::surrogateToUcs4(s[i], s[i + 1]);
                 ++i;
             } else {
-                measured = std::round(fonts.advanceMm(it.font, s[i]) * perEm * 100.0) / 100.0;
+                measured = fonts.advanceMm(it.font, s[i]) * perEm;
             }
             if (c < 0x20) {
                 ideal += std::max(0.0, measured);
                 continue;
             }
             const quint32 g = f.glyph(c);
+            const double width = f.widths[g] * u.scale;
             if (measured < 0) // outside the table's measure: the face's own advance
-                measured = std::round(f.advance(g) * 1000.0 / f.unitsPerEm * 100.0) / 100.0;
-            float& width = f.widths[g];
-            if (width < 0) {
-                width = float(measured);
-                if (!f.used[g]) {
-                    f.used[g] = true;
-                    f.unicode[g] = c;
-                }
+                measured = width;
+            if (!f.used[g]) {
+                f.used[g] = true;
+                f.unicode[g] = c;
             }
-            const double shift = ideal - drawn;
+            const double shift = (ideal - drawn) / u.scale; // in the string's own units
             if (std::abs(shift) >= 0.5) {
                 const long long units = std::llround(shift);
                 glyphs += "> ";
                 appendInt(glyphs, -units);
                 glyphs += " <";
-                drawn += double(units);
+                drawn += double(units) * u.scale;
                 adjusted = true;
             }
             appendHex4(glyphs, g);
             ideal += measured;
-            drawn += double(width);
+            drawn += width;
         }
         setFill(it.color);
         if (curFont != it.font) {
@@ -620,7 +637,9 @@ struct PdfWriter::Impl {
             content += f.resource;
             content += ' ';
             appendNumber(content, u.size, 2);
-            content += " Tf\n";
+            content += " Tf ";
+            appendNumber(content, u.scale * 100, 4);
+            content += " Tz\n";
         }
         content += "BT ";
         point(it.rect.left(), it.baseline, pageH);
