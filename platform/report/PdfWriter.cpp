@@ -158,7 +158,6 @@ struct Face {
             return 0;
         return glyphs[0] < advances.size() ? glyphs[0] : 0;
     }
-    double advance(quint32 g) const { return g < advances.size() ? advances[g] : 0; }
 };
 
 // A report font as the file draws it: its face and size.
@@ -327,6 +326,8 @@ struct PdfWriter::Impl {
             faces.push_back(std::move(f));
             it = faceByKey.insert(key, int(faces.size()) - 1);
         }
+        if (faces[size_t(*it)].advances.empty()) // no glyph metrics: nothing to draw with
+            return u;
         u.face = *it;
         u.emMm = spec.pointSize / kPtPerMm / 1000.0;
         // The FontTable measures at its reference resolution with the font
