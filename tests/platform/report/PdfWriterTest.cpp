@@ -4,6 +4,7 @@
 // written into the file as they come.
 #include "platform/report/PdfWriter.h"
 #include "platform/report/PdfDevice.h"
+#include "platform/report/ReportDocument.h"
 #include "tests/support/PdfText.h"
 
 #include <QBuffer>
@@ -326,6 +327,33 @@ TEST(PdfWriter, PagesGoIntoTheFileAsTheyCome) {
         EXPECT_FALSE(text.contains(QStringLiteral("Página %1 linha").arg(n % 3 + 1)))
             << "page " << n;
     }
+}
+
+// The preview's pages written as they are: a range of them, each with its own text.
+TEST(PdfWriter, APreviewedDocumentWritesTheAskedPagesOnly) {
+    MemoryPipeline data{{"N"}};
+    for (int i = 1; i <= 120; ++i)
+        data.addRow({QStringLiteral("Linha %1").arg(i)});
+    Report report;
+    report.setPipeline(&data);
+    report.detail().setHeight(5);
+    report.detail().add<DBText>("n", 0, 0, 60, 5, "N");
+    report.pageFooter().setHeight(6);
+    report.pageFooter().add<SystemVariable>("page", 150, 1, 40, 5, SystemVariable::Kind::PageLabel);
+    ReportDocument doc(report);
+    ASSERT_GE(doc.pageCount(), 3);
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath("previa.pdf");
+    const PdfResult r = PdfDevice::write(doc, pdf, 2, 3);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.pages, 2);
+    EXPECT_TRUE(
+        run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+    const QStringList lines = zelto::test::pdfLines(pdf);
+    EXPECT_FALSE(lines.contains(QStringLiteral("Linha 1")));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("Página 2")));
+    EXPECT_TRUE(lines.contains(QString::fromUtf8("Página 3")));
+    EXPECT_FALSE(lines.contains(QString::fromUtf8("Página 1")));
 }
 
 } // namespace
