@@ -106,7 +106,10 @@ QString OracleEmitter::query(const Query& q, const Scope* parent, std::vector<Re
             scope->sources.push_back(Source{QString(), QString(), firstCols});
             body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, scope.get());
         } else {
-            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, firstScope.get());
+            // A compound query's order names its result columns, left as
+            // they are where compoundOrder found no key needed.
+            body += QLatin1String(" ORDER BY ") +
+                    orderBy(q.orderBy, firstScope.get(), true, q.terms.size() == 1);
         }
     }
     if (cols)

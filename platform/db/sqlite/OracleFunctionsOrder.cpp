@@ -120,8 +120,9 @@ bool keyOf(sqlite3_value* v, QByteArray& key) {
         }
         const auto* text = sqlite3_value_text(v);
         const int size = sqlite3_value_bytes(v);
+        key.clear();
         key.reserve(size + 1);
-        key = QByteArray(1, char(kText));
+        key.append(char(kText));
         key.append(reinterpret_cast<const char*>(text), size);
         return true;
     }

@@ -221,9 +221,21 @@ private:
         case ExprKind::Null:
         case ExprKind::String:
             return false;
+        case ExprKind::Call:
+            return !wholeNumberCall(e);
         default:
             return true;
         }
+    }
+    // A call that always gives a whole number (a count, a rank, a length).
+    static bool wholeNumberCall(const Expr& e) {
+        if (e.name.parts.size() != 1)
+            return false;
+        static const QStringList whole{QStringLiteral("count"),  QStringLiteral("row_number"),
+                                       QStringLiteral("rank"),   QStringLiteral("dense_rank"),
+                                       QStringLiteral("length"), QStringLiteral("instr"),
+                                       QStringLiteral("sign"),   QStringLiteral("ascii")};
+        return whole.contains(e.name.parts[0], Qt::CaseInsensitive);
     }
     // A computed value whose kind is not known here (a routine of the
     // suite's schemas, a CASE or COALESCE of NULLs and parameters, a

@@ -208,6 +208,13 @@ inline const Case kDialectCases[] = {
      {},
      {"0.5|-0.5|0.66666666666666666666666666666666666667|0."
       "28571428571428571428571428571428571429"}},
+    // A computed value of unknown kind is sorted by the same key: texts keep their order.
+    {"unknown_kind_texts_keep_their_order",
+     "select decode(n, 1, :a, 2, :b, :c) t, greatest(decode(n, 1, :a, 2, :b, :c), :b) g "
+     "from (select 1 n from dual union all select 2 from dual union all select 3 from dual) "
+     "order by t desc",
+     {textParam("a", "ab"), textParam("b", "b"), textParam("c", "abc")},
+     {"b|b", "abc|b", "ab|b"}},
     // The side of a comparison whose kind comes from a later argument.
     {"long_quotient_compared_through_functions",
      "select case when coalesce(null, 1/3 - 1) > 0 then 'pos' else 'neg' end, "
