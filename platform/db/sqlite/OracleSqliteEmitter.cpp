@@ -529,8 +529,6 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         return generic();
     switch (b->form) {
     case F::Nvl:
-        checkArity();
-        return Ex{QLatin1String("coalesce(") + argText + QLatin1Char(')'), firstKnownKind(0, 1)};
     case F::Coalesce:
         checkArity();
         return Ex{QLatin1String("coalesce(") + argText + QLatin1Char(')'), firstKnownKind(0, 1)};
