@@ -1,15 +1,9 @@
 #include "PdfDevice.h"
 
-#include "PageRenderer.h"
+#include "PdfWriter.h"
 #include "platform/core/AtomicFile.h"
 
-#include <QFile>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
 #include <functional>
-#include <malloc.h>
 #include <memory>
 #include <optional>
 
@@ -17,41 +11,13 @@ namespace zelto::report {
 
 namespace {
 
-constexpr int kPdfDpi = 1200;
-
-void setUp(QPdfWriter& w, const Report& report) {
-    const PageSetup& ps = report.pageSetup();
-    w.setResolution(kPdfDpi);
-    w.setTitle(report.documentName());
-    w.setCreator(QStringLiteral("Zelto"));
-    QPageSize size(QSizeF(ps.paperWidth, ps.paperHeight), QPageSize::Millimeter, ps.paperName,
-                   QPageSize::FuzzyMatch);
-    QPageLayout layout(size, ps.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    w.setPageLayout(layout);
-}
-
-// The PDF writer builds each page's content in a buffer of some hundred
-// kilobytes and frees it when the page is done; with the allocator's usual
-// thresholds every page maps fresh memory from the system and gives it back,
-// and the page faults cost a fifth of the file's time. Kept by the process
-// once it writes a PDF file.
-void keepPageBuffers() {
-    static const bool done = [] {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        return true;
-    }();
-    (void)done;
-}
-
-// Pulls pages from `next` and draws them; shared by the three entry points.
+// Pulls pages from `next` and writes each into the file as it comes; shared
+// by the three entry points.
 PdfResult writePages(const Report& report, const QString& path,
                      const std::function<const Page*()>& next,
                      const std::function<const FontTable&()>& fonts,
                      const std::function<void(int)>& pageWritten = {}) {
     PdfResult r;
-    keepPageBuffers();
     // Written under a temporary name and moved into place once complete: a
     // failed or stopped run leaves no half document under the asked name.
     std::optional<AtomicFile> file;
@@ -61,35 +27,30 @@ PdfResult writePages(const Report& report, const QString& path,
         r.error = e.text();
         return r;
     }
-    QPdfWriter writer(&*file);
-    setUp(writer, report);
-    QPainter painter;
-    if (!painter.begin(&writer)) {
-        r.error = QStringLiteral("Não foi possível gravar \"%1\": o documento PDF não pôde ser "
-                                 "iniciado.")
-                      .arg(path);
-        return r;
+    const Page* page = next();
+    PdfWriter writer(*file, fonts());
+    writer.setTitle(report.documentName());
+    writer.setCreator(QStringLiteral("Zelto"));
+    // A report without a page still gives a readable file: one blank page of its paper.
+    std::optional<Page> blank;
+    if (!page) {
+        blank.emplace();
+        blank->number = 1;
+        blank->widthMm = report.pageSetup().pageWidth();
+        blank->heightMm = report.pageSetup().pageHeight();
+        page = &*blank;
     }
-    const double k = kPdfDpi / 25.4;
-    bool first = true;
-    // One renderer for the whole file: a text seen on an earlier page is
-    // already laid out.
-    std::unique_ptr<PageRenderer> renderer;
-    while (const Page* p = next()) {
-        if (!first)
-            writer.newPage();
-        first = false;
-        if (!renderer) {
-            renderer = std::make_unique<PageRenderer>(fonts());
-            renderer->setWholePixels(true);
+    for (; page && writer.ok(); page = next()) {
+        writer.addPage(*page);
+        if (!blank) {
+            ++r.pages;
+            if (pageWritten)
+                pageWritten(r.pages);
         }
-        renderer->paint(painter, *p, k);
-        ++r.pages;
-        if (pageWritten)
-            pageWritten(r.pages);
     }
-    painter.end();
+    writer.finish();
     try {
+        // a failed write left its reason in the file, and commit() gives it
         file->commit();
         r.ok = true;
     } catch (const FileWriteError& e) {

@@ -1,6 +1,6 @@
 #pragma once
-// The PDF file device: pages drawn into a PDF file with QPdfWriter, fonts
-// embedded as subsets. The generator's pages are written as they come and then
+// The PDF file device: pages written into a PDF file by the engine's own
+// PdfWriter, fonts embedded as subsets. The generator's pages are written as they come and then
 // dropped, so a long report needs memory for a page, not for the document.
 // The file is an AtomicFile: it takes the asked name only once complete, and
 // `error` of a failed write says why, in the user's words.

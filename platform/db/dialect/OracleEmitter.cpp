@@ -90,6 +90,14 @@ QString OracleEmitter::query(const Query& q, const Scope* parent, std::vector<Re
                 QLatin1Char(' ') + term(q.terms[i], parent, &ignored, &s, outer);
     }
     if (!q.orderBy.empty()) {
+        QString around;
+        if (q.terms.size() > 1 && !orderBySelectNames())
+            around = compoundOrder(q, with + body, firstCols, *firstScope);
+        if (!around.isEmpty()) {
+            if (cols)
+                *cols = firstCols;
+            return around;
+        }
         if (q.terms.size() > 1 && orderBySelectNames()) {
             // The order of a compound query names its result columns.
             auto scope = std::make_shared<Scope>();
@@ -98,7 +106,10 @@ QString OracleEmitter::query(const Query& q, const Scope* parent, std::vector<Re
             scope->sources.push_back(Source{QString(), QString(), firstCols});
             body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, scope.get());
         } else {
-            body += QLatin1String(" ORDER BY ") + orderBy(q.orderBy, firstScope.get());
+            // A compound query's order names its result columns, left as
+            // they are where compoundOrder found no key needed.
+            body += QLatin1String(" ORDER BY ") +
+                    orderBy(q.orderBy, firstScope.get(), true, q.terms.size() == 1);
         }
     }
     if (cols)
@@ -149,9 +160,11 @@ QString OracleEmitter::select(const Select& sel, const Scope* parent,
         switch (item.kind) {
         case SelectItem::Kind::Star:
             items << QStringLiteral("*");
+            scope->star = true;
             continue;
         case SelectItem::Kind::TableStar:
             items << quoteIdent(item.table.toLower()) + QLatin1String(".*");
+            scope->star = true;
             continue;
         case SelectItem::Kind::Expr:
             break;
@@ -170,6 +183,8 @@ QString OracleEmitter::select(const Select& sel, const Scope* parent,
         }
         if (cols)
             cols->push_back(ResultColumn{name, e.kind});
+        const QString key = orderKey(*item.expr, e);
+        scope->items.push_back(Scope::Item{name, quotedName, key, key != e.sql});
         items << selectItem(e, name, quotedName, outer, *scope);
     }
     *scopeOut = scope;
@@ -224,8 +239,64 @@ QString OracleEmitter::tablePrimary(const TableRef& r, Scope& scope) {
     return out;
 }
 
+namespace {
+
+// The item of a select list an ORDER BY term names by its position or, a
+// bare name, by its alias (as the engine reads such a term); nullptr when none.
+const Scope::Item* namedItem(const Expr& e, const Scope& scope) {
+    if (e.grouped)
+        return nullptr;
+    if (e.kind == ExprKind::Number) {
+        bool whole = false;
+        const int position = e.text.toInt(&whole);
+        if (!whole || scope.star || position < 1 || std::size_t(position) > scope.items.size())
+            return nullptr;
+        return &scope.items[std::size_t(position - 1)];
+    }
+    if (e.kind != ExprKind::Name || e.name.parts.size() != 1)
+        return nullptr;
+    for (const Scope::Item& item : scope.items)
+        if (item.name.compare(e.name.parts[0], Qt::CaseInsensitive) == 0)
+            return &item;
+    return nullptr;
+}
+
+} // namespace
+
+QString OracleEmitter::compoundOrder(const Query& q, const QString& body,
+                                     const std::vector<ResultColumn>& cols, const Scope& first) {
+    QStringList out;
+    bool anyKey = false;
+    for (const OrderItem& item : q.orderBy) {
+        const Scope::Item* named = namedItem(*item.expr, first);
+        if (!named || first.star)
+            return {};
+        const auto at = std::size_t(named - first.items.data());
+        const QString column = quoteIdent(named->name);
+        const QString key = resultOrderKey(column, cols[at].kind);
+        anyKey = anyKey || key != column;
+        QString nulls;
+        switch (item.nulls) {
+        case OrderItem::Nulls::First:
+            nulls = QStringLiteral(" NULLS FIRST");
+            break;
+        case OrderItem::Nulls::Last:
+            nulls = QStringLiteral(" NULLS LAST");
+            break;
+        case OrderItem::Nulls::Default:
+            nulls = item.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+            break;
+        }
+        out << key + (item.desc ? QLatin1String(" DESC") : QLatin1String(" ASC")) + nulls;
+    }
+    if (!anyKey)
+        return {};
+    return QLatin1String("SELECT * FROM (") + body + QLatin1Char(')') + derivedAlias(QString()) +
+           QLatin1String(" ORDER BY ") + out.join(QLatin1String(", "));
+}
+
 QString OracleEmitter::orderBy(const std::vector<OrderItem>& items, const Scope* scope,
-                               bool aliases) {
+                               bool aliases, bool keyed) {
     QStringList out;
     for (const OrderItem& item : items) {
         QString nulls;
@@ -251,12 +322,35 @@ QString OracleEmitter::orderBy(const std::vector<OrderItem>& items, const Scope*
             if (it != scope->outputNames.constEnd())
                 key = quoteIdent(*it);
         }
-        if (key.isEmpty())
-            key = expr(e, scope).sql;
+        if (key.isEmpty() && keyed && aliases && !orderBySelectNames() && scope) {
+            // The engine reads a position or an alias as that item: it is
+            // sorted by the item's key.
+            if (const Scope::Item* named = namedItem(e, *scope); named && named->keyed)
+                key = named->key;
+        }
+        if (key.isEmpty()) {
+            const Ex x = expr(e, scope);
+            key = keyed ? orderKey(e, x) : x.sql;
+        }
         out << key + (item.desc ? QLatin1String(" DESC") : QLatin1String(" ASC")) + nulls;
     }
     return out.join(QLatin1String(", "));
 }
+
+namespace {
+
+// A RANGE frame with an offset (RANGE 10 PRECEDING) counts on the values
+// the window is ordered by themselves.
+bool rangeOffset(const QString& frame) {
+    QString f = frame.toUpper();
+    if (!f.contains(QLatin1String("RANGE")))
+        return false;
+    f.remove(QLatin1String("UNBOUNDED PRECEDING"));
+    f.remove(QLatin1String("UNBOUNDED FOLLOWING"));
+    return f.contains(QLatin1String("PRECEDING")) || f.contains(QLatin1String("FOLLOWING"));
+}
+
+} // namespace
 
 QString OracleEmitter::window(const Window& w, const Scope* scope) {
     QString out;
@@ -264,7 +358,7 @@ QString OracleEmitter::window(const Window& w, const Scope* scope) {
         out += QLatin1String("PARTITION BY ") + list(w.partitionBy, scope);
     if (!w.orderBy.empty())
         out += QLatin1String(out.isEmpty() ? "" : " ") + QLatin1String("ORDER BY ") +
-               orderBy(w.orderBy, scope, false);
+               orderBy(w.orderBy, scope, false, !rangeOffset(w.frame));
     if (!w.frame.isEmpty())
         out += QLatin1Char(' ') + w.frame;
     return QLatin1String(" OVER (") + out + QLatin1Char(')');

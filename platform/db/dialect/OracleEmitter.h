@@ -70,6 +70,17 @@ struct Scope {
     // The select list's output names (as the engine knows them) by upper-case
     // name, for engines whose ORDER BY reads a select alias first.
     QHash<QString, QString> outputNames;
+    // The select list's items in their order, for an ORDER BY that names
+    // one by its alias or position: its name, and the key it is sorted by
+    // (see orderKey). `star`: the list has a * (positions unknown).
+    struct Item {
+        QString name;
+        bool quoted = false;
+        QString key;
+        bool keyed = false;
+    };
+    std::vector<Item> items;
+    bool star = false;
 };
 
 struct Ex {
@@ -109,8 +120,15 @@ protected:
                    std::shared_ptr<Scope>* scopeOut, bool outer);
     QString tableRef(const syntax::TableRef& r, Scope& scope);
     QString tablePrimary(const syntax::TableRef& r, Scope& scope);
+    // `keyed`: each value sorted by orderKey (false where the engine needs
+    // the plain values, a window's RANGE with an offset).
     QString orderBy(const std::vector<syntax::OrderItem>& items, const Scope* scope,
-                    bool aliases = true);
+                    bool aliases = true, bool keyed = true);
+    // The ORDER BY of a compound query on an engine whose compound order
+    // names result columns only: a query around the compound, sorted by the
+    // columns' keys; empty when no column the order names needs a key.
+    QString compoundOrder(const syntax::Query& q, const QString& body,
+                          const std::vector<ResultColumn>& cols, const Scope& first);
     QString window(const syntax::Window& w, const Scope* scope);
 
     Ex expr(const syntax::Expr& e, const Scope* s);
@@ -153,6 +171,11 @@ protected:
                                Scope& scope) const = 0;
     // Whether ORDER BY reads a name of the select list before a column.
     virtual bool orderBySelectNames() const = 0;
+    // What ORDER BY sorts a value by: on an engine whose own order misplaces
+    // some values, an order-keeping key of them; the value itself otherwise.
+    virtual QString orderKey(const syntax::Expr&, const Ex& x) const { return x.sql; }
+    // The same for a column of a compound query's result, by its name.
+    virtual QString resultOrderKey(const QString& column, ValueKind) const { return column; }
     // Whether DELETE checks its table before the engine sees the text.
     virtual bool checksDeleteTable() const = 0;
 

@@ -23,6 +23,10 @@ QString textOf(sqlite3_value* v);
 // nullopt: NULL (ok stays true) or not a number (ok false, error already set).
 std::optional<Decimal> number(sqlite3_context* ctx, sqlite3_value* v, bool& ok);
 void resultDecimal(sqlite3_context* ctx, const Decimal& d);
+// The number a text stands for when it is exactly the text resultDecimal
+// gives a number of more digits than a double keeps; nullopt for any other
+// value (a text of fewer digits, another spelling, what is no number).
+std::optional<Decimal> longNumberText(sqlite3_value* v);
 // A result computed in binary floating point (square root, power, exp, ln):
 // ORA-01426 when it is no number or past NUMBER's range.
 void resultDouble(sqlite3_context* ctx, double v);
@@ -108,6 +112,15 @@ ZELTO_SCALAR(fnDateIn);
 ZELTO_SCALAR(fnTextIn);
 ZELTO_SCALAR(fnCastNumber); // CAST(x AS NUMBER(p, s)), (x, p, s)
 ZELTO_SCALAR(fnCastText);   // CAST(x AS VARCHAR2(n) / CHAR(n)), (x, n, fixed)
+
+// ---- order (OracleFunctionsOrder.cpp)
+// (x): the order-keeping key of any value (NULL for NULL).
+ZELTO_SCALAR(fnOrderKey);
+// (key): the value a key was made of, as it was.
+ZELTO_SCALAR(fnOrderValue);
+// (a, b): -1, 0 or 1 as a comes before, with or after b in the keys' order;
+// NULL when either is NULL.
+ZELTO_SCALAR(fnCmpAny);
 
 #undef ZELTO_SCALAR
 

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace zelto::db::sqlite::fn {
 
@@ -128,6 +129,24 @@ int plainText(const Decimal& d, char* out) {
 }
 
 } // namespace
+
+std::optional<Decimal> longNumberText(sqlite3_value* v) {
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(v));
+    const int size = sqlite3_value_bytes(v);
+    // 16 characters at least: more than 15 digits
+    if (!bytes || size <= 15 || size >= kPlainTextMax ||
+        !std::all_of(bytes, bytes + size,
+                     [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '-'; }))
+        return std::nullopt;
+    const auto d = Decimal::parse(bytes, bytes + size);
+    if (!d || d->digitCount() <= 15)
+        return std::nullopt;
+    char text[kPlainTextMax];
+    const int n = plainText(*d, text);
+    if (n != size || std::memcmp(text, bytes, std::size_t(n)) != 0)
+        return std::nullopt;
+    return d;
+}
 
 void resultDecimal(sqlite3_context* ctx, const Decimal& d) {
     const int digits = d.digitCount();

@@ -208,9 +208,10 @@ private:
     }
     // A number of more digits than a double keeps travels between the
     // functions as its text (see resultDecimal), and the engine puts any text
-    // after every number: 1/3 - 1 > 0 would hold. An ordering comparison with
-    // a computed number is made on the exact values instead. A table's own
-    // columns hold what a double keeps, and keep their indexes.
+    // after every number: 1/3 - 1 > 0 would hold, and 1/3 would sort after
+    // 0.5. Comparisons and orderings with a computed number are made on the
+    // exact values instead. A table's own columns hold what a double keeps,
+    // and keep their indexes; so do literals and parameters.
     static bool mayBeLongNumber(const Expr& e, const Ex& x) {
         if (x.kind != ValueKind::Number || x.storedColumn)
             return false;
@@ -220,18 +221,73 @@ private:
         case ExprKind::Null:
         case ExprKind::String:
             return false;
+        case ExprKind::Call:
+            return !wholeNumberCall(e);
         default:
             return true;
         }
+    }
+    // A call that always gives a whole number (a count, a rank, a length).
+    static bool wholeNumberCall(const Expr& e) {
+        if (e.name.parts.size() != 1)
+            return false;
+        static const QStringList whole{QStringLiteral("count"),  QStringLiteral("row_number"),
+                                       QStringLiteral("rank"),   QStringLiteral("dense_rank"),
+                                       QStringLiteral("length"), QStringLiteral("instr"),
+                                       QStringLiteral("sign"),   QStringLiteral("ascii")};
+        return whole.contains(e.name.parts[0], Qt::CaseInsensitive);
+    }
+    // A computed value whose kind is not known here (a routine of the
+    // suite's schemas, a CASE or COALESCE of NULLs and parameters, a
+    // subquery of such): it may be such a number too. A name of unknown
+    // kind is a column the catalog does not describe, left as it is.
+    static bool mayBeAnything(const Expr& e, const Ex& x) {
+        if (x.kind != ValueKind::Unknown || x.storedColumn)
+            return false;
+        switch (e.kind) {
+        case ExprKind::Call:
+        case ExprKind::Case:
+        case ExprKind::Subquery:
+            return true;
+        default:
+            return false;
+        }
+    }
+    static bool needsKey(const Expr& e, const Ex& x) {
+        return mayBeLongNumber(e, x) || mayBeAnything(e, x);
+    }
+    static QString key(const QString& sql) {
+        return QLatin1String("ora_order_key(") + sql + QLatin1Char(')');
+    }
+    QString orderKey(const Expr& e, const Ex& x) const override {
+        return needsKey(e, x) ? key(x.sql) : x.sql;
+    }
+    QString resultOrderKey(const QString& column, ValueKind kind) const override {
+        return kind == ValueKind::Number || kind == ValueKind::Unknown ? key(column) : column;
+    }
+    // How two values are ordered: "ora_cmp(a, b)" on the exact numbers,
+    // "ora_cmp_any(a, b)" where one may be a text, empty for the engine's
+    // own comparison.
+    static QString exactCompare(const Expr& a, const Ex& x, const Expr& b, const Ex& y) {
+        if (mayBeLongNumber(a, x) || mayBeLongNumber(b, y))
+            return QStringLiteral("ora_cmp");
+        const auto plainKind = [](const Ex& v) {
+            return v.kind == ValueKind::Text || v.kind == ValueKind::Date;
+        };
+        if ((mayBeAnything(a, x) && !plainKind(y)) || (mayBeAnything(b, y) && !plainKind(x)))
+            return QStringLiteral("ora_cmp_any");
+        return {};
     }
     Ex compare(const Expr& e, const Scope* s) override {
         const Ex left = expr(*e.args[0], s);
         const Ex right = expr(*e.args[1], s);
         const bool ordering = e.text == QLatin1String("<") || e.text == QLatin1String("<=") ||
                               e.text == QLatin1String(">") || e.text == QLatin1String(">=");
-        if (ordering && (mayBeLongNumber(*e.args[0], left) || mayBeLongNumber(*e.args[1], right)))
-            return Ex{QLatin1String("(ora_cmp(") + left.sql + QLatin1String(", ") + right.sql +
-                          QLatin1String(") ") + e.text + QLatin1String(" 0)"),
+        const QString exact =
+            ordering ? exactCompare(*e.args[0], left, *e.args[1], right) : QString();
+        if (!exact.isEmpty())
+            return Ex{QLatin1Char('(') + exact + QLatin1Char('(') + left.sql + QLatin1String(", ") +
+                          right.sql + QLatin1String(") ") + e.text + QLatin1String(" 0)"),
                       ValueKind::Number};
         return Ex{QLatin1Char('(') + left.sql + QLatin1Char(' ') + e.text + QLatin1Char(' ') +
                       right.sql + QLatin1Char(')'),
@@ -241,12 +297,14 @@ private:
         const Ex value = expr(*e.args[0], s);
         const Ex low = expr(*e.args[1], s);
         const Ex high = expr(*e.args[2], s);
-        if (!mayBeLongNumber(*e.args[0], value) && !mayBeLongNumber(*e.args[1], low) &&
-            !mayBeLongNumber(*e.args[2], high))
+        QString exact = exactCompare(*e.args[0], value, *e.args[1], low);
+        if (exact.isEmpty())
+            exact = exactCompare(*e.args[0], value, *e.args[2], high);
+        if (exact.isEmpty())
             return OracleEmitter::between(e, s);
-        const QString within = QLatin1String("ora_cmp(") + value.sql + QLatin1String(", ") +
-                               low.sql + QLatin1String(") >= 0 AND ora_cmp(") + value.sql +
-                               QLatin1String(", ") + high.sql + QLatin1String(") <= 0");
+        const QString within = exact + QLatin1Char('(') + value.sql + QLatin1String(", ") +
+                               low.sql + QLatin1String(") >= 0 AND ") + exact + QLatin1Char('(') +
+                               value.sql + QLatin1String(", ") + high.sql + QLatin1String(") <= 0");
         return Ex{(e.negated ? QLatin1String("(NOT (") : QLatin1String("((")) + within +
                       QLatin1String("))"),
                   ValueKind::Number};
@@ -432,12 +490,25 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         if (count < b->minArgs || (b->maxArgs >= 0 && count > b->maxArgs))
             fail(909, QStringLiteral("invalid number of arguments for %1").arg(lower.toUpper()));
     };
+    // The kind of the first argument from `from` (every `step`) whose kind is known.
+    auto firstKnownKind = [&](std::size_t from, std::size_t step) {
+        for (std::size_t i = from; i < args.size(); i += step)
+            if (args[i].kind != ValueKind::Unknown)
+                return args[i].kind;
+        return ValueKind::Unknown;
+    };
     auto kindOr = [&](ValueKind k) { return b->kind != ValueKind::Unknown ? b->kind : k; };
     using F = Builtin::Form;
     switch (b->form) {
     case F::Native:
         if (!e.star)
             checkArity();
+        if ((lower == QLatin1String("max") || lower == QLatin1String("min")) && args.size() == 1 &&
+            needsKey(*e.args[0], args[0]))
+            // The greatest key, back to its value.
+            return Ex{QLatin1String("ora_order_value(") + lower + QLatin1Char('(') + dist +
+                          key(args[0].sql) + QLatin1Char(')') + over + QLatin1Char(')'),
+                      kindOr(argKind(0))};
         return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
                   kindOr(argKind(0))};
     case F::Aggregate:
@@ -458,17 +529,14 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         return generic();
     switch (b->form) {
     case F::Nvl:
-        checkArity();
-        return Ex{QLatin1String("coalesce(") + argText + QLatin1Char(')'),
-                  argKind(0) != ValueKind::Unknown ? argKind(0) : argKind(1)};
     case F::Coalesce:
         checkArity();
-        return Ex{QLatin1String("coalesce(") + argText + QLatin1Char(')'), argKind(0)};
+        return Ex{QLatin1String("coalesce(") + argText + QLatin1Char(')'), firstKnownKind(0, 1)};
     case F::Nvl2:
         checkArity();
         return Ex{QLatin1String("CASE WHEN ") + args[0].sql + QLatin1String(" IS NOT NULL THEN ") +
                       args[1].sql + QLatin1String(" ELSE ") + args[2].sql + QLatin1String(" END"),
-                  argKind(1)};
+                  firstKnownKind(1, 1)};
     case F::Decode: {
         if (int(args.size()) < b->minArgs)
             fail(938, QStringLiteral("not enough arguments for function DECODE"));
@@ -480,16 +548,33 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
                    QLatin1String(" THEN ") + args[i + 1].sql;
         if (i < args.size())
             out += QLatin1String(" ELSE ") + args[i].sql;
-        return Ex{out + QLatin1String(" END"), argKind(2)};
+        // the results: every second argument from the third, and the default
+        ValueKind kind = firstKnownKind(2, 2);
+        if (kind == ValueKind::Unknown && args.size() % 2 == 0)
+            kind = argKind(args.size() - 1);
+        return Ex{out + QLatin1String(" END"), kind};
     }
-    case F::GreatestLeast:
+    case F::GreatestLeast: {
         if (args.empty())
             fail(938, QStringLiteral("not enough arguments for function %1").arg(lower.toUpper()));
         if (args.size() == 1)
             return args[0];
-        return Ex{QLatin1String(lower == QLatin1String("greatest") ? "max(" : "min(") + argText +
-                      QLatin1Char(')'),
-                  argKind(0)};
+        const QString engine = QLatin1String(lower == QLatin1String("greatest") ? "max(" : "min(");
+        const ValueKind kind = firstKnownKind(0, 1);
+        bool keyed = false;
+        for (std::size_t i = 0; i < args.size(); ++i)
+            keyed = keyed || needsKey(*e.args[i], args[i]);
+        if (keyed && kind != ValueKind::Text && kind != ValueKind::Date) {
+            // The greatest key, back to its value.
+            QStringList keys;
+            for (const Ex& a : args)
+                keys << key(a.sql);
+            return Ex{QLatin1String("ora_order_value(") + engine + keys.join(QLatin1String(", ")) +
+                          QLatin1String("))"),
+                      kind};
+        }
+        return Ex{engine + argText + QLatin1Char(')'), kind};
+    }
     case F::ToDate:
         checkArity();
         if (argKind(0) == ValueKind::Date)

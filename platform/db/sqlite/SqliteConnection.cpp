@@ -362,9 +362,27 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
     }
 }
 
-void bindAll(sqlite3_stmt* s, const std::vector<Param>& params) {
+// Leaves a cached statement ready for its next run: back at its start, its
+// values unbound (a value left bound would hold its text or blob alive).
+void rewind(sqlite3_stmt* s) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
+}
+
+// Rewinds a statement when the scope ends, whether its steps ran through or threw.
+class Rewind {
+public:
+    explicit Rewind(sqlite3_stmt* s) : s_(s) {}
+    ~Rewind() { rewind(s_); }
+    Rewind(const Rewind&) = delete;
+    Rewind& operator=(const Rewind&) = delete;
+
+private:
+    sqlite3_stmt* s_;
+};
+
+void bindAll(sqlite3_stmt* s, const std::vector<Param>& params) {
+    rewind(s);
     const int n = sqlite3_bind_parameter_count(s);
     for (int i = 1; i <= n; ++i) {
         const char* raw = sqlite3_bind_parameter_name(s, i);
@@ -607,8 +625,7 @@ private:
     void finish() {
         if (!statement_)
             return;
-        sqlite3_reset(statement_->get());
-        sqlite3_clear_bindings(statement_->get());
+        rewind(statement_->get());
         statement_.reset();
     }
 
@@ -740,13 +757,7 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
 
     auto run = [&](sqlite3_stmt* s) {
         bindAll(s, params);
-        struct Reset {
-            sqlite3_stmt* s;
-            ~Reset() {
-                sqlite3_reset(s);
-                sqlite3_clear_bindings(s);
-            }
-        } reset{s};
+        const Rewind atEnd{s};
         for (;;) {
             const int rc = sqlite3_step(s);
             if (rc == SQLITE_DONE)
@@ -777,13 +788,7 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
             return bound;
         sqlite3_stmt* s = entry->prepared[i]->get();
         bindAll(s, params);
-        struct Reset {
-            sqlite3_stmt* s;
-            ~Reset() {
-                sqlite3_reset(s);
-                sqlite3_clear_bindings(s);
-            }
-        } reset{s};
+        const Rewind atEnd{s};
         const int rc = sqlite3_step(s);
         if (rc != SQLITE_ROW)
             impl_->raise(rc);

@@ -139,6 +139,93 @@ inline const Case kDialectCases[] = {
      "select count(*) from (select valor / 3 - 1 v from lancamento) where v > 0 or v <= -2",
      {},
      {"0"}},
+    // Such quotients sort by their value among short numbers: ORDER BY (ascending,
+    // descending, NULLS, by alias and by position), the order of an analytic function,
+    // MIN/MAX as aggregates and over windows, GREATEST/LEAST.
+    {"long_quotient_sorted",
+     "select v from (select 1/3 v from dual union all select 0.5 from dual union all select -1/3 "
+     "from dual "
+     "union all select null from dual union all select 2 from dual union all select -0.5 from "
+     "dual) order by v",
+     {},
+     {"-0.5", "-0.33333333333333333333333333333333333333",
+      "0.33333333333333333333333333333333333333", "0.5", "2", "NULL"}},
+    {"long_quotient_sorted_desc_by_alias",
+     "select v x from (select 1/3 v from dual union all select 0.5 from dual union all select -1/3 "
+     "from dual "
+     "union all select null from dual union all select 2 from dual union all select -0.5 from "
+     "dual) order by x desc",
+     {},
+     {"NULL", "2", "0.5", "0.33333333333333333333333333333333333333",
+      "-0.33333333333333333333333333333333333333", "-0.5"}},
+    {"long_quotient_sorted_by_position_nulls_first",
+     "select v from (select 1/3 v from dual union all select 0.5 from dual union all select "
+     "-1/3 from dual "
+     "union all select null from dual union all select 2 from dual union all select -0.5 from "
+     "dual) order by 1 nulls first",
+     {},
+     {"NULL", "-0.5", "-0.33333333333333333333333333333333333333",
+      "0.33333333333333333333333333333333333333", "0.5", "2"}},
+    {"long_quotient_compound_sorted",
+     "select 1/3 v from dual union all select 0.5 from dual union all select 0.1 from dual "
+     "order by v desc",
+     {},
+     {"0.5", "0.33333333333333333333333333333333333333", "0.1"}},
+    {"long_quotient_analytic_order",
+     "select v, row_number() over (order by v desc nulls last) from (select 1/3 v from dual union "
+     "all select 0.5 from dual union all select -1/3 from dual "
+     "union all select null from dual union all select 2 from dual union all select -0.5 from "
+     "dual) order by 2",
+     {},
+     {"2|1", "0.5|2", "0.33333333333333333333333333333333333333|3",
+      "-0.33333333333333333333333333333333333333|4", "-0.5|5", "NULL|6"}},
+    {"long_quotient_min_max",
+     "select max(v), min(v) from (select 1/3 v from dual union all select 0.5 from dual union all "
+     "select -1/3 from dual "
+     "union all select null from dual union all select 2 from dual union all select -0.5 from "
+     "dual) where v < 1",
+     {},
+     {"0.5|-0.5"}},
+    {"long_quotient_min_max_grouped",
+     "select g, max(v), min(v) from (select 1/3 v, 1 g from dual union all select 0.5, 1 from dual "
+     "union all select -1/3, 2 from dual union all select -0.5, 2 from dual) group by g order by g",
+     {},
+     {"1|0.5|0.33333333333333333333333333333333333333",
+      "2|-0.33333333333333333333333333333333333333|-0.5"}},
+    {"long_quotient_min_max_analytic",
+     "select v, max(v) over (partition by g), min(v) over (partition by g) from (select 1/3 v, 1 g "
+     "from dual union all select 0.5, 1 from dual "
+     "union all select -1/3, 2 from dual union all select -0.5, 2 from dual) "
+     "order by v",
+     {},
+     {"-0.5|-0.33333333333333333333333333333333333333|-0.5",
+      "-0.33333333333333333333333333333333333333|-0.33333333333333333333333333333333333333|-0.5",
+      "0.33333333333333333333333333333333333333|0.5|0.33333333333333333333333333333333333333",
+      "0.5|0.5|0.33333333333333333333333333333333333333"}},
+    {"long_quotient_greatest_least",
+     "select greatest(1/3, 0.5), least(-1/3, -0.5), greatest(0.5, 2/3, 1/3), "
+     "least(1/3, 2/7, 0.3) from dual",
+     {},
+     {"0.5|-0.5|0.66666666666666666666666666666666666667|0."
+      "28571428571428571428571428571428571429"}},
+    // A computed value of unknown kind is sorted by the same key: texts keep their order.
+    {"unknown_kind_texts_keep_their_order",
+     "select decode(n, 1, :a, 2, :b, :c) t, greatest(decode(n, 1, :a, 2, :b, :c), :b) g "
+     "from (select 1 n from dual union all select 2 from dual union all select 3 from dual) "
+     "order by t desc",
+     {textParam("a", "ab"), textParam("b", "b"), textParam("c", "abc")},
+     {"b|b", "abc|b", "ab|b"}},
+    // The side of a comparison whose kind comes from a later argument.
+    {"long_quotient_compared_through_functions",
+     "select case when coalesce(null, 1/3 - 1) > 0 then 'pos' else 'neg' end, "
+     "case when coalesce(:p, 1/3) > 0.5 then 'gt' else 'le' end, "
+     "case when greatest(1/3, 0.1) >= 0.5 then 'ge' else 'lt' end, "
+     "case when (select max(v) from (select 1/3 v from dual union all select 0.5 from dual union "
+     "all select -1/3 from dual "
+     "union all select null from dual union all select 2 from dual union all select -0.5 from "
+     "dual)) < 0.5 then 'lt' else 'ge' end from dual",
+     {intParam("p", 0)},
+     {"neg|le|lt|ge"}},
     // Exact decimal arithmetic.
     {"decimal_sum_is_zero", "select sum(valor) from lancamento", {}, {"0"}},
     {"decimal_expression_is_zero", "select 0.1 + 0.2 - 0.3, 1.1 * 3 from dual", {}, {"0|3.3"}},

@@ -55,7 +55,7 @@ const QString& demoUri() {
     static const QString uri = [] {
         auto& cluster = zelto::test::PostgresCluster::shared();
         cluster.requirePasswords();
-        const QString u = freshDatabase(QStringLiteral("demo_login"));
+        QString u = freshDatabase(QStringLiteral("demo_login"));
         const ZdbRun r = zdb({QStringLiteral("demo"), QStringLiteral("--db"), u});
         if (r.exitCode != 0)
             ADD_FAILURE() << "zdb demo: " << r.err.toStdString();
@@ -91,6 +91,29 @@ std::unique_ptr<db::Connection> logInAs(const QString& user, const char* passwor
 
 QString loginError(const QString& user, const char* password, const char* rolePassword) {
     return errorOf([&] { logInAs(user, password, rolePassword); });
+}
+
+// The server process behind a session; -1 (and the test fails) when the
+// session is not the server's.
+int serverProcessOf(db::Connection& session) {
+    auto* server = dynamic_cast<db::PostgresConnection*>(&session);
+    if (!server) {
+        ADD_FAILURE() << "not a PostgreSQL session";
+        return -1;
+    }
+    return server->serverProcessId();
+}
+
+// Ends the session's server process as an administrator would and gives back
+// the process it had; -1 when it could not be ended.
+int endServerSession(db::Connection& session) {
+    const int pid = serverProcessOf(session);
+    if (pid <= 0)
+        return -1;
+    const QStringList ended =
+        nativeRows(demoUri(), QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+    EXPECT_EQ(ended, QStringList{"t"});
+    return ended == QStringList{"t"} ? pid : -1;
 }
 
 } // namespace
@@ -249,12 +272,8 @@ TEST(PostgresLogin, AfterTheServerEndsTheSessionTheCompanyStaysChosen) {
                                                  " WHERE codigo_empresa = %1")
                                       .arg(c.chosen.back()));
         ASSERT_EQ(rowsOf(*ana, nameOfCurrent), expectedName);
-        auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
-        ASSERT_NE(server, nullptr);
-        const int pid = server->serverProcessId();
-        ASSERT_EQ(
-            nativeRows(demoUri(), QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)),
-            QStringList{"t"});
+        const int pid = endServerSession(*ana);
+        ASSERT_GT(pid, 0);
         if (c.writeFirst) {
             // The write that meets the ended session says so; nothing is done twice.
             EXPECT_TRUE(errorOf([&] {
@@ -264,7 +283,7 @@ TEST(PostgresLogin, AfterTheServerEndsTheSessionTheCompanyStaysChosen) {
         }
         EXPECT_EQ(rowsOf(*ana, nameOfCurrent), expectedName);
         EXPECT_EQ(rowsOf(*ana, current), QStringList{QString::number(c.chosen.back())});
-        EXPECT_NE(server->serverProcessId(), pid);
+        EXPECT_NE(serverProcessOf(*ana), pid);
         // The role came back too: the suite's tables are readable.
         EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
                   QStringList{"4"});
@@ -288,12 +307,8 @@ TEST(PostgresLogin, AReadThatStoodOnTheLostInListSaysSo) {
                                         " VALUES (1, 7)"),
                          {});
         ASSERT_EQ(rowsOf(*ana, list), filled ? QStringList{"7"} : QStringList{});
-        auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
-        ASSERT_NE(server, nullptr);
-        const int pid = server->serverProcessId();
-        ASSERT_EQ(
-            nativeRows(demoUri(), QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid)),
-            QStringList{"t"});
+        const int pid = endServerSession(*ana);
+        ASSERT_GT(pid, 0);
         if (filled) {
             EXPECT_TRUE(
                 errorOf([&] { ana->execute(list, {}); }).startsWith(QLatin1String("ORA-03113")));
@@ -301,7 +316,7 @@ TEST(PostgresLogin, AReadThatStoodOnTheLostInListSaysSo) {
         } else {
             EXPECT_EQ(rowsOf(*ana, count), QStringList{"4"});
         }
-        EXPECT_NE(server->serverProcessId(), pid);
+        EXPECT_NE(serverProcessOf(*ana), pid);
         // Filled again on the new session, the list reads back.
         ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 9)"),
                      {});
