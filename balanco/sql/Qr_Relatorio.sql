@@ -273,7 +273,7 @@ select linhas.codigo_grande_grupo
                        -- the latest row of the material and company (custo_medio_atual) when it is
                        -- older than that, else the history's latest row before the day after (hc;
                        -- none: no cost). The quantity times that ratio is taken as one exact quotient.
-                   ,   round(case
+                   ,   qt.produtos * round(case
                                when ca.data < trunc(to_date(:data_final)) + 1 then
                                     case
                                       when ca.quantidade_milionesimos > 0
@@ -288,6 +288,7 @@ select linhas.codigo_grande_grupo
                            ,   al.nome
                            ,   al.codigo_empresa
                            ,   m.codigo_material
+                           ,   m.produtos
                                -- the stock row's own quantity when it did not move after that day;
                                -- else the history's latest row before the day after (he, in
                                -- millionths; none: nothing in stock)
@@ -298,10 +299,25 @@ select linhas.codigo_grande_grupo
                           from zelto_mat.almoxarifado al
                           join zelto_mat.estoque es
                             on es.codigo_almoxarifado = al.codigo_almoxarifado
-                          join zelto_mat.material m
+                               -- the materials the section counts, once each with the number
+                               -- of their products: a stock row stands once for each product,
+                               -- so its term is taken that many times, and the family, group and
+                               -- product are read once per material rather than per stock row
+                          join (select m.codigo_material
+                                    ,   count(*) produtos
+                                  from zelto_mat.material m
+                                  join zelto_ven.produto pr
+                                    on pr.codigo_material = m.codigo_material
+                                 where exists (select 1
+                                                 from zelto_mat.familia fa
+                                                where fa.codigo_familia = m.codigo_familia)
+                                   and exists (select 1
+                                                 from zelto_mat.grupo gr
+                                                where gr.codigo_grupo = m.codigo_grupo
+                                                  and gr.codigo_familia = m.codigo_familia)
+                                   and m.aplicacao_direta <> 1
+                                 group by m.codigo_material) m
                             on m.codigo_material = es.codigo_material
-                          join zelto_ven.produto pr
-                            on pr.codigo_material = m.codigo_material
                                -- The histories are read only for the few rows that moved after
                                -- the day, as one set joined by key rather than a lookup per
                                -- stock row: a lookup per row, even one never run, weighs on the
@@ -334,14 +350,6 @@ select linhas.codigo_grande_grupo
                            and (nvl(:codigo_empresa, 0) <> 0
                                 or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
                            and al.codigo_almoxarifado in (select ci.numero from zelto.clausula_in ci where ci.chave = 1)
-                           and exists (select 1
-                                         from zelto_mat.familia fa
-                                        where fa.codigo_familia = m.codigo_familia)
-                           and exists (select 1
-                                         from zelto_mat.grupo gr
-                                        where gr.codigo_grupo = m.codigo_grupo
-                                          and gr.codigo_familia = m.codigo_familia)
-                           and m.aplicacao_direta <> 1
                        ) qt
                   left join zelto_mat.custo_medio_atual ca
                     on ca.codigo_material = qt.codigo_material
