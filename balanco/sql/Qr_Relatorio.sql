@@ -181,10 +181,21 @@ select linhas.codigo_grande_grupo
           from (select tr.id_especie_cobranca
                    ,   sum(tr.valor_aberto) saldo
                        -- one row per title (grouped by its key), so its open amount is
-                       -- computed once for the test and the sum
+                       -- computed once for the test and the sum. The open amount is what
+                       -- zelto_fin.pkg_titulo_receber.valor_aberto answers at :data_base,
+                       -- read here with the title's receipts joined rather than a call per
+                       -- title: nothing once the title was settled on or before that day,
+                       -- else its value less what it received up to the end of that day,
+                       -- each to six places.
                   from (select t.id_especie_cobranca
-                           ,   sum(zelto_fin.pkg_titulo_receber.valor_aberto(t.sequencial_titulo_receber, :data_base)) valor_aberto
+                           ,   case
+                                 when trunc(t.data_baixa) <= trunc(:data_base) then 0
+                                 else round(t.valor, 6) - nvl(sum(round(r.valor, 6)), 0)
+                               end valor_aberto
                           from zelto_fin.titulo_receber t
+                          left join zelto_fin.recebimento_titulo r
+                            on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+                           and r.data < trunc(:data_base) + 1
                          where t.origem in ('F', 'O')
                            and (t.data_baixa is null or t.data_baixa > :data_base)
                            and t.codigo_empresa_local = decode(:codigo_empresa_local, 0, t.codigo_empresa_local, :codigo_empresa_local)
@@ -194,6 +205,8 @@ select linhas.codigo_grande_grupo
                                 or t.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
                          group by t.sequencial_titulo_receber
                              ,    t.id_especie_cobranca
+                             ,    t.valor
+                             ,    t.data_baixa
                        ) tr
                  where tr.valor_aberto <> 0
                  group by tr.id_especie_cobranca
@@ -251,38 +264,117 @@ select linhas.codigo_grande_grupo
            ,   null detalhes_2
            ,   round(sum(est.valor), 2) saldo
            ,   round(sum(est.valor), 2) saldo_computado
-          from (select al.codigo_almoxarifado
-                   ,   al.nome
-                       -- quantity x average cost at :data_final, each term rounded to six places.
-                       -- The quantity is the stock row's own when the row did not move after that
-                       -- day (what zelto_mat.estoque_atual_almoxarifado answers then), read here
-                       -- without a call per row; else the routine's. The average cost does not
-                       -- depend on the location: the routine answers a material and company it
-                       -- was already asked for from what it keeps.
-                   ,   round(nvl(case
-                                   when es.data_ultimo_movimento <= to_date(:data_final) then es.quantidade
-                                   else zelto_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, to_date(:data_final))
-                                 end
-                                 * zelto_mat.custo_medio(m.codigo_material, to_date(:data_final), al.codigo_empresa), 0), 6) valor
-                  from zelto_mat.almoxarifado al
-                  join zelto_mat.estoque es
-                    on es.codigo_almoxarifado = al.codigo_almoxarifado
-                  join zelto_mat.material m
-                    on m.codigo_material = es.codigo_material
-                  join zelto_ven.produto pr
-                    on pr.codigo_material = m.codigo_material
-                 where al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)
-                   and (nvl(:codigo_empresa, 0) <> 0
-                        or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
-                   and al.codigo_almoxarifado in (select ci.numero from zelto.clausula_in ci where ci.chave = 1)
-                   and exists (select 1
-                                 from zelto_mat.familia fa
-                                where fa.codigo_familia = m.codigo_familia)
-                   and exists (select 1
-                                 from zelto_mat.grupo gr
-                                where gr.codigo_grupo = m.codigo_grupo
-                                  and gr.codigo_familia = m.codigo_familia)
-                   and m.aplicacao_direta <> 1
+          from (select qt.codigo_almoxarifado
+                   ,   qt.nome
+                       -- quantity x average cost at :data_final, each term rounded to six places,
+                       -- as zelto_mat.estoque_atual_almoxarifado and zelto_mat.custo_medio answer
+                       -- them, read here without a routine call per row. The average cost is the
+                       -- value over the quantity of the company's entries up to the end of that day:
+                       -- the latest row of the material and company (custo_medio_atual) when it is
+                       -- older than that, else the history's latest row before the day after (hc;
+                       -- none: no cost). The quantity times that ratio is taken as one exact quotient.
+                   ,   qt.produtos * round(case
+                               when ca.data < trunc(to_date(:data_final)) + 1 then
+                                    case
+                                      when ca.quantidade_milionesimos > 0
+                                      then qt.quantidade * ca.valor_milionesimos / ca.quantidade_milionesimos
+                                      else 0
+                                    end
+                               when hc.quantidade_milionesimos > 0
+                               then qt.quantidade * hc.valor_milionesimos / hc.quantidade_milionesimos
+                               else 0
+                             end, 6) valor
+                  from (select al.codigo_almoxarifado
+                           ,   al.nome
+                           ,   al.codigo_empresa
+                           ,   m.codigo_material
+                           ,   m.produtos
+                               -- the stock row's own quantity when it did not move after that day;
+                               -- else the history's latest row before the day after (he, in
+                               -- millionths; none: nothing in stock)
+                           ,   case
+                                 when es.data_ultimo_movimento <= to_date(:data_final) then es.quantidade
+                                 else nvl(he.quantidade_milionesimos, 0) / 1000000
+                               end quantidade
+                          from zelto_mat.almoxarifado al
+                          join zelto_mat.estoque es
+                            on es.codigo_almoxarifado = al.codigo_almoxarifado
+                               -- the materials the section counts, once each with the number
+                               -- of their products: a stock row stands once for each product,
+                               -- so its term is taken that many times, and the family, group and
+                               -- product are read once per material rather than per stock row
+                          join (select m.codigo_material
+                                    ,   count(*) produtos
+                                  from zelto_mat.material m
+                                  join zelto_ven.produto pr
+                                    on pr.codigo_material = m.codigo_material
+                                 where exists (select 1
+                                                 from zelto_mat.familia fa
+                                                where fa.codigo_familia = m.codigo_familia)
+                                   and exists (select 1
+                                                 from zelto_mat.grupo gr
+                                                where gr.codigo_grupo = m.codigo_grupo
+                                                  and gr.codigo_familia = m.codigo_familia)
+                                   and m.aplicacao_direta <> 1
+                                 group by m.codigo_material) m
+                            on m.codigo_material = es.codigo_material
+                               -- The histories are read only for the few rows that moved after
+                               -- the day, as one set joined by key rather than a lookup per
+                               -- stock row: a lookup per row, even one never run, weighs on the
+                               -- server's estimate of the whole statement as if it ran for
+                               -- every row, and so much estimated work makes the server compile
+                               -- the statement to machine code first, which takes longer than
+                               -- the statement itself.
+                          left join (select h.codigo_material
+                                        ,   h.codigo_almoxarifado
+                                        ,   h.quantidade_milionesimos
+                                       from (select eu.codigo_material
+                                                ,   eu.codigo_almoxarifado
+                                                ,   max(hu.data) data
+                                               from zelto_mat.estoque eu
+                                               join zelto_mat.historico_estoque hu
+                                                 on hu.codigo_material = eu.codigo_material
+                                                and hu.codigo_almoxarifado = eu.codigo_almoxarifado
+                                              where (eu.data_ultimo_movimento > to_date(:data_final)
+                                                     or eu.data_ultimo_movimento is null)
+                                                and hu.data < trunc(to_date(:data_final)) + 1
+                                              group by eu.codigo_material
+                                                  ,    eu.codigo_almoxarifado) u
+                                       join zelto_mat.historico_estoque h
+                                         on h.codigo_material = u.codigo_material
+                                        and h.codigo_almoxarifado = u.codigo_almoxarifado
+                                        and h.data = u.data) he
+                            on he.codigo_material = es.codigo_material
+                           and he.codigo_almoxarifado = es.codigo_almoxarifado
+                         where al.codigo_empresa = decode(nvl(:codigo_empresa, 0), 0, al.codigo_empresa, :codigo_empresa)
+                           and (nvl(:codigo_empresa, 0) <> 0
+                                or al.codigo_empresa in (select ep.codigo_empresa from empresa_permitida ep))
+                           and al.codigo_almoxarifado in (select ci.numero from zelto.clausula_in ci where ci.chave = 1)
+                       ) qt
+                  left join zelto_mat.custo_medio_atual ca
+                    on ca.codigo_material = qt.codigo_material
+                   and ca.codigo_empresa = qt.codigo_empresa
+                  left join (select h.codigo_material
+                                ,   h.codigo_empresa
+                                ,   h.quantidade_milionesimos
+                                ,   h.valor_milionesimos
+                               from (select cu.codigo_material
+                                        ,   cu.codigo_empresa
+                                        ,   max(hu.data) data
+                                       from zelto_mat.custo_medio_atual cu
+                                       join zelto_mat.historico_custo_medio hu
+                                         on hu.codigo_material = cu.codigo_material
+                                        and hu.codigo_empresa = cu.codigo_empresa
+                                      where cu.data >= trunc(to_date(:data_final)) + 1
+                                        and hu.data < trunc(to_date(:data_final)) + 1
+                                      group by cu.codigo_material
+                                          ,    cu.codigo_empresa) u
+                               join zelto_mat.historico_custo_medio h
+                                 on h.codigo_material = u.codigo_material
+                                and h.codigo_empresa = u.codigo_empresa
+                                and h.data = u.data) hc
+                    on hc.codigo_material = qt.codigo_material
+                   and hc.codigo_empresa = qt.codigo_empresa
                ) est
          group by est.codigo_almoxarifado
              ,    est.nome
