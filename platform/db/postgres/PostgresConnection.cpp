@@ -536,8 +536,13 @@ public:
         PQsetClientEncoding(conn, "UTF8");
         // Dates typed day first; G and D of number formats as "," and "."
         // whatever the server's locale; a lock waited for as on the embedded engine.
+        // No compiling of statements before running them: the suite's
+        // statements run once each, and the server's estimate of a wide one
+        // (the balance sheet's) made it compile for longer than the whole
+        // statement then ran.
         native(QStringLiteral("SET DateStyle = 'ISO, DMY'; SET lc_numeric = 'C'; "
-                              "SET standard_conforming_strings = on; SET lock_timeout = %1")
+                              "SET standard_conforming_strings = on; SET lock_timeout = %1; "
+                              "SET jit = off")
                    .arg(lockWaitMs));
     }
 
