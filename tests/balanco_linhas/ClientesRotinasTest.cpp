@@ -44,21 +44,8 @@ const char* const kSecaoPorRotina = R"(        select 1 codigo_grande_grupo
           join zelto_fin.especie_cobranca ec
             on ec.id_especie_cobranca = cob.id_especie_cobranca)";
 
-const QString kCabecalhoSecao2 =
-    QStringLiteral("        -- 2. customers, by collection type (origem F)\n"
-                   "        ------------------------------------"
-                   "------------------------------\n");
-const QString kUniao = QStringLiteral("\n        union all\n");
-
-// The statement with its customers' section replaced by `secao`.
-QString comSecao2(const QString& texto, const QString& secao) {
-    const qsizetype inicio = texto.indexOf(kCabecalhoSecao2);
-    const qsizetype fim = texto.indexOf(kUniao, inicio);
-    if (inicio < 0 || fim < 0)
-        return QString();
-    const qsizetype de = inicio + kCabecalhoSecao2.size();
-    return texto.left(de) + secao + texto.mid(fim);
-}
+// The comment over the customers section in the statement.
+const QString kTitulo = QStringLiteral("-- 2. customers, by collection type (origem F)");
 
 struct CasoBase {
     const char* nome;
@@ -152,20 +139,12 @@ protected:
 TEST_P(ClientesRotina, AsLinhasSaoAsDaRotinaConsultadaTituloATitulo) {
     const CasoBase& c = GetParam();
     const QString atual = relatorio();
-    const QString porRotina = comSecao2(atual, QString::fromUtf8(kSecaoPorRotina));
+    const QString porRotina = comSecao(atual, kTitulo, QString::fromUtf8(kSecaoPorRotina));
     ASSERT_FALSE(porRotina.isEmpty()) << "the customers' section was not found in the statement";
 
     const std::vector<Linha> esperado = clientes(porRotina, c);
     const std::vector<Linha> obtido = clientes(atual, c);
-    ASSERT_EQ(obtido.size(), esperado.size());
-    for (std::size_t i = 0; i < esperado.size(); ++i) {
-        EXPECT_EQ(obtido[i].codigoSubgrupo, esperado[i].codigoSubgrupo) << i;
-        EXPECT_EQ(obtido[i].descricaoSubgrupo, esperado[i].descricaoSubgrupo) << i;
-        EXPECT_EQ(obtido[i].saldo, esperado[i].saldo) << obtido[i];
-        EXPECT_EQ(obtido[i].saldoComputado, esperado[i].saldoComputado) << obtido[i];
-        EXPECT_EQ(obtido[i].rowcontrolNum, esperado[i].rowcontrolNum) << obtido[i];
-        EXPECT_EQ(obtido[i].rowcontrolCount, esperado[i].rowcontrolCount) << obtido[i];
-    }
+    esperaAsMesmasLinhas(obtido, esperado);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bases, ClientesRotina, ::testing::ValuesIn(kBases),

@@ -51,21 +51,8 @@ const char* const kSecaoPorRotinas = R"(        select 1 codigo_grande_grupo
          group by est.codigo_almoxarifado
              ,    est.nome)";
 
-const QString kCabecalhoSecao4 =
-    QStringLiteral("        -- 4. stock, by stock location (origem E)\n"
-                   "        ------------------------------------"
-                   "------------------------------\n");
-const QString kUniao = QStringLiteral("\n        union all\n");
-
-// The statement with its stock section replaced by `secao`.
-QString comSecao4(const QString& texto, const QString& secao) {
-    const qsizetype inicio = texto.indexOf(kCabecalhoSecao4);
-    const qsizetype fim = texto.indexOf(kUniao, inicio);
-    if (inicio < 0 || fim < 0)
-        return QString();
-    const qsizetype de = inicio + kCabecalhoSecao4.size();
-    return texto.left(de) + secao + texto.mid(fim);
-}
+// The comment over the stock section in the statement.
+const QString kTitulo = QStringLiteral("-- 4. stock, by stock location (origem E)");
 
 // The sums before they are rounded to cents, so that a difference in a term's
 // sixth place shows.
@@ -175,21 +162,13 @@ protected:
 TEST_P(EstoqueRotinas, AsLinhasSaoAsDasRotinasConsultadasLinhaALinha) {
     const CasoData& c = GetParam();
     const QString atual = relatorio();
-    const QString porRotinas = comSecao4(atual, QString::fromUtf8(kSecaoPorRotinas));
+    const QString porRotinas = comSecao(atual, kTitulo, QString::fromUtf8(kSecaoPorRotinas));
     ASSERT_FALSE(porRotinas.isEmpty()) << "the stock section was not found in the statement";
 
     // the whole statement, lines and numbering
     const std::vector<Linha> esperado = estoque(porRotinas, c);
     const std::vector<Linha> obtido = estoque(atual, c);
-    ASSERT_EQ(obtido.size(), esperado.size());
-    for (std::size_t i = 0; i < esperado.size(); ++i) {
-        EXPECT_EQ(obtido[i].codigoSubgrupo, esperado[i].codigoSubgrupo) << i;
-        EXPECT_EQ(obtido[i].descricaoSubgrupo, esperado[i].descricaoSubgrupo) << i;
-        EXPECT_EQ(obtido[i].saldo, esperado[i].saldo) << obtido[i];
-        EXPECT_EQ(obtido[i].saldoComputado, esperado[i].saldoComputado) << obtido[i];
-        EXPECT_EQ(obtido[i].rowcontrolNum, esperado[i].rowcontrolNum) << obtido[i];
-        EXPECT_EQ(obtido[i].rowcontrolCount, esperado[i].rowcontrolCount) << obtido[i];
-    }
+    esperaAsMesmasLinhas(obtido, esperado);
 
     // the sums of the terms before the cents, to the sixth place
     const std::vector<Linha> termos = estoque(semCentavos(atual), c);

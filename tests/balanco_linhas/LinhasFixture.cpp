@@ -74,6 +74,30 @@ void vincular(db::Query& q, const Parametros& p) {
 
 } // namespace
 
+QString comSecao(const QString& texto, const QString& titulo, const QString& secao) {
+    const QString cabecalho = QStringLiteral("        ") + titulo + QStringLiteral("\n        ") +
+                              QString(66, QLatin1Char('-')) + QLatin1Char('\n');
+    const qsizetype inicio = texto.indexOf(cabecalho);
+    if (inicio < 0)
+        return QString();
+    const qsizetype fim = texto.indexOf(QStringLiteral("\n        union all\n"), inicio);
+    if (fim < 0)
+        return QString();
+    return texto.left(inicio + cabecalho.size()) + secao + texto.mid(fim);
+}
+
+void esperaAsMesmasLinhas(const std::vector<Linha>& obtido, const std::vector<Linha>& esperado) {
+    ASSERT_EQ(obtido.size(), esperado.size());
+    for (std::size_t i = 0; i < esperado.size(); ++i) {
+        EXPECT_EQ(obtido[i].codigoSubgrupo, esperado[i].codigoSubgrupo) << i;
+        EXPECT_EQ(obtido[i].descricaoSubgrupo, esperado[i].descricaoSubgrupo) << i;
+        EXPECT_EQ(obtido[i].saldo, esperado[i].saldo) << obtido[i];
+        EXPECT_EQ(obtido[i].saldoComputado, esperado[i].saldoComputado) << obtido[i];
+        EXPECT_EQ(obtido[i].rowcontrolNum, esperado[i].rowcontrolNum) << obtido[i];
+        EXPECT_EQ(obtido[i].rowcontrolCount, esperado[i].rowcontrolCount) << obtido[i];
+    }
+}
+
 std::ostream& operator<<(std::ostream& os, const Linha& l) {
     auto opt = [](const auto& v) -> std::string {
         if (!v)

@@ -78,6 +78,15 @@ struct Linha {
 
 std::ostream& operator<<(std::ostream& os, const Linha& l);
 
+// The statement with the section under the comment `titulo` (as the statement
+// writes it, "-- 4. stock, by stock location (origem E)") replaced by
+// `secao`, up to the next "union all"; empty when the section is not found.
+QString comSecao(const QString& texto, const QString& titulo, const QString& secao);
+
+// `obtido` line for line as `esperado`: the section's own key and caption, the
+// amounts and the numbering.
+void esperaAsMesmasLinhas(const std::vector<Linha>& obtido, const std::vector<Linha>& esperado);
+
 // Column values of a native insert: QVariant() is NULL; numbers and texts as given.
 using Coluna = std::pair<const char*, QVariant>;
 

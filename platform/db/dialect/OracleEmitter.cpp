@@ -241,6 +241,20 @@ QString OracleEmitter::tablePrimary(const TableRef& r, Scope& scope) {
 
 namespace {
 
+// Where an ORDER BY term puts NULLs, said outright: the server sorts NULL as
+// the greatest value, where the engines' defaults differ.
+QString nullsPlace(const OrderItem& item) {
+    switch (item.nulls) {
+    case OrderItem::Nulls::First:
+        return QStringLiteral(" NULLS FIRST");
+    case OrderItem::Nulls::Last:
+        return QStringLiteral(" NULLS LAST");
+    case OrderItem::Nulls::Default:
+        break;
+    }
+    return item.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+}
+
 // The item of a select list an ORDER BY term names by its position or, a
 // bare name, by its alias (as the engine reads such a term); nullptr when none.
 const Scope::Item* namedItem(const Expr& e, const Scope& scope) {
@@ -275,18 +289,7 @@ QString OracleEmitter::compoundOrder(const Query& q, const QString& body,
         const QString column = quoteIdent(named->name);
         const QString key = resultOrderKey(column, cols[at].kind);
         anyKey = anyKey || key != column;
-        QString nulls;
-        switch (item.nulls) {
-        case OrderItem::Nulls::First:
-            nulls = QStringLiteral(" NULLS FIRST");
-            break;
-        case OrderItem::Nulls::Last:
-            nulls = QStringLiteral(" NULLS LAST");
-            break;
-        case OrderItem::Nulls::Default:
-            nulls = item.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
-            break;
-        }
+        const QString nulls = nullsPlace(item);
         out << key + (item.desc ? QLatin1String(" DESC") : QLatin1String(" ASC")) + nulls;
     }
     if (!anyKey)
@@ -299,19 +302,7 @@ QString OracleEmitter::orderBy(const std::vector<OrderItem>& items, const Scope*
                                bool aliases, bool keyed) {
     QStringList out;
     for (const OrderItem& item : items) {
-        QString nulls;
-        switch (item.nulls) {
-        case OrderItem::Nulls::First:
-            nulls = QStringLiteral(" NULLS FIRST");
-            break;
-        case OrderItem::Nulls::Last:
-            nulls = QStringLiteral(" NULLS LAST");
-            break;
-        case OrderItem::Nulls::Default:
-            // The server sorts NULL as the greatest value.
-            nulls = item.desc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
-            break;
-        }
+        const QString nulls = nullsPlace(item);
         QString key;
         const Expr& e = *item.expr;
         if (aliases && orderBySelectNames() && scope && e.kind == ExprKind::Name &&
