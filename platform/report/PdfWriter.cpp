@@ -291,12 +291,12 @@ struct PdfWriter::Impl {
         if (u.ready)
             return u;
         u.ready = true;
-        const FontSpec& spec = fonts.fontSpec(index);
+        const FontSpec& asked = fonts.fontSpec(index);
         QRawFont raw = QRawFont::fromFont(fonts.font(index));
         if (!raw.isValid())
             return u;
-        raw.setPixelSize(spec.pointSize); // metrics below in points
-        u.size = spec.pointSize;
+        raw.setPixelSize(asked.pointSize); // metrics below in points
+        u.size = asked.pointSize;
         u.underlineY = raw.underlinePosition();
         u.underlineWidth = std::max(0.1, double(raw.lineThickness()));
         const QString key = raw.familyName() + QLatin1Char('/') + raw.styleName() +
@@ -329,7 +329,7 @@ struct PdfWriter::Impl {
         if (faces[size_t(*it)].advances.empty()) // no glyph metrics: nothing to draw with
             return u;
         u.face = *it;
-        u.emMm = spec.pointSize / kPtPerMm / 1000.0;
+        u.emMm = asked.pointSize / kPtPerMm / 1000.0;
         // The FontTable measures at its reference resolution with the font
         // at a whole number of pixels, so its advances are the face's own
         // scaled by a hair (a few tenths of a percent, one factor per size).
