@@ -110,12 +110,6 @@ std::string pdfName(const QString& s) {
     return out;
 }
 
-quint16 be16(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 2 > b.size())
-        return 0;
-    return quint16((uchar(b[at]) << 8) | uchar(b[at + 1]));
-}
-
 // One font file used by the document (several report fonts of one face at
 // different sizes share it): the glyphs drawn with it and what they read as.
 struct Face {
@@ -310,12 +304,12 @@ struct PdfWriter::Impl {
             const QByteArray hhea = raw.fontTable("hhea");
             const QByteArray hmtx = raw.fontTable("hmtx");
             const QByteArray maxp = raw.fontTable("maxp");
-            f.unitsPerEm = std::max(16, int(be16(head, 18)));
-            const int glyphCount = be16(maxp, 4);
-            const int metrics = std::max(1, int(be16(hhea, 34)));
+            f.unitsPerEm = std::max(16, int(fontU16(head, 18)));
+            const int glyphCount = fontU16(maxp, 4);
+            const int metrics = std::max(1, int(fontU16(hhea, 34)));
             f.advances.resize(size_t(glyphCount));
             for (int g = 0; g < glyphCount; ++g)
-                f.advances[size_t(g)] = be16(hmtx, qsizetype(std::min(g, metrics - 1)) * 4);
+                f.advances[size_t(g)] = fontU16(hmtx, qsizetype(std::min(g, metrics - 1)) * 4);
             f.used.assign(size_t(glyphCount), false);
             f.unicode.assign(size_t(glyphCount), 0);
             f.object = reserve();
@@ -368,13 +362,13 @@ struct PdfWriter::Impl {
             const QByteArray post = f.raw.fontTable("post");
             const QByteArray os2 = f.raw.fontTable("OS/2");
             auto s16 = [](const QByteArray& b, qsizetype at) {
-                return double(qint16(be16(b, at)));
+                return double(qint16(fontU16(b, at)));
             };
             const double ascent = s16(hhea, 4) * k;
             const double descent = s16(hhea, 6) * k;
             const double capHeight = os2.size() >= 90 ? s16(os2, 88) * k : ascent;
             const double italicAngle =
-                post.size() >= 8 ? s16(post, 4) + be16(post, 6) / 65536.0 : 0;
+                post.size() >= 8 ? s16(post, 4) + fontU16(post, 6) / 65536.0 : 0;
             std::string d = "<< /Type /FontDescriptor /FontName " + name + " /Flags 4 /FontBBox [";
             for (int i = 0; i < 4; ++i) {
                 if (i)

@@ -6,17 +6,17 @@
 
 namespace zelto::report {
 
-namespace {
-
-quint16 u16(const QByteArray& b, qsizetype at) {
-    if (at < 0 || at + 2 > b.size())
+quint16 fontU16(const QByteArray& table, qsizetype at) {
+    if (at < 0 || at + 2 > table.size())
         return 0;
-    const auto* p = reinterpret_cast<const uchar*>(b.constData()) + at;
+    const auto* p = reinterpret_cast<const uchar*>(table.constData()) + at;
     return quint16((p[0] << 8) | p[1]);
 }
 
+namespace {
+
 quint32 u32(const QByteArray& b, qsizetype at) {
-    return (quint32(u16(b, at)) << 16) | u16(b, at + 2);
+    return (quint32(fontU16(b, at)) << 16) | fontU16(b, at + 2);
 }
 
 void put16(QByteArray& b, quint16 v) {
@@ -64,13 +64,13 @@ struct Loca {
         if (g < 0 || g > glyphs)
             return 0;
         return longOffsets ? qsizetype(u32(table, qsizetype(g) * 4))
-                           : qsizetype(u16(table, qsizetype(g) * 2)) * 2;
+                           : qsizetype(fontU16(table, qsizetype(g) * 2)) * 2;
     }
 };
 
 // The glyphs a composite glyph is built of.
 void components(const QByteArray& glyf, qsizetype begin, qsizetype end, std::vector<int>& out) {
-    if (end - begin < 10 || qint16(u16(glyf, begin)) >= 0)
+    if (end - begin < 10 || qint16(fontU16(glyf, begin)) >= 0)
         return;
     constexpr quint16 kWords = 0x0001, kScale = 0x0008, kMore = 0x0020, kXyScale = 0x0040,
                       kTwoByTwo = 0x0080;
@@ -79,8 +79,8 @@ void components(const QByteArray& glyf, qsizetype begin, qsizetype end, std::vec
     do {
         if (p + 4 > end)
             return;
-        flags = u16(glyf, p);
-        out.push_back(u16(glyf, p + 2));
+        flags = fontU16(glyf, p);
+        out.push_back(fontU16(glyf, p + 2));
         p += 4;
         p += (flags & kWords) ? 4 : 2;
         if (flags & kScale)
@@ -102,8 +102,8 @@ QByteArray subsetTrueType(const FontTableReader& table, const std::vector<bool>&
     const QByteArray glyf = table("glyf");
     if (head.size() < 54 || maxp.size() < 6 || loca.table.isEmpty() || glyf.isEmpty())
         return {};
-    loca.longOffsets = u16(head, 50) == 1;
-    loca.glyphs = u16(maxp, 4);
+    loca.longOffsets = fontU16(head, 50) == 1;
+    loca.glyphs = fontU16(maxp, 4);
 
     // The glyphs to keep: those used, glyph 0, and the parts of composites.
     std::vector<bool> keep(size_t(loca.glyphs), false);
@@ -155,7 +155,7 @@ QByteArray subsetTrueType(const FontTableReader& table, const std::vector<bool>&
     // own widths): zeroed, they pack to nothing.
     QByteArray hmtx = table("hmtx");
     const QByteArray hhea = table("hhea");
-    const int metrics = hhea.size() >= 36 ? u16(hhea, 34) : 0;
+    const int metrics = hhea.size() >= 36 ? fontU16(hhea, 34) : 0;
     for (int g = 0; g < loca.glyphs; ++g) {
         if (keep[size_t(g)])
             continue;
@@ -229,20 +229,20 @@ QByteArray subsetTrueType(const FontTableReader& table, const std::vector<bool>&
 }
 
 QString postScriptName(const QByteArray& name) {
-    const quint16 count = u16(name, 2);
-    const qsizetype strings = u16(name, 4);
+    const quint16 count = fontU16(name, 2);
+    const qsizetype strings = fontU16(name, 4);
     for (int i = 0; i < count; ++i) {
         const qsizetype rec = 6 + qsizetype(i) * 12;
-        const quint16 platform = u16(name, rec);
-        const quint16 id = u16(name, rec + 6);
-        const quint16 length = u16(name, rec + 8);
-        const qsizetype at = strings + u16(name, rec + 10);
+        const quint16 platform = fontU16(name, rec);
+        const quint16 id = fontU16(name, rec + 6);
+        const quint16 length = fontU16(name, rec + 8);
+        const qsizetype at = strings + fontU16(name, rec + 10);
         if (id != 6 || at + length > name.size())
             continue;
         QString s;
         if (platform == 3 || platform == 0) {
             for (qsizetype k = 0; k + 1 < length; k += 2)
-                s += QChar(u16(name, at + k));
+                s += QChar(fontU16(name, at + k));
         } else {
             s = QString::fromLatin1(name.constData() + at, length);
         }

@@ -10,6 +10,10 @@
 
 namespace zelto::report {
 
+// A 16-bit number of a font table (big-endian, as the tables store them);
+// 0 past the table's end.
+quint16 fontU16(const QByteArray& table, qsizetype at);
+
 // A font's tables by tag ("glyf", "head", ...); empty when it has none.
 using FontTableReader = std::function<QByteArray(const char* tag)>;
 

@@ -12,8 +12,12 @@ enum class PdfColumns {
     Reflowed, // in reading order, each block on lines of its own
 };
 
-// The whole text, line breaks and blanks as pdftotext writes them.
-QString pdfText(const QString& pdf, PdfColumns columns = PdfColumns::Kept);
+// The whole text, line breaks and blanks as pdftotext writes them; of one
+// page only when `page` (1-based) is given.
+QString pdfText(const QString& pdf, PdfColumns columns = PdfColumns::Kept, int page = 0);
+
+// The number of pages pdfinfo counts; -1 when it cannot read the file.
+int pdfPages(const QString& pdf);
 
 // The lines with text, runs of blanks made one, columns kept.
 QStringList pdfLines(const QString& pdf);

@@ -28,12 +28,6 @@ QString tool(const QString& program, const QStringList& args) {
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-int pdfPages(const QString& pdf) {
-    QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
-    auto m = re.match(tool(QStringLiteral("pdfinfo"), {pdf}));
-    return m.hasMatch() ? m.captured(1).toInt() : -1;
-}
-
 // Letter paper, one "Row n" line of 5 mm per record, "Página n" in the footer.
 struct Listing {
     MemoryPipeline data{{"N", "AMOUNT"}};
@@ -65,7 +59,7 @@ TEST(PdfDevice, WritesEveryPageWithItsText) {
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.pages, 3);
     EXPECT_EQ(r.rows, 120);
-    EXPECT_EQ(pdfPages(pdf), 3);
+    EXPECT_EQ(zelto::test::pdfPages(pdf), 3);
     const QString text = zelto::test::pdfText(pdf);
     EXPECT_TRUE(text.contains("Listing of rows"));
     EXPECT_TRUE(text.contains(QRegularExpression("Row 1\\s+\\(1,000.50\\)")));
@@ -150,7 +144,7 @@ TEST_F(PrinterDeviceTest, PrintsTheChosenPageRangeUnderTheDocumentName) {
     EXPECT_EQ(minSeen, 1);
     EXPECT_EQ(maxSeen, 4);
     EXPECT_EQ(docName, QStringLiteral("Report"));
-    EXPECT_EQ(pdfPages(out), 2);
+    EXPECT_EQ(zelto::test::pdfPages(out), 2);
     const QString text = zelto::test::pdfText(out, zelto::test::PdfColumns::Reflowed);
     EXPECT_FALSE(text.contains(QRegularExpression("Row 1\\b")));
     EXPECT_TRUE(text.contains("Row 51"));
@@ -291,7 +285,7 @@ TEST_F(ViewerTest, PrintsFromThePagesOnScreen) {
     v.setReport(&l.report);
     v.printToDevices();
     ASSERT_TRUE(v.print());
-    EXPECT_EQ(pdfPages(out), 3);
+    EXPECT_EQ(zelto::test::pdfPages(out), 3);
     EXPECT_EQ(l.data.rowCount(), 120);
 }
 

@@ -317,12 +317,9 @@ TEST(PdfWriter, PagesGoIntoTheFileAsTheyCome) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(out.data());
     f.close();
-    EXPECT_TRUE(
-        run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression("Pages:\\s+3\\n")));
+    EXPECT_EQ(zelto::test::pdfPages(pdf), 3);
     for (int n = 1; n <= 3; ++n) {
-        const QString text = run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-f"), QString::number(n), QStringLiteral("-l"),
-                                  QString::number(n), pdf, QStringLiteral("-")});
+        const QString text = zelto::test::pdfText(pdf, zelto::test::PdfColumns::Reflowed, n);
         EXPECT_TRUE(text.contains(QStringLiteral("Página %1 linha 19").arg(n))) << "page " << n;
         EXPECT_FALSE(text.contains(QStringLiteral("Página %1 linha").arg(n % 3 + 1)))
             << "page " << n;
@@ -347,8 +344,7 @@ TEST(PdfWriter, APreviewedDocumentWritesTheAskedPagesOnly) {
     const PdfResult r = PdfDevice::write(doc, pdf, 2, 3);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(r.pages, 2);
-    EXPECT_TRUE(
-        run(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression("Pages:\\s+2\\n")));
+    EXPECT_EQ(zelto::test::pdfPages(pdf), 2);
     const QStringList lines = zelto::test::pdfLines(pdf);
     EXPECT_FALSE(lines.contains(QStringLiteral("Linha 1")));
     EXPECT_TRUE(lines.contains(QString::fromUtf8("Página 2")));
