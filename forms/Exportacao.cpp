@@ -87,6 +87,10 @@ void exportaPdf(QWidget* dono, report::Report* ppRelatorio, const QString& camin
         const report::PdfResult r = report::PdfDevice::write(*ppRelatorio, caminho);
         if (!r.ok)
             throw std::runtime_error(r.error.toStdString());
+        // Success is told of the file asked for, and only once it is there.
+        if (!QFileInfo(caminho).isFile())
+            throw std::runtime_error(
+                QStringLiteral("O arquivo \"%1\" não foi gravado.").arg(caminho).toStdString());
     }
     ui::dialogs().message(dono, ui::MessageKind::Information, QString(), kExportado);
 }

@@ -9,12 +9,23 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
 #include <memory>
 
 namespace zelto::forms {
+
+namespace {
+
+// The name as typed or chosen; the format's extension only when it has none,
+// so the file written is the one the user named.
+QString comExtensao(const QString& nome, const QString& extensao) {
+    return QFileInfo(nome).suffix().isEmpty() ? nome + QLatin1Char('.') + extensao : nome;
+}
+
+} // namespace
 
 TF_RelatorioExportar* F_RelatorioExportar = nullptr;
 
@@ -97,6 +108,12 @@ void TF_RelatorioExportar::FormDestroy(QObject* Sender) {
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject*) {
+    // The chooser offers the chosen format's files and adds its extension.
+    const bool pdf = cxComboFormaExportar->currentIndex() == 1;
+    SaveDialog1->setNameFilters({pdf ? QStringLiteral("Documentos PDF (*.pdf)")
+                                     : QStringLiteral("Planilhas do Excel (*.xlsx)"),
+                                 QStringLiteral("Todos os arquivos (*)")});
+    SaveDialog1->setDefaultSuffix(pdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
     if (ui::dialogs().execModal(SaveDialog1) != QDialog::Accepted)
         return;
     const QStringList files = SaveDialog1->selectedFiles();
@@ -119,7 +136,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject* Sender) {
     else if (cxComboFormaExportar->currentIndex() == 0)
         exportaPlanilha(XLS, this, Q_Registro, caminho->text());
     else
-        exportaPdf(this, ppRelatorio, caminho->text() + QStringLiteral(".pdf"));
+        exportaPdf(this, ppRelatorio, comExtensao(caminho->text(), QStringLiteral("pdf")));
 }
 
 // ---- the printing form's exports ----

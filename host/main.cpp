@@ -149,6 +149,17 @@ int main(int argc, char** argv) {
     std::unique_ptr<db::Connection> session;
     try {
         session = server::logIn(login);
+        // Only a company the user may see becomes the current one, as the
+        // report form's list and the batch allow.
+        const db::ResultSet visivel = session->execute(
+            QStringLiteral("select count(*) from zelto_fis.empresa where codigo_empresa = :empresa "
+                           "and zelto.permissao_empresa(codigo_empresa) = 1"),
+            {db::Param{QStringLiteral("empresa"), db::ParamType::Float,
+                       Variant(cli.value(companyOpt).toDouble())}});
+        if (visivel.rows.empty() || visivel.rows[0][0].toDouble() < 1)
+            return fail(
+                QStringLiteral("A empresa %1 não existe ou o usuário %2 não tem acesso a ela.")
+                    .arg(cli.value(companyOpt), session->userName()));
         session->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(:empresa); END;"),
                          {db::Param{QStringLiteral("empresa"), db::ParamType::Float,
                                     Variant(cli.value(companyOpt).toDouble())}});

@@ -140,6 +140,7 @@ TableWriter& Writer::table(const std::string& table, const std::string& columns,
     if (!counter) {
         counter = std::make_unique<long long>(0);
         groupOrder_.push_back(group);
+        groupTables_[group] = table;
     }
     const int count = 1 + static_cast<int>(std::count(columns.begin(), columns.end(), ','));
     return *tables_
@@ -150,8 +151,10 @@ TableWriter& Writer::table(const std::string& table, const std::string& columns,
 
 std::vector<std::pair<std::string, long long>> Writer::counts() const {
     std::vector<std::pair<std::string, long long>> out;
-    for (const std::string& g : groupOrder_)
-        out.emplace_back(g, *groupCounts_.at(g));
+    for (const std::string& g : groupOrder_) {
+        Statement count(db_, "SELECT count(*) FROM " + groupTables_.at(g));
+        out.emplace_back(g, count.step() ? count.int64(0) : 0);
+    }
     return out;
 }
 

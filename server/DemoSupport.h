@@ -114,6 +114,8 @@ public:
                 std::initializer_list<Value> values) {
         this->table(table, columns).row(values);
     }
+    // Each group with the rows of its first table (the titles, not their
+    // receipts), counted from the table as written.
     std::vector<std::pair<std::string, long long>> counts() const;
 
 private:
@@ -121,6 +123,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<TableWriter>> tables_;
     std::vector<std::string> groupOrder_;
     std::unordered_map<std::string, std::unique_ptr<long long>> groupCounts_;
+    std::unordered_map<std::string, std::string> groupTables_; // group -> its first table
 };
 
 // Database users of a demo: each sees the companies listed; all hold the

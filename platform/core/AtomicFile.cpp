@@ -77,7 +77,8 @@ struct Resolved {
     QString path; // the last link's target, or the path itself
     bool exists = false;
     struct stat st {};
-    int error = 0; // errno of a failed look, ELOOP for a circle of links
+    int error = 0;         // errno of a failed look, ELOOP for a circle of links
+    bool dangling = false; // a link whose target does not exist
 };
 
 Resolved follow(const QString& asked) {
@@ -87,6 +88,9 @@ Resolved follow(const QString& asked) {
         if (::lstat(QFile::encodeName(r.path).constData(), &r.st) != 0) {
             if (errno != ENOENT)
                 r.error = errno;
+            // A link to nothing is refused: the link may have been left by
+            // someone else, pointing where its owner wants a file of ours made.
+            r.dangling = errno == ENOENT && hop > 0;
             return r;
         }
         if (!S_ISLNK(r.st.st_mode)) {
@@ -112,6 +116,11 @@ Resolved checked(const QString& asked) {
     Resolved r = follow(asked);
     if (r.error != 0)
         throw FileWriteError(cannotWrite(asked, systemErrorText(r.error)));
+    if (r.dangling)
+        throw FileWriteError(
+            QStringLiteral("O caminho %1 é um atalho (link simbólico) para %2, que não existe; "
+                           "nada foi gravado.")
+                .arg(quoted(asked), quoted(r.path)));
     if (r.exists && !S_ISREG(r.st.st_mode))
         throw FileWriteError(refusal(asked, r.st.st_mode));
     const QString folder = QFileInfo(r.path).absolutePath();

@@ -3,7 +3,7 @@
 //   zdb sql --db FILE|SETTING [--user NAME] [--demo] [--param NAME=TYPE:VALUE]... [STATEMENT]
 //   zdb demo --db FILE [--scale S] [--seed N] [--replace]
 //   zdb check --db FILE [--quick]
-//   zdb backup --db FILE --to COPY
+//   zdb backup --db FILE --to COPY [--replace]
 #include "platform/db/csv/CsvWriter.h"
 
 #include "DemoCommand.h"
@@ -38,7 +38,26 @@ const char* kUsage =
     "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--demo] [--param "
     "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
     " | zdb demo --db FILE [--scale S] [--seed N] [--replace]"
-    " | zdb check --db FILE [--quick] | zdb backup --db FILE --to COPY";
+    " | zdb check --db FILE [--quick] | zdb backup --db FILE --to COPY [--replace]";
+
+// zdb --help: every command with what it does, on standard output.
+const char* kHelp =
+    "usage: zdb COMMAND --db SETTING [OPTIONS]\n"
+    "\n"
+    "  zdb create --db FILE\n"
+    "      make a new database with the suite's schema\n"
+    "  zdb demo --db FILE [--scale S] [--seed N] [--replace]\n"
+    "      write the demo database (or, with --scale, seeded synthetic data)\n"
+    "  zdb sql --db FILE [--user NAME] [--demo] [--param NAME=TYPE:VALUE]...\n"
+    "          [--in-list KEY=N,...] [STATEMENT]\n"
+    "      run one statement (or the one on standard input) and print its rows as CSV\n"
+    "  zdb check --db FILE [--quick]\n"
+    "      check the file's integrity\n"
+    "  zdb backup --db FILE --to COPY [--replace]\n"
+    "      copy the database while sessions work; an existing COPY only with --replace\n"
+    "\n"
+    "FILE is a file of the embedded engine, or a postgresql:// setting where the command\n"
+    "works on a server (create, demo, sql).\n";
 
 struct UsageError {
     QString detail;
@@ -111,6 +130,7 @@ struct Options {
     bool userGiven = false; // sql: --user names the session's user, who is no administrator
     bool quick = false;     // check: quick_check in place of integrity_check
     bool demo = false;      // sql on a database server: passwords from the demo setting
+    bool replace = false;   // backup: an existing copy may be replaced
     std::vector<db::Param> params;
     std::vector<std::pair<qint64, double>> inList; // IN-list rows (key, number)
 };
@@ -138,6 +158,8 @@ Options parse(const QStringList& args) {
             parseInList(value(), o.inList);
         else if (a == QLatin1String("--to") && o.command == QLatin1String("backup"))
             o.to = value();
+        else if (a == QLatin1String("--replace") && o.command == QLatin1String("backup"))
+            o.replace = true;
         else if (a == QLatin1String("--demo") && o.command == QLatin1String("sql"))
             o.demo = true;
         else if (a == QLatin1String("--quick") && o.command == QLatin1String("check"))
@@ -299,6 +321,17 @@ int runBackup(const Options& o) {
     if (QFileInfo(o.to).exists() &&
         QFileInfo(o.to).canonicalFilePath() == QFileInfo(o.db).canonicalFilePath())
         return usage(QStringLiteral("the copy cannot be the database itself"));
+    // Told in the user's own words before anything is written: the folder
+    // as given, never the temporary name the copy is built under.
+    const QString folder = QFileInfo(o.to).path();
+    if (!QFileInfo(folder).isDir()) {
+        err << "zdb: the folder " << folder << " of " << o.to << " does not exist\n";
+        return 1;
+    }
+    if (QFileInfo(o.to).exists() && !o.replace) {
+        err << "zdb: " << o.to << " already exists; give --replace to replace it\n";
+        return 1;
+    }
     const QString part = o.to + QStringLiteral(".part-") + QString::number(::getpid());
     sqlite3* source = nullptr;
     sqlite3* copy = nullptr;
@@ -386,6 +419,13 @@ int main(int argc, char** argv) {
     server::registerEmbeddedEngine();
     server::postgres::registerPostgresEngine();
     try {
+        const QStringList& args = app.arguments();
+        if (args.size() == 2 &&
+            (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h") ||
+             args[1] == QLatin1String("help"))) {
+            QTextStream(stdout) << kHelp;
+            return 0;
+        }
         if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo"))
             return zdb::runDemo(app.arguments());
         const Options o = parse(app.arguments());

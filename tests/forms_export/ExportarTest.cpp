@@ -290,20 +290,42 @@ TEST_F(ExportarTest, SpreadsheetFailuresGiveTheMessageAndNoFile) {
     EXPECT_TRUE(launched.isEmpty());
 }
 
-TEST_F(ExportarTest, PdfGetsItsExtensionAppendedWhateverWasTyped) {
+TEST_F(ExportarTest, PdfIsWrittenUnderTheNameGivenItsExtensionOnlyWhenItHasNone) {
     auto d = dialogo();
-    salvar(*d, 1, path(QStringLiteral("balanco")));
-    salvar(*d, 1, path(QStringLiteral("balanco.pdf")));
-    salvar(*d, 1, path(QStringLiteral("balanco.xlsx")));
+    salvar(*d, 1, path(QStringLiteral("sem-extensao")));
+    salvar(*d, 1, path(QStringLiteral("b1.pdf")));
+    salvar(*d, 1, path(QStringLiteral("Balanco.PDF")));
     EXPECT_EQ(dialogs->messages, (QStringList{kExportado, kExportado, kExportado}));
     EXPECT_EQ(xlsx::test::folderEntries(dir.path()),
-              (QStringList{"balanco.pdf", "balanco.pdf.pdf", "balanco.xlsx.pdf"}));
-    EXPECT_TRUE(pdfText(path(QStringLiteral("balanco.pdf.pdf")))
-                    .contains(QStringLiteral("Relatório de exemplo")));
+              (QStringList{"Balanco.PDF", "b1.pdf", "sem-extensao.pdf"}));
+    for (const char* nome : {"sem-extensao.pdf", "b1.pdf", "Balanco.PDF"})
+        EXPECT_TRUE(pdfText(path(QString::fromLatin1(nome)))
+                        .contains(QStringLiteral("Relatório de exemplo")))
+            << nome;
     // The report keeps the file device afterwards.
     EXPECT_EQ(relatorio.report.deviceType(), "PDFFile");
-    EXPECT_EQ(relatorio.report.textFileName(), path(QStringLiteral("balanco.xlsx.pdf")));
+    EXPECT_EQ(relatorio.report.textFileName(), path(QStringLiteral("Balanco.PDF")));
     EXPECT_FALSE(relatorio.report.showPrintDialog());
+}
+
+// The folder button's chooser follows the chosen format: its files and the
+// extension it adds to a bare name.
+TEST_F(ExportarTest, TheChooserFollowsTheChosenFormat) {
+    auto d = dialogo();
+    QStringList suffixes, filters;
+    dialogs->onModal = [&](QDialog* dialog) {
+        auto* chooser = qobject_cast<QFileDialog*>(dialog);
+        suffixes << chooser->defaultSuffix();
+        filters << chooser->nameFilters().first();
+        chooser->selectFile(path(QStringLiteral("x")));
+        return int(QDialog::Accepted);
+    };
+    d->cxComboFormaExportar->setCurrentIndex(1);
+    QTest::mouseClick(d->b_arquivo, Qt::LeftButton);
+    d->cxComboFormaExportar->setCurrentIndex(0);
+    QTest::mouseClick(d->b_arquivo, Qt::LeftButton);
+    EXPECT_EQ(suffixes, (QStringList{"pdf", "xlsx"}));
+    EXPECT_EQ(filters, (QStringList{"Documentos PDF (*.pdf)", "Planilhas do Excel (*.xlsx)"}));
 }
 
 TEST_F(ExportarTest, PdfOverwriteQuestion) {

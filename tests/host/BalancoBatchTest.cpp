@@ -269,7 +269,16 @@ TEST_F(BalancoBatchTest, EachRefusalHasItsMessageAndExitStatusAndLeavesNoFile) {
          1, "Não foi possível gravar \"%1/nao/existe.csv\": a pasta \"%1/nao\" não existe.\n"},
         {"a stock location that does not exist", com(base, "--almoxarifado", "1,99"), 1,
          "Atenção! Almoxarifado 99 não encontrado para a empresa selecionada."},
+        {"a link to a file that does not exist",
+         argumentos() + QStringList{QStringLiteral("--pdf"), path("atalhos/atalho.pdf")}, 1,
+         "O caminho \"%1/atalhos/atalho.pdf\" é um atalho (link simbólico) para "
+         "\"%1/atalhos/alvo.pdf\", "
+         "que não "
+         "existe; nada foi gravado.\n"},
     };
+    // Left by someone else, pointing where a file of the run would be made.
+    ASSERT_TRUE(QDir().mkdir(path("atalhos")));
+    ASSERT_TRUE(QFile::link(path("atalhos/alvo.pdf"), path("atalhos/atalho.pdf")));
     for (const Case& c : cases) {
         const Result r = run(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err.toStdString();
@@ -286,6 +295,8 @@ TEST_F(BalancoBatchTest, EachRefusalHasItsMessageAndExitStatusAndLeavesNoFile) {
         EXPECT_TRUE(leftovers().isEmpty())
             << c.name << ": " << leftovers().join(u' ').toStdString();
     }
+    EXPECT_EQ(QDir(path("atalhos")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("atalho.pdf")});
 }
 
 TEST_F(BalancoBatchTest, NoPasswordOnTheCommandLineAndAWrongOneIsRefused) {

@@ -78,6 +78,37 @@ TEST_F(HostTest, OpensTheReportFormOfTheModule) {
     EXPECT_EQ(QImage(shot).size(), QSize(542, 289));
 }
 
+// A company the user may not see (or none at all) never becomes the current
+// one: the host stops with the batch's words, before any window.
+TEST_F(HostTest, ACompanyTheUserMayNotSeeIsRefused) {
+    struct Case {
+        const char* user;
+        const char* company;
+        const char* message;
+    } const cases[] = {
+        {"beatriz", "1", "A empresa 1 não existe ou o usuário BEATRIZ não tem acesso a ela."},
+        {"ana", "99", "A empresa 99 não existe ou o usuário ANA não tem acesso a ela."},
+        {"ana", "abc", "A empresa abc não existe ou o usuário ANA não tem acesso a ela."},
+    };
+    for (const Case& c : cases) {
+        const QString shot = dir.filePath(QStringLiteral("empresa.png"));
+        const Result r =
+            host({QStringLiteral("--user"), QString::fromLatin1(c.user), QStringLiteral("--demo"),
+                  QStringLiteral("--company"), QString::fromLatin1(c.company),
+                  QStringLiteral("--screenshot"), shot});
+        EXPECT_EQ(r.exitCode, 1) << c.user << " " << c.company;
+        EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(shot)) << c.user << " " << c.company;
+    }
+    // A company she may see opens as before.
+    const QString shot = dir.filePath(QStringLiteral("carlos.png"));
+    const Result r = host({QStringLiteral("--user"), QStringLiteral("carlos"),
+                           QStringLiteral("--demo"), QStringLiteral("--company"),
+                           QStringLiteral("1"), QStringLiteral("--screenshot"), shot});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(shot));
+}
+
 TEST_F(HostTest, AWrongPasswordIsRefusedWithoutShowingIt) {
     env.insert(QStringLiteral("ZELTO_PASSWORD"), QStringLiteral("nao-e-esta-9876"));
     const Result r = host({QStringLiteral("--user"), QStringLiteral("ana")});

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <set>
 
 namespace zelto::server::testing {
@@ -28,7 +29,7 @@ protected:
     static void SetUpTestSuite() {
         dir_ = new QTemporaryDir;
         path_ = dir_->filePath(QStringLiteral("demo.db"));
-        writeDemoDatabase(path_, DemoOptions{}, testPasswords());
+        summary_ = writeDemoDatabase(path_, DemoOptions{}, testPasswords());
     }
     static void TearDownTestSuite() { delete dir_; }
 
@@ -77,10 +78,34 @@ protected:
 
     static QTemporaryDir* dir_;
     static QString path_;
+    static DemoSummary summary_;
 };
 
 QTemporaryDir* HandMadeDemoTest::dir_ = nullptr;
 QString HandMadeDemoTest::path_;
+DemoSummary HandMadeDemoTest::summary_;
+
+// The summary zdb prints tells what the tables hold: each group by the rows
+// of its main table (the titles, not the titles and their receipts).
+TEST_F(HandMadeDemoTest, TheSummaryCountsWhatTheTablesHold) {
+    sqlite3* db = openDatabase(path_.toStdString(), false);
+    auto count = [db](const char* table) {
+        Statement s(db, std::string("SELECT count(*) FROM ") + table);
+        return s.step() ? s.int64(0) : -1;
+    };
+    const std::pair<const char*, const char*> groups[] = {
+        {"titulos a receber", "zelto_fin__titulo_receber"},
+        {"titulos a pagar", "zelto_fin__titulo_pagar"},
+        {"usuarios", "zelto__usuario"},
+    };
+    for (const auto& [group, table] : groups) {
+        const auto it = std::find_if(summary_.groups.begin(), summary_.groups.end(),
+                                     [&](const auto& g) { return g.first == group; });
+        ASSERT_NE(it, summary_.groups.end()) << group;
+        EXPECT_EQ(it->second, count(table)) << group << ": " << summary_.line();
+    }
+    sqlite3_close_v2(db);
+}
 
 TEST_F(HandMadeDemoTest, EverySectionOfTheBalanceSheetFindsRows) {
     Session ana(path_, QStringLiteral("ana"));
@@ -301,7 +326,8 @@ TEST(ZdbDemoTest, AnExistingFileIsReplacedOnlyWhenAsked) {
     };
     QString out;
     ASSERT_EQ(zdb({}, &out), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("empresas 8"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("empresas 4,")))
+        << out.toStdString(); // the four companies
     const qint64 size = QFileInfo(path).size();
 
     EXPECT_EQ(zdb({QStringLiteral("--scale"), QStringLiteral("0.001")}, &out), 1);

@@ -225,5 +225,36 @@ TEST_F(ZdbDefinitionTest, AnAdministratorBuildsFillsAndDropsATable) {
     EXPECT_TRUE(gone.err.startsWith(QStringLiteral("ORA-00942"))) << gone.err.toStdString();
 }
 
+// Once the engine has gathered statistics (as every demo file has), a
+// dropped index or table takes its statistics with it: the administrator's
+// drop is not refused for touching them.
+TEST_F(ZdbDefinitionTest, OnAnAnalysedFileTheAdministratorDropsIndexesAndTables) {
+    auto sql = [&](const QString& statement) {
+        const ZdbRun r = zdb({QStringLiteral("sql"), QStringLiteral("--db"), path(), statement});
+        EXPECT_EQ(r.exitCode, 0) << statement.toStdString() << ": " << r.err.toStdString();
+        return r.out;
+    };
+    sql(QStringLiteral("create table zelto_fin.rateio (id integer primary key, centro "
+                       "varchar2(10))"));
+    sql(QStringLiteral("begin insert into zelto_fin.rateio values (1, 'A'); "
+                       "insert into zelto_fin.rateio values (2, 'B'); end;"));
+    sql(QStringLiteral("create index zelto_fin.rateio_centro on zelto_fin.rateio (centro)"));
+    native("ANALYZE;");
+    auto statistics = [&]() {
+        db::SqliteConnection probe(path(), db::SqliteConnection::OpenMode::ReadOnly);
+        db::sqlite::Statement s(probe.handle(), "SELECT count(*) FROM sqlite_stat1 "
+                                                "WHERE tbl = 'zelto_fin__rateio'");
+        s.step();
+        return QString::fromStdString(s.text(0)).toInt();
+    };
+    ASSERT_GT(statistics(), 0);
+    sql(QStringLiteral("drop index zelto_fin.rateio_centro"));
+    sql(QStringLiteral("drop table zelto_fin.rateio"));
+    EXPECT_EQ(statistics(), 0);
+    const ZdbRun gone = zdb({QStringLiteral("sql"), QStringLiteral("--db"), path(),
+                             QStringLiteral("select * from zelto_fin.rateio")});
+    EXPECT_TRUE(gone.err.startsWith(QStringLiteral("ORA-00942"))) << gone.err.toStdString();
+}
+
 } // namespace
 } // namespace zelto::server::testing

@@ -667,7 +667,9 @@ TableName OracleEmitter::newObject(const Name& n) const {
         fail(1918, QStringLiteral("user %1 does not exist")
                        .arg(quotedPiece(n.parts[0].toUpper(), QLatin1Char('\''))));
     TableName t = tableName(n);
-    if (!objectType(t.key).isEmpty())
+    // DUAL is read as the one-row table wherever it is named, so a table of
+    // that name could be neither read nor dropped.
+    if (!objectType(t.key).isEmpty() || isDual(n))
         fail(955, QStringLiteral("name is already used by an existing object: %1")
                       .arg(safePiece(n.joined().toUpper())));
     t.sql = definedName(t);
@@ -706,8 +708,23 @@ QString OracleEmitter::columnSql(const ColumnDef& c, const Scope& scope, const Q
     return out;
 }
 
+void tooManyColumns() {
+    fail(1792,
+         QStringLiteral("maximum number of columns in a table or view is %1").arg(kMaxColumns));
+}
+
+namespace {
+
+void checkColumnCount(qsizetype count) {
+    if (count > kMaxColumns)
+        tooManyColumns();
+}
+
+} // namespace
+
 QStringList OracleEmitter::createTable(const Statement& st) {
     const TableName t = newObject(st.table);
+    checkColumnCount(qsizetype(st.columnDefs.size()));
     // CHECK reads the new row's columns, with their kinds.
     Scope scope;
     Source row{t.defaultAlias, QString(), {}};
@@ -805,6 +822,7 @@ QStringList OracleEmitter::createView(const Statement& st) {
     // A column list names the query's columns, one name each.
     if (!st.columns.isEmpty() && st.columns.size() != qsizetype(cols.size()))
         fail(1730, QStringLiteral("invalid number of column names specified"));
+    checkColumnCount(qsizetype(cols.size()));
     QStringList names;
     QStringList given;
     for (qsizetype i = 0; i < qsizetype(cols.size()); ++i) {

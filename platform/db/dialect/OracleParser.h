@@ -47,6 +47,11 @@ QString numberLiteral(const QString& written);
 // The longest text a VARCHAR2 value or a string literal may hold.
 constexpr int kMaxTextLength = 32767;
 
+// The most columns a table or a view may have, the server's limit on every
+// engine so that a database moves between them (ORA-01792 past it).
+constexpr int kMaxColumns = 1000;
+[[noreturn]] void tooManyColumns();
+
 // The syntax tree of one statement; throws TranslateError.
 syntax::StatementPtr parseOracle(const QString& statement);
 

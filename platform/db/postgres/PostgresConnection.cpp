@@ -434,6 +434,11 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         return oraText(1017, QStringLiteral("invalid username/password; logon denied"));
     if (state == QLatin1String("42804") || state == QLatin1String("42846"))
         return oraText(932, QStringLiteral("inconsistent datatypes: %1").arg(message));
+    if (state == QLatin1String("55000") &&
+        (message.startsWith(QLatin1String("cannot insert into view")) ||
+         message.startsWith(QLatin1String("cannot update view")) ||
+         message.startsWith(QLatin1String("cannot delete from view"))))
+        return oraText(1732, QStringLiteral("data manipulation operation not legal on this view"));
     if (state == QLatin1String("P0001") && message.startsWith(QLatin1String("ORA-")))
         return message; // a routine's own raise
     if (state == QLatin1String("P0001"))

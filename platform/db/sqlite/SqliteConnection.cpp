@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -142,9 +143,12 @@ public:
         case SQLITE_UPDATE:
         case SQLITE_DELETE: {
             const QByteArray table = QByteArray(a ? a : "").toLower();
-            // A change of the schema reads and writes the engine's catalog.
+            // A change of the schema reads and writes the engine's catalog,
+            // and on a file whose statistics were gathered, the statistics
+            // of the tables and indexes it drops.
             if (static_cast<Impl*>(self)->definition &&
-                (table == "sqlite_master" || table == "sqlite_schema"))
+                (table == "sqlite_master" || table == "sqlite_schema" || table == "sqlite_stat1" ||
+                 table == "sqlite_stat4"))
                 return SQLITE_OK;
             return table.startsWith("sqlite_") || table.startsWith("pragma_") ? SQLITE_DENY
                                                                               : SQLITE_OK;
@@ -710,11 +714,42 @@ void SqliteConnection::runDefinition(const QStringList& texts) {
                     literal = QString::fromStdString(s->text(0));
             }
         }
+        // The engine takes a view as text and reads its tables only when the
+        // view is read: a view over a missing table, or one that reads itself
+        // through others, is refused here as the server refuses it, not left
+        // to fail at every later read.
+        if (std::any_of(texts.begin(), texts.end(), [](const QString& t) {
+                return t.startsWith(QLatin1String("CREATE VIEW "));
+            }))
+            checkViews();
     } catch (...) {
         executeNative(QStringLiteral("ROLLBACK TO zelto_definition; RELEASE zelto_definition"));
         throw;
     }
     executeNative(QStringLiteral("RELEASE zelto_definition"));
+}
+
+void SqliteConnection::checkViews() {
+    std::vector<QByteArray> views;
+    {
+        sqlite::Statement list =
+            impl_->prepareNative("SELECT name FROM sqlite_schema WHERE type = 'view'");
+        while (sqlite3_step(list.get()) == SQLITE_ROW)
+            views.push_back(QByteArray::fromStdString(list.text(0)));
+    }
+    for (const QByteArray& view : views) {
+        const QByteArray sql = "SELECT * FROM \"" + QByteArray(view).replace('"', "\"\"") + '"';
+        const sqlite::Statement read =
+            impl_->prepareNative(std::string_view(sql.constData(), std::size_t(sql.size())));
+        // A view of a table's "*" counts its columns only now.
+        if (sqlite3_column_count(read.get()) > dialect::kMaxColumns) {
+            try {
+                dialect::tooManyColumns();
+            } catch (const dialect::TranslateError& e) {
+                throw DatabaseError(e.message());
+            }
+        }
+    }
 }
 
 ResultSet SqliteConnection::execute(const QString& statement, const std::vector<Param>& params) {

@@ -81,6 +81,8 @@ private:
                                       const std::vector<Param>& params);
     // Runs the texts of one change of the schema together, committed when done.
     void runDefinition(const QStringList& texts);
+    // Every view of the file compiles: no missing table, no circle.
+    void checkViews();
     sqlite3* db_ = nullptr;
     QString userName_;
     std::function<DateTime()> clock_;

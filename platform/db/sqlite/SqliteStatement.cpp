@@ -33,6 +33,10 @@ Mapped map(sqlite3* db, int rc) {
     if (starts("no such table:"))
         return {942, QStringLiteral("table or view does not exist: %1")
                          .arg(oracleObjectName(after("no such table:")))};
+    if (has(" is circularly defined"))
+        return {1731, QStringLiteral("circular view definition encountered")};
+    if (starts("cannot modify ") && has(" because it is a view"))
+        return {1732, QStringLiteral("data manipulation operation not legal on this view")};
     if (starts("no such column:"))
         return {904, QStringLiteral("\"%1\": invalid identifier")
                          .arg(piece(after("no such column:").remove(QLatin1Char('"')).toUpper()))};

@@ -100,8 +100,6 @@ TEST_F(AtomicFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
         {"absoluto.csv", path(QStringLiteral("dados/real.csv")), "dados/real.csv"},
         {"relativo.csv", QStringLiteral("dados/real.csv"), "dados/real.csv"},
         {"dois-saltos.csv", QStringLiteral("absoluto.csv"), "dados/real.csv"},
-        // a link to a file not yet there: the file is created where it points
-        {"pendente.csv", QStringLiteral("dados/novo.csv"), "dados/novo.csv"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -115,7 +113,29 @@ TEST_F(AtomicFileTest, ASymbolicLinkIsFollowedAndStaysALink) {
         EXPECT_EQ(contentOf(path(QString::fromLatin1(c.written))), content);
     }
     EXPECT_EQ(modeOf(path(QStringLiteral("dados/real.csv"))), 0640);
-    EXPECT_EQ(allEntries(path(QStringLiteral("dados"))), (QStringList{"novo.csv", "real.csv"}));
+    EXPECT_EQ(allEntries(path(QStringLiteral("dados"))), (QStringList{"real.csv"}));
+
+    // A link to nothing is refused, directly or at the end of a chain, and
+    // nothing is made where it points.
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("dados/novo.csv")), path(QStringLiteral("pendente.csv"))));
+    ASSERT_TRUE(
+        QFile::link(path(QStringLiteral("pendente.csv")), path(QStringLiteral("pendente-2.csv"))));
+    for (const char* name : {"pendente.csv", "pendente-2.csv"}) {
+        SCOPED_TRACE(name);
+        try {
+            AtomicFile::writeFile(path(QString::fromLatin1(name)), "x");
+            ADD_FAILURE() << "a link to nothing was written through";
+        } catch (const FileWriteError& e) {
+            EXPECT_EQ(
+                e.text(),
+                QStringLiteral("O caminho \"%1\" é um atalho (link simbólico) para \"%2\", "
+                               "que não existe; nada foi gravado.")
+                    .arg(path(QString::fromLatin1(name)), path(QStringLiteral("dados/novo.csv"))));
+        }
+        EXPECT_EQ(kindOf(path(QString::fromLatin1(name))), QStringLiteral("link"));
+    }
+    EXPECT_EQ(allEntries(path(QStringLiteral("dados"))), (QStringList{"real.csv"}));
 
     // A circle of links is refused.
     ASSERT_TRUE(QFile::link(path(QStringLiteral("b")), path(QStringLiteral("a"))));

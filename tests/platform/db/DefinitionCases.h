@@ -9,7 +9,9 @@
 #include "platform/db/DatabaseError.h"
 
 #include <gtest/gtest.h>
+#include <map>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +55,32 @@ inline void expectDefinitionCase(Connection& session, const DefinitionCase& c,
         EXPECT_TRUE(expected.startsWith(QLatin1Char('!')) && e.text().startsWith(expected.mid(1)))
             << e.text().toStdString();
     }
+}
+
+// "create table largo (c1 integer, ..., cN integer)", kept for the whole run.
+inline std::string_view manyColumns(int n) {
+    static std::map<int, std::string> made;
+    std::string& sql = made[n];
+    if (sql.empty()) {
+        sql = "create table largo (";
+        for (int i = 1; i <= n; ++i)
+            sql += (i > 1 ? ", c" : "c") + std::to_string(i) + " integer";
+        sql += ")";
+    }
+    return sql;
+}
+
+// "create view muitas as select 1 c1, ..., N cN from dual".
+inline std::string_view manyItems(int n) {
+    static std::map<int, std::string> made;
+    std::string& sql = made[n];
+    if (sql.empty()) {
+        sql = "create view muitas as select ";
+        for (int i = 1; i <= n; ++i)
+            sql += (i > 1 ? ", " : "") + std::to_string(i) + " c" + std::to_string(i);
+        sql += " from dual";
+    }
+    return sql;
 }
 
 constexpr const char* kTipos =
@@ -396,6 +424,48 @@ inline const DefinitionCase kDefinitionObjects[] = {
                    {"begin execute immediate 'create tabel t (a integer)'; end;"},
                    "!ORA-03001"},
     DefinitionCase{
-        "engine_catalog_is_no_name", {"create table sqlite_x (a integer)"}, "!ORA-00942"}};
+        "engine_catalog_is_no_name", {"create table sqlite_x (a integer)"}, "!ORA-00942"},
+    // A view is checked when it is made, not left to fail at every read.
+    DefinitionCase{
+        "view_over_a_missing_table", {"create view v as select * from nada"}, "!ORA-00942"},
+    DefinitionCase{"view_joining_a_missing_table",
+                   {kConta, "create view v as select c.id from conta c join nada n on n.id = c.id"},
+                   "!ORA-00942"},
+    // The server drops the old view first, and then the name is missing.
+    DefinitionCase{"view_reading_itself",
+                   {kConta, "create view v as select id from conta",
+                    "create or replace view v as select id from v"},
+                   "!ORA-01731",
+                   "!ORA-00942"},
+    // There the view another depends on cannot be dropped to be replaced.
+    DefinitionCase{"views_in_a_circle",
+                   {kConta, "create view a1 as select id from conta",
+                    "create view a2 as select id from a1",
+                    "create or replace view a1 as select id from a2"},
+                   "!ORA-01731",
+                   "!ORA-02449"},
+    DefinitionCase{"view_still_read_after_a_refused_circle",
+                   {kConta, "insert into conta values (1, 'Caixa')",
+                    "create view a1 as select id from conta", "create view a2 as select id from a1",
+                    "select id from a2"},
+                   "1"},
+    DefinitionCase{"insert_into_a_view",
+                   {kConta, "create view v as select nome, count(*) n from conta group by nome",
+                    "insert into v (nome) values ('x')"},
+                   "!ORA-01732"},
+    DefinitionCase{"update_of_a_view",
+                   {kConta, "create view v as select nome, count(*) n from conta group by nome",
+                    "update v set nome = 'y'"},
+                   "!ORA-01732"},
+    DefinitionCase{"delete_from_a_view",
+                   {kConta, "create view v as select nome, count(*) n from conta group by nome",
+                    "delete from v"},
+                   "!ORA-01732"},
+    DefinitionCase{"table_named_dual", {"create table dual (x integer)"}, "!ORA-00955"},
+    DefinitionCase{
+        "table_named_dual_in_a_schema", {"create table zelto.dual (x integer)"}, "!ORA-00955"},
+    DefinitionCase{"table_of_1000_columns", {manyColumns(1000), "select count(*) from largo"}, "0"},
+    DefinitionCase{"table_of_1001_columns", {manyColumns(1001)}, "!ORA-01792"},
+    DefinitionCase{"view_of_1001_columns", {manyItems(1001)}, "!ORA-01792"}};
 
 } // namespace zelto::db::test

@@ -160,8 +160,8 @@ TEST_F(ZdbTest, BackupCopiesTheCommittedDatabaseWhileASessionWrites) {
     db::SqliteConnection writer(db);
     writer.executeNative(QStringLiteral(
         "BEGIN IMMEDIATE; INSERT INTO titulo VALUES (9, 'não confirmado', 1, NULL);"));
-    const ZdbRun r =
-        zdb({QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--to"), copy});
+    const ZdbRun r = zdb({QStringLiteral("backup"), QStringLiteral("--db"), db,
+                          QStringLiteral("--to"), copy, QStringLiteral("--replace")});
     writer.executeNative(QStringLiteral("COMMIT"));
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.startsWith(db + QStringLiteral(": copied to ") + copy))
@@ -172,4 +172,43 @@ TEST_F(ZdbTest, BackupCopiesTheCommittedDatabaseWhileASessionWrites) {
     EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*.part-*")}, QDir::Files), QStringList());
     const ZdbRun noTarget = zdb({QStringLiteral("backup"), QStringLiteral("--db"), db});
     EXPECT_EQ(noTarget.exitCode, 2);
+}
+
+// An existing copy is kept unless the user asks for it to be replaced, and a
+// missing folder is named as the user gave it.
+TEST_F(ZdbTest, BackupKeepsAnExistingCopyAndNamesAMissingFolder) {
+    const QString copy = dir.filePath(QStringLiteral("copia.db"));
+    {
+        QFile old(copy);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("yesterday's copy");
+    }
+    const ZdbRun kept =
+        zdb({QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--to"), copy});
+    EXPECT_EQ(kept.exitCode, 1);
+    EXPECT_EQ(kept.err,
+              QStringLiteral("zdb: %1 already exists; give --replace to replace it\n").arg(copy));
+    QFile old(copy);
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("yesterday's copy"));
+
+    const QString missing = dir.filePath(QStringLiteral("nao/existe/copia.db"));
+    const ZdbRun nowhere = zdb(
+        {QStringLiteral("backup"), QStringLiteral("--db"), db, QStringLiteral("--to"), missing});
+    EXPECT_EQ(nowhere.exitCode, 1);
+    EXPECT_EQ(nowhere.err, QStringLiteral("zdb: the folder %1 of %2 does not exist\n")
+                               .arg(dir.filePath(QStringLiteral("nao/existe")), missing));
+    EXPECT_FALSE(nowhere.err.contains(QLatin1String(".part-")));
+}
+
+// Help is asked for, not a mistake: every command on standard output, status 0.
+TEST_F(ZdbTest, HelpListsEveryCommandWithStatusZero) {
+    for (const char* ask : {"--help", "-h", "help"}) {
+        const ZdbRun r = zdb({QString::fromLatin1(ask)});
+        EXPECT_EQ(r.exitCode, 0) << ask;
+        EXPECT_EQ(r.err, QString()) << ask;
+        for (const char* command : {"zdb create", "zdb demo", "zdb sql", "zdb check", "zdb backup"})
+            EXPECT_TRUE(r.out.contains(QLatin1String(command))) << ask << ": " << command;
+        EXPECT_FALSE(r.out.contains(QLatin1String("is required"))) << ask;
+    }
 }
