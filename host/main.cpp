@@ -14,9 +14,11 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <QTranslator>
 
 using namespace zelto;
 
@@ -38,44 +40,55 @@ int fail(const QString& text) {
 // The host's command line; also read for --help, before the application is made.
 struct Opcoes {
     QCommandLineParser cli;
-    const QCommandLineOption dbOpt{QStringLiteral("db"),
-                                   QStringLiteral("Database file (default: ZELTO_SERVER_NAME)."),
-                                   QStringLiteral("file")};
+    const QCommandLineOption dbOpt{
+        QStringLiteral("db"),
+        QStringLiteral("Banco de dados: arquivo ou configuração de conexão "
+                       "(padrão: ZELTO_SERVER_NAME)."),
+        QStringLiteral("arquivo")};
     const QCommandLineOption userOpt{QStringLiteral("user"),
-                                     QStringLiteral("Database user (default: ZELTO_USER_NAME)."),
-                                     QStringLiteral("name")};
+                                     QStringLiteral("Usuário do banco (padrão: ZELTO_USER_NAME)."),
+                                     QStringLiteral("nome")};
     const QCommandLineOption langOpt{QStringLiteral("language"),
-                                     QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                                     QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."),
                                      QStringLiteral("n"), QStringLiteral("1")};
-    const QCommandLineOption companyOpt{QStringLiteral("company"),
-                                        QStringLiteral("Company made current."),
-                                        QStringLiteral("code"), QStringLiteral("1")};
+    const QCommandLineOption companyOpt{
+        QStringLiteral("company"),
+        QStringLiteral("Empresa atual (uma a que o usuário tenha acesso)."),
+        QStringLiteral("código"), QStringLiteral("1")};
     const QCommandLineOption moduleOpt{QStringLiteral("module"),
-                                       QStringLiteral("Path of the module library."),
-                                       QStringLiteral("file")};
+                                       QStringLiteral("Caminho da biblioteca do módulo."),
+                                       QStringLiteral("arquivo")};
     const QCommandLineOption demoOpt{
         QStringLiteral("demo"),
-        QStringLiteral("Take the passwords from the demo database's setting.")};
+        QStringLiteral("Usa as senhas da configuração do banco de demonstração.")};
     const QCommandLineOption shotOpt{
         QStringLiteral("screenshot"),
-        QStringLiteral("Save the main window as a PNG once shown, then quit."),
-        QStringLiteral("file")};
+        QStringLiteral("Grava a janela principal em PNG assim que aparece e encerra."),
+        QStringLiteral("arquivo")};
     const QCommandLineOption reportOpt{
         QStringLiteral("open-report"),
-        QStringLiteral("Open the balance sheet at once (non-modal).")};
+        QStringLiteral("Abre o balanço patrimonial logo ao iniciar (não modal).")};
     const QCommandLineOption batchOpt{
         QStringLiteral("batch"),
-        QStringLiteral("Never prompt or show boxes; errors go to standard error.")};
+        QStringLiteral("Nunca pergunta nem mostra caixas; os erros vão para a saída de erro.")};
 
     Opcoes() {
         cli.setApplicationDescription(QStringLiteral(
-            "Zelto: the suite's desktop with the financial balance sheet module.\n"
-            "The password comes from ZELTO_PASSWORD, the demo setting (--demo) or a prompt."));
+            "Zelto: a área de trabalho do sistema com o módulo do balanço patrimonial "
+            "financeiro.\nA senha vem de ZELTO_PASSWORD, da configuração de demonstração "
+            "(--demo) ou é pedida."));
         cli.addHelpOption();
         cli.addOptions({dbOpt, userOpt, langOpt, companyOpt, moduleOpt, demoOpt, shotOpt, reportOpt,
                         batchOpt});
     }
 };
+
+// Qt's own words of the options ("Uso:", "Opções:", an unknown option) in
+// the program's language.
+void traduzQt(QTranslator& qt) {
+    if (qt.load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&qt);
+}
 
 // --help needs no display: it is answered before the application object,
 // whose window-system connection would fail without one.
@@ -85,6 +98,8 @@ void respondeAjuda(int argc, char** argv) {
         if (a == "--help" || a == "-h" || a == "-?" || a == "--help-all") {
             QCoreApplication core(argc, argv);
             QCoreApplication::setApplicationName(QStringLiteral("Zelto"));
+            QTranslator qt;
+            traduzQt(qt);
             Opcoes o;
             o.cli.process(core); // prints the help and ends the program
         }
@@ -96,9 +111,12 @@ void respondeAjuda(int argc, char** argv) {
 int main(int argc, char** argv) {
     respondeAjuda(argc, argv);
     QApplication app(argc, argv);
+    // No display name: Qt would add it to every window's title, and the
+    // suite's titles already say what they are ("Zelto - Gestão Empresarial").
     QApplication::setApplicationName(QStringLiteral("Zelto"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Zelto"));
 
+    QTranslator qt;
+    traduzQt(qt);
     Opcoes opcoes;
     QCommandLineParser& cli = opcoes.cli;
     const QCommandLineOption& dbOpt = opcoes.dbOpt;

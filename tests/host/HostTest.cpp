@@ -65,8 +65,13 @@ TEST_F(HostTest, HelpNeedsNoDisplay) {
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     const QString help = QString::fromUtf8(p.readAllStandardOutput());
-    for (const char* option : {"--db <file>", "--user <name>", "--demo", "--open-report"})
+    for (const char* option : {"--db <arquivo>", "--user <nome>", "--demo", "--open-report"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option << help.toStdString();
+    // One language, as zelto-balanco's: Portuguese, Qt's own words included.
+    for (const char* palavra : {"Banco de dados", "Usuário do banco", "Opções:"})
+        EXPECT_TRUE(help.contains(QString::fromUtf8(palavra))) << palavra << help.toStdString();
+    for (const char* word : {"Database", "Options:", "Displays help"})
+        EXPECT_FALSE(help.contains(QLatin1String(word))) << word << help.toStdString();
 }
 
 TEST_F(HostTest, OpensTheReportFormOfTheModule) {

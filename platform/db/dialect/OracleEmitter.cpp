@@ -676,8 +676,22 @@ TableName OracleEmitter::newObject(const Name& n) const {
     return t;
 }
 
-QString OracleEmitter::columnSql(const ColumnDef& c, const Scope& scope, const QString& defaultSql,
-                                 bool notNull, bool unique) {
+QString OracleEmitter::checkClause(const TableName& t, const QString& given,
+                                   const QString& column) {
+    QString name = given;
+    if (name.isEmpty()) {
+        const QString base = t.defaultAlias + (column.isEmpty() ? QString() : u'_' + column) +
+                             QLatin1String("_check");
+        name = base;
+        for (int n = 1; checkNames_.contains(name); ++n)
+            name = base + QString::number(n);
+    }
+    checkNames_ << name;
+    return QLatin1String("CONSTRAINT ") + constraintName(t, name) + QLatin1String(" CHECK (");
+}
+
+QString OracleEmitter::columnSql(const ColumnDef& c, const TableName& t, const Scope& scope,
+                                 const QString& defaultSql, bool notNull, bool unique) {
     const QString type = newColumnType(c.type);
     QString out = quoteIdent(c.name) + QLatin1Char(' ') + type;
     if (!defaultSql.isEmpty()) {
@@ -694,8 +708,9 @@ QString OracleEmitter::columnSql(const ColumnDef& c, const Scope& scope, const Q
         out += QLatin1String(" PRIMARY KEY");
     if (c.unique && unique)
         out += QLatin1String(" UNIQUE");
-    for (const ExprPtr& k : c.checks)
-        out += QLatin1String(" CHECK (") + expr(*k, &scope).sql + QLatin1Char(')');
+    for (std::size_t i = 0; i < c.checks.size(); ++i)
+        out += u' ' + checkClause(t, c.checkNames.value(qsizetype(i)), c.name) +
+               expr(*c.checks[i], &scope).sql + QLatin1Char(')');
     if (!c.references.parts.isEmpty()) {
         const TableName parent = tableName(c.references);
         checkTable(parent.key, c.references);
@@ -741,7 +756,7 @@ QStringList OracleEmitter::createTable(const Statement& st) {
     QStringList parts;
     for (const ColumnDef& c : st.columnDefs) {
         keys += c.primaryKey ? 1 : 0;
-        parts << columnSql(c, scope);
+        parts << columnSql(c, t, scope);
     }
     auto columnsOf = [&](const QStringList& cols) {
         QStringList out;
@@ -768,7 +783,8 @@ QStringList OracleEmitter::createTable(const Statement& st) {
             parts << QLatin1String("UNIQUE (") + columnsOf(k.columns) + QLatin1Char(')');
             break;
         case TableConstraint::Kind::Check:
-            parts << QLatin1String("CHECK (") + expr(*k.check, &scope).sql + QLatin1Char(')');
+            parts << checkClause(t, k.name, QString()) + expr(*k.check, &scope).sql +
+                         QLatin1Char(')');
             break;
         case TableConstraint::Kind::ForeignKey: {
             const TableName parent = tableName(k.references);
@@ -877,6 +893,7 @@ QStringList OracleEmitter::alterAdd(const Statement& st) {
 
 QStringList OracleEmitter::definition(const Statement& st) {
     definition_ = true;
+    checkNames_.clear();
     using K = Statement::Kind;
     switch (st.kind) {
     case K::CreateTable:

@@ -206,8 +206,12 @@ protected:
     TableName newObject(const syntax::Name& n) const;
     // `defaultSql`: the column's DEFAULT as written into the text (empty: from c).
     // `notNull` / `unique` false: that clause is written otherwise, by the engine.
-    QString columnSql(const syntax::ColumnDef& c, const Scope& scope,
+    QString columnSql(const syntax::ColumnDef& c, const TableName& t, const Scope& scope,
                       const QString& defaultSql = {}, bool notNull = true, bool unique = true);
+    // "CONSTRAINT name CHECK (": the name given, or the server's own choice
+    // (table_column_check, table_check, numbered when taken), so that a
+    // violated check is named alike on every engine, never by its text.
+    QString checkClause(const TableName& t, const QString& given, const QString& column);
     QStringList createTable(const syntax::Statement& st);
     QStringList createView(const syntax::Statement& st);
     QStringList drop(const syntax::Statement& st);
@@ -225,6 +229,10 @@ protected:
     virtual QString referencedTable(const TableName& parent) const = 0;
     // The name as a definition writes it, for an object that exists or is new.
     virtual QString definedName(const TableName& t) const { return t.sql; }
+    // A check constraint's name as the engine keeps it.
+    virtual QString constraintName(const TableName&, const QString& name) const {
+        return quoteIdent(name);
+    }
     // Whether the engine itself keeps NULL out of a primary key's columns;
     // where it does not, the definition says so with NOT NULL and checks.
     virtual bool keyHoldsNoNull() const = 0;
@@ -243,6 +251,7 @@ protected:
     QHash<QString, std::vector<ResultColumn>> ctes_;
     // Set while writing a definition: a stored text has no parameters.
     bool definition_ = false;
+    QStringList checkNames_; // the check names of the definition being written
 };
 
 } // namespace zelto::db::dialect

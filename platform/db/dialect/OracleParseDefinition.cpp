@@ -174,8 +174,9 @@ ColumnDef Parser::columnDef() {
             checkStoredExpr(*c.defaultValue, true);
             continue;
         }
-        if (acceptKw("CONSTRAINT"))
-            identifier("constraint name"); // the engine's messages name the column instead
+        // A check keeps its name for the messages; the engines name the
+        // other constraints by their columns.
+        const QString named = acceptKw("CONSTRAINT") ? identifier("constraint name") : QString();
         if (isKw("NOT") && isKw("NULL", 1)) {
             pos_ += 2;
             c.notNull = true;
@@ -192,6 +193,7 @@ ColumnDef Parser::columnDef() {
             c.checks.push_back(expr());
             checkStoredExpr(*c.checks.back(), false);
             expectOp(")");
+            c.checkNames << named;
         } else if (acceptKw("REFERENCES")) {
             c.references = tableName();
             if (isOp("(")) {
@@ -228,7 +230,7 @@ QString Parser::onDelete() {
 TableConstraint Parser::tableConstraint() {
     TableConstraint k;
     if (acceptKw("CONSTRAINT"))
-        identifier("constraint name");
+        k.name = identifier("constraint name");
     if (isKw("PRIMARY")) {
         ++pos_;
         expectKw("KEY");

@@ -161,7 +161,8 @@ struct ColumnDef {
     ExprPtr defaultValue;
     bool notNull = false, primaryKey = false, unique = false;
     std::vector<ExprPtr> checks;
-    Name references; // empty parts when none
+    QStringList checkNames; // one per check, as named by CONSTRAINT (empty: unnamed)
+    Name references;        // empty parts when none
     QString referencedColumn;
     QString onDelete; // "CASCADE", "SET NULL", or empty: the parent's row cannot go
 };
@@ -170,6 +171,7 @@ struct ColumnDef {
 struct TableConstraint {
     enum class Kind { PrimaryKey, Unique, Check, ForeignKey } kind = Kind::Check;
     QStringList columns; // lower case unless quoted
+    QString name;        // as named by CONSTRAINT; empty when unnamed
     ExprPtr check;
     Name references;
     QStringList referencedColumns;

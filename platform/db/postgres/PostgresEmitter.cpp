@@ -316,9 +316,9 @@ private:
     QStringList createIndex(const Statement& st) override;
     // A mandatory column without a default: the server takes it on an
     // empty table only (ORA-01758 otherwise, see the driver's error map).
-    void addColumn(const ColumnDef& c, const TableName&, const Scope& scope,
+    void addColumn(const ColumnDef& c, const TableName& t, const Scope& scope,
                    QStringList& out) override {
-        out << QLatin1String("ADD COLUMN ") + columnSql(c, scope);
+        out << QLatin1String("ADD COLUMN ") + columnSql(c, t, scope);
     }
     QStringList alterStatements(const TableName& t, const QStringList& parts) const override {
         return {QLatin1String("ALTER TABLE ") + t.sql + QLatin1Char(' ') +

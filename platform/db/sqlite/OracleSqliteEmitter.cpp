@@ -334,6 +334,14 @@ private:
     QString definedName(const TableName& t) const override {
         return QLatin1String("main.") + t.sql;
     }
+    // The engine's message names a violated check by its name alone: the
+    // name carries the table's schema ("zelto_fin__rateio_peso_check") so
+    // that the message can name it as the server does (ZELTO_FIN.RATEIO_PESO_CHECK).
+    QString constraintName(const TableName& t, const QString& name) const override {
+        const QString schema =
+            t.key.endsWith(t.defaultAlias) ? t.key.chopped(t.defaultAlias.size()) : QString();
+        return quoteIdent(schema + name);
+    }
     // The engine would let a NULL into a key's column.
     bool keyHoldsNoNull() const override { return false; }
     bool viewQueryOuter() const override { return true; }
@@ -688,7 +696,7 @@ void Emitter::addColumn(const ColumnDef& c, const TableName& t, const Scope& sco
     // column: a unique index on it follows.
     const bool mandatory = c.notNull && !c.defaultValue;
     QString text = QLatin1String("ALTER TABLE ") + definedName(t) + QLatin1String(" ADD COLUMN ") +
-                   columnSql(c, scope, defaultSql, !mandatory, false);
+                   columnSql(c, t, scope, defaultSql, !mandatory, false);
     if (mandatory)
         text += QLatin1String(" CONSTRAINT ") +
                 quoteIdent(QLatin1String(kMandatoryColumnCheck) + t.defaultAlias.toUpper() +

@@ -112,8 +112,8 @@ Mapped map(sqlite3* db, int rc) {
             return {1400, QStringLiteral("cannot insert NULL into (%1)")
                               .arg(after("CHECK constraint failed:")
                                        .mid(qsizetype(qstrlen(kMandatoryColumnCheck))))};
-        return {2290, QStringLiteral("check constraint violated (%1)")
-                          .arg(after("CHECK constraint failed:"))};
+        return {2290, QStringLiteral("check constraint (%1) violated")
+                          .arg(oracleObjectName(after("CHECK constraint failed:")))};
     default:
         break;
     }

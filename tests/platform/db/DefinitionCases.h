@@ -83,6 +83,10 @@ inline std::string_view manyItems(int n) {
     return sql;
 }
 
+constexpr const char* kRateio =
+    "create table zelto_fin.rateio (id integer primary key, peso number(6) check (peso > 0), "
+    "nome varchar2(5), constraint ck_nome check (nome <> 'x'), check (id < 100), "
+    "check (length(nome) < 4))";
 constexpr const char* kTipos =
     "create table tipos (n number, np number(5,2), n3 number(3), i integer, v varchar2(3), "
     "c char(4), d date, t clob, b blob)";
@@ -461,6 +465,25 @@ inline const DefinitionCase kDefinitionObjects[] = {
                    {kConta, "create view v as select nome, count(*) n from conta group by nome",
                     "delete from v"},
                    "!ORA-01732"},
+    // A violated check is named, never shown as the engine's own text.
+    DefinitionCase{"column_check_named_by_its_table_and_column",
+                   {kRateio, "insert into zelto_fin.rateio (id, peso) values (1, -1)"},
+                   "!ORA-02290: check constraint (ZELTO_FIN.RATEIO_PESO_CHECK) violated"},
+    DefinitionCase{"check_named_by_its_constraint",
+                   {kRateio, "insert into zelto_fin.rateio (id, nome) values (1, 'x')"},
+                   "!ORA-02290: check constraint (ZELTO_FIN.CK_NOME) violated"},
+    DefinitionCase{"table_check_named_by_its_table",
+                   {kRateio, "insert into zelto_fin.rateio (id) values (101)"},
+                   "!ORA-02290: check constraint (ZELTO_FIN.RATEIO_CHECK) violated"},
+    DefinitionCase{"second_table_check_numbered",
+                   {kRateio, "insert into zelto_fin.rateio (id, nome) values (1, 'abcd')"},
+                   "!ORA-02290: check constraint (ZELTO_FIN.RATEIO_CHECK1) violated"},
+    DefinitionCase{"added_column_check_named",
+                   {kRateio,
+                    "alter table zelto_fin.rateio add (limite integer constraint limite_positivo "
+                    "check (limite > 0))",
+                    "insert into zelto_fin.rateio (id, limite) values (1, 0)"},
+                   "!ORA-02290: check constraint (ZELTO_FIN.LIMITE_POSITIVO) violated"},
     DefinitionCase{"table_named_dual", {"create table dual (x integer)"}, "!ORA-00955"},
     DefinitionCase{
         "table_named_dual_in_a_schema", {"create table zelto.dual (x integer)"}, "!ORA-00955"},
