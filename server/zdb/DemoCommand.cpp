@@ -91,17 +91,17 @@ int runDemo(const QStringList& arguments) {
         const server::DemoPasswords passwords = server::demoPasswords(true, &source);
         err << "zdb: demo passwords from " << source << '\n';
         err.flush();
+        // The steps are shown on a terminal, on one line rewritten in place;
+        // in a log they would only be noise beside the summary, so none.
         const bool terminal = ::isatty(STDERR_FILENO) != 0;
         std::string lastStep;
-        const server::DemoProgress progress = [&](const std::string& step, int percent) {
-            if (terminal) {
+        server::DemoProgress progress;
+        if (terminal)
+            progress = [&](const std::string& step, int percent) {
                 std::fprintf(stderr, "\r[%3d%%] %-40s", percent, step.c_str());
                 std::fflush(stderr);
-            } else if (step != lastStep) {
-                std::fprintf(stderr, "[%3d%%] %s\n", percent, step.c_str());
-            }
-            lastStep = step;
-        };
+                lastStep = step;
+            };
         const server::DemoSummary summary =
             onServer ? server::postgres::loadDemo(path, options, passwords, progress)
                      : server::writeDemoDatabase(path, options, passwords, progress);

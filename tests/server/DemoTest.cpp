@@ -326,8 +326,9 @@ TEST(ZdbDemoTest, AnExistingFileIsReplacedOnlyWhenAsked) {
     };
     QString out;
     ASSERT_EQ(zdb({}, &out), 0) << out.toStdString();
-    EXPECT_TRUE(out.contains(QStringLiteral("empresas 4,")))
-        << out.toStdString(); // the four companies
+    // The four companies; without a terminal no progress lines in the log.
+    EXPECT_TRUE(out.contains(QStringLiteral("empresas 4,"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("%] "))) << out.toStdString();
     const qint64 size = QFileInfo(path).size();
 
     EXPECT_EQ(zdb({QStringLiteral("--scale"), QStringLiteral("0.001")}, &out), 1);
