@@ -9,6 +9,8 @@
 -- and ordered by group, subgroup and account; the tie order (origem, caption,
 -- amount) is the same for the numbering and for the rows, so the row whose
 -- rowcontrol_num equals rowcontrol_count is the last printed row of its group.
+-- Bank accounts without an account type (no group code) open the assets
+-- under the caption CONTAS SEM TIPO, rather than a second ATIVO at the end.
 with empresa_permitida as (
        -- companies the session's user may see: "all companies" means these
        select e.codigo_empresa
@@ -122,7 +124,7 @@ select linhas.codigo_grande_grupo
         select 1 codigo_grande_grupo
            ,   'ATIVO' descricao_grande_grupo
            ,   conta.id_tipo_conta codigo_grupo
-           ,   conta.descricao_tipo descricao_grupo
+           ,   nvl(conta.descricao_tipo, 'CONTAS SEM TIPO') descricao_grupo
            ,   'B' origem
            ,   conta.codigo_banco codigo_subgrupo
            ,   conta.nome descricao_subgrupo
@@ -976,7 +978,7 @@ select linhas.codigo_grande_grupo
              ,    pd.conta
              ,    pd.descricao
        ) linhas
- order by linhas.codigo_grupo
+ order by linhas.codigo_grupo nulls first
      ,    linhas.codigo_subgrupo
      ,    linhas.detalhes_1
      ,    linhas.origem

@@ -144,9 +144,10 @@ using Valores = std::vector<std::pair<QString, std::optional<double>>>;
 TEST_F(AcessoEmpresasTest, UsuarioQuePodeVerAEmpresaRecebeTodasAsSecoes) {
     entrarComo(QStringLiteral("DIRETOR"));
     escolherAlmoxarifados({1}); // the IN-list belongs to the session
-    const Valores esperados = {{"F", 12},  {"DV", -13}, {"E", 14},   {"AF", 15},
-                               {"D", 16},  {"M", 18},   {"DC", -17}, {"AC", 19},
-                               {"CI", 20}, {"D", 18},   {"B", 11}};
+    // the bank account has no type: it opens the assets
+    const Valores esperados = {{"B", 11},  {"F", 12},  {"DV", -13}, {"E", 14},
+                               {"AF", 15}, {"D", 16},  {"M", 18},   {"DC", -17},
+                               {"AC", 19}, {"CI", 20}, {"D", 18}};
     EXPECT_EQ(valores(executar(todas())), esperados);
 }
 

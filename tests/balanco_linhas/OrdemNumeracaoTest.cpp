@@ -143,6 +143,8 @@ protected:
 
 TEST_F(OrdemNumeracaoTest, LinhasNaOrdemDeImpressaoNumeradasDentroDoGrupo) {
     const std::vector<Posicao> esperadas = {
+        // accounts without a type open the assets
+        {std::nullopt, "B", 341, QStringLiteral("1"), 1, 1},
         {1, "B", 1, QStringLiteral("200"), 1, 2},
         {1, "B", 341, QStringLiteral("100"), 2, 2},
         {102, "F", 1, std::nullopt, 1, 3},
@@ -161,22 +163,21 @@ TEST_F(OrdemNumeracaoTest, LinhasNaOrdemDeImpressaoNumeradasDentroDoGrupo) {
         {299, "D", 2101, std::nullopt, 1, 3},
         {299, "T", 2101, std::nullopt, 2, 3},
         {299, "D", std::nullopt, std::nullopt, 3, 3},
-        // accounts without a type after all liabilities
-        {std::nullopt, "B", 341, QStringLiteral("1"), 1, 1},
     };
     const std::vector<Linha> linhas = executar();
     EXPECT_EQ(posicoes(linhas), esperadas);
 
     // the grand group follows the section, not the group
     ASSERT_EQ(linhas.size(), esperadas.size());
-    EXPECT_EQ(linhas[9].codigoGrandeGrupo, 1);
-    EXPECT_EQ(linhas[9].descricaoGrandeGrupo, QStringLiteral("ATIVO"));
-    EXPECT_EQ(linhas[9].descricaoGrupo, QStringLiteral("CONTAS VINCULADAS"));
-    EXPECT_EQ(linhas[8].descricaoGrupo, QStringLiteral("FORNECEDORES"));
-    EXPECT_EQ(linhas[16].codigoGrandeGrupo, 1);
+    EXPECT_EQ(linhas[10].codigoGrandeGrupo, 1);
+    EXPECT_EQ(linhas[10].descricaoGrandeGrupo, QStringLiteral("ATIVO"));
+    EXPECT_EQ(linhas[10].descricaoGrupo, QStringLiteral("CONTAS VINCULADAS"));
+    EXPECT_EQ(linhas[9].descricaoGrupo, QStringLiteral("FORNECEDORES"));
+    EXPECT_EQ(linhas[0].codigoGrandeGrupo, 1);
+    EXPECT_EQ(linhas[0].descricaoGrupo, QStringLiteral("CONTAS SEM TIPO"));
     // amounts of the tied rows of group 299
-    EXPECT_EQ(linhas[13].saldo, 20.0);
-    EXPECT_EQ(linhas[14].saldo, 30.0);
+    EXPECT_EQ(linhas[14].saldo, 20.0);
+    EXPECT_EQ(linhas[15].saldo, 30.0);
 }
 
 TEST_F(OrdemNumeracaoTest, AUltimaLinhaDeCadaGrupoLevaAContagem) {

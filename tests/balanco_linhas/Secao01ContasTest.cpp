@@ -157,21 +157,25 @@ TEST_F(Secao1ContasColunas, SemDigitoSoONumeroDaConta) {
     EXPECT_EQ(unica(executar(), QStringLiteral("B")).detalhes1, QStringLiteral("4512"));
 }
 
-TEST_F(Secao1ContasColunas, SemTipoOGrupoENuloEVemDepoisDoPassivo) {
+// An account without a type keeps no group code, but opens the assets under a
+// caption of its own instead of a second ATIVO after the liabilities.
+TEST_F(Secao1ContasColunas, SemTipoAbreOAtivoComLegendaPropria) {
     contaCorrente(7, 1, std::nullopt, QStringLiteral("CAIXA"), QStringLiteral("1"));
     saldoDia(7, kAntes, 0, 50);
 
     const std::vector<Linha> linhas = executar();
-    const Linha& ultima = linhas.back();
-    EXPECT_EQ(ultima.origem, QStringLiteral("B"));
-    EXPECT_FALSE(ultima.codigoGrupo);
-    EXPECT_FALSE(ultima.descricaoGrupo);
-    EXPECT_EQ(ultima.codigoGrandeGrupo, 1);
-    EXPECT_EQ(ultima.saldo, 50.0);
-    EXPECT_EQ(ultima.rowcontrolCount, 1);
-    EXPECT_EQ(ultima.rowcontrolNum, 1);
-    // the line before it is the last liability (unidentified credits)
-    EXPECT_EQ(linhas[linhas.size() - 2].origem, QStringLiteral("CI"));
+    ASSERT_GT(linhas.size(), 1u);
+    const Linha& primeira = linhas.front();
+    EXPECT_EQ(primeira.origem, QStringLiteral("B"));
+    EXPECT_FALSE(primeira.codigoGrupo);
+    EXPECT_EQ(primeira.descricaoGrupo, QStringLiteral("CONTAS SEM TIPO"));
+    EXPECT_EQ(primeira.codigoGrandeGrupo, 1);
+    EXPECT_EQ(primeira.saldo, 50.0);
+    EXPECT_EQ(primeira.rowcontrolCount, 1);
+    EXPECT_EQ(primeira.rowcontrolNum, 1);
+    // the last line is the last liability (unidentified credits)
+    EXPECT_EQ(linhas.back().origem, QStringLiteral("CI"));
+    EXPECT_EQ(linhas.back().codigoGrandeGrupo, 2);
 }
 
 TEST_F(Secao1ContasColunas, AgenciaEBancoSaoObrigatorios) {

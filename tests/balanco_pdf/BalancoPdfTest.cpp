@@ -81,12 +81,13 @@ TEST_F(BalancoPdf, TheStatementsLinesPrintAsTheBalanceSheet) {
               QStringLiteral("CLIENTES 9999 (-) DEVOLUCOES DE VENDAS 0.00"));
     EXPECT_EQ(lineWith(QStringLiteral("DEVOLUÇÕES DE COMPRAS")),
               QStringLiteral("FORNECEDORES 9999 (-) DEVOLUÇÕES DE COMPRAS 0.00 0.00"));
-    // The untyped account after the liabilities, negative in parentheses.
+    // The untyped account among the assets under a caption of its own,
+    // negative in parentheses: one ATIVO, before the liabilities.
     EXPECT_EQ(lineWith(QStringLiteral("ITAU GARANTIDA")),
-              QStringLiteral("341 ITAU GARANTIDA 9001 (250.10) (250.10)"));
-    EXPECT_LT(all.indexOf(QStringLiteral("PASSIVO")),
-              all.indexOf(QStringLiteral("ITAU GARANTIDA")));
-    EXPECT_EQ(lines.count(QStringLiteral("ATIVO")), 2);
+              QStringLiteral("CONTAS SEM TIPO 341 ITAU GARANTIDA 9001 (250.10) (250.10)"));
+    EXPECT_LT(all.indexOf(QStringLiteral("ITAU GARANTIDA")),
+              all.indexOf(QStringLiteral("PASSIVO")));
+    EXPECT_EQ(lines.count(QStringLiteral("ATIVO")), 1);
     // Assets minus liabilities: 1,234.56 - 250.10.
     EXPECT_EQ(lineWith(QStringLiteral("RESULTADO DO BALANÇO")),
               QStringLiteral("RESULTADO DO BALANÇO 984.46"));
