@@ -2,6 +2,7 @@
 
 #include "LinhasBalanco.h"
 
+#include "platform/core/Decimal.h"
 #include "platform/xlsx/QueryRows.h"
 
 #include <algorithm>
@@ -280,6 +281,64 @@ void escrevePlanilhaBalanco(xlsx::Sheet& sheet, report::DataPipeline& linhas,
     e.cabecalho(cabecalho);
     e.linhas(linhas);
     e.ajustaLarguras();
+}
+
+void escrevePlanilhaDocumentos(xlsx::Sheet& sheet, db::Query& documentos, const QString& linha) {
+    xlsx::CellStyle titulo;
+    titulo.bold = true;
+    titulo.fontSize = 14;
+    sheet.writeText(0, 0, QStringLiteral("Documentos da linha do Balanço Patrimonial"), titulo);
+    sheet.writeText(1, 0, linha);
+    xlsx::CellStyle legenda;
+    legenda.bold = true;
+    legenda.bottomBorder = true;
+    xlsx::CellStyle legendaValor = legenda;
+    legendaValor.alignRight = true;
+    constexpr int kLegendas = 3;
+    const char* const legendas[] = {"Documento", "Parceiro", "Data", "Valor"};
+    for (int c = 0; c < 4; ++c)
+        sheet.writeText(kLegendas, c, QString::fromUtf8(legendas[c]),
+                        c == 3 ? legendaValor : legenda);
+    sheet.freezePanes(kLegendas + 1, 0);
+    sheet.repeatRows(kLegendas, kLegendas);
+    xlsx::CellStyle valor;
+    valor.numberFormat = QString::fromLatin1(kFormatoValorPlanilha);
+    int linhaAtual = kLegendas + 1;
+    // The total is added from the amounts as the engine gave them, never
+    // through the binary doubles the cells store.
+    Decimal total;
+    for (documentos.first(); !documentos.eof(); documentos.next(), ++linhaAtual) {
+        sheet.writeText(linhaAtual, 0,
+                        documentos.fieldByName(QStringLiteral("DOCUMENTO")).asString());
+        sheet.writeText(linhaAtual, 1,
+                        documentos.fieldByName(QStringLiteral("PARCEIRO")).asString());
+        const db::Field& data = documentos.fieldByName(QStringLiteral("DATA"));
+        if (!data.isNull())
+            sheet.writeDateTime(linhaAtual, 2, data.asDateTime());
+        const db::Field& v = documentos.fieldByName(QStringLiteral("VALOR"));
+        if (v.isNull())
+            continue;
+        const std::optional<Decimal> exato = Decimal::parse(v.asString());
+        if (exato)
+            total = total + *exato;
+        sheet.writeNumber(linhaAtual, 3, exato ? exato->toDouble() : v.asFloat(), valor);
+    }
+    xlsx::CellStyle rotuloTotal;
+    rotuloTotal.bold = true;
+    rotuloTotal.topBorder = true;
+    xlsx::CellStyle valorTotal = valor;
+    valorTotal.bold = true;
+    valorTotal.topBorder = true;
+    sheet.writeText(linhaAtual, 0, QStringLiteral("Total"), rotuloTotal);
+    sheet.writeBlank(linhaAtual, 1, rotuloTotal);
+    sheet.writeBlank(linhaAtual, 2, rotuloTotal);
+    sheet.writeFormula(linhaAtual, 3,
+                       QStringLiteral("SUM(D%1:D%2)").arg(kLegendas + 2).arg(linhaAtual),
+                       total.toDouble(), valorTotal);
+    sheet.setColumnWidth(0, 30);
+    sheet.setColumnWidth(1, 45);
+    sheet.setColumnWidth(2, 12);
+    sheet.setColumnWidth(3, 18);
 }
 
 void gravaPlanilhaBalanco(report::DataPipeline& linhas, const BalancoCabecalho& cabecalho,

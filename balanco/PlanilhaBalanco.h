@@ -9,6 +9,7 @@
 // changes a figure; the rows carry outline levels so groups fold.
 #include "BalancoLayout.h"
 
+#include "platform/db/Query.h"
 #include "platform/report/DataPipeline.h"
 #include "platform/xlsx/WorkbookWriter.h"
 
@@ -30,5 +31,11 @@ void escrevePlanilhaBalanco(xlsx::Sheet& sheet, report::DataPipeline& linhas,
 // left under that name when it fails (xlsx::XlsxError).
 void gravaPlanilhaBalanco(report::DataPipeline& linhas, const BalancoCabecalho& cabecalho,
                           const QString& caminho);
+
+// The documents behind one line (the columns of Qr_Detalhes_*), as the
+// documents window shows them: a title and the line's caption, the captions
+// Documento, Parceiro, Data and Valor, one row per document in the amounts'
+// format, and the total as a SUM formula whose value is the exact sum.
+void escrevePlanilhaDocumentos(xlsx::Sheet& sheet, db::Query& documentos, const QString& linha);
 
 } // namespace zelto::balanco

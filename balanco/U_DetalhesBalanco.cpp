@@ -1,6 +1,7 @@
 #include "U_DetalhesBalanco.h"
 
 #include "LinhasBalanco.h"
+#include "PlanilhaBalanco.h"
 
 #include "BalancoLayout.h"
 
@@ -282,6 +283,11 @@ void TF_DetalhesBalanco::b_imprimeClick(QObject*) {
     dialog->Q_Registro = &Q_Detalhes;
     dialog->ppRelatorio = &report_;
     dialog->NumeroTotalColunas = Q_Detalhes.fieldCount();
+    // The accountant's sheet, as the balance sheet's own: captions, amounts
+    // in their format and the total, not the statement's columns.
+    dialog->Planilha = [this](xlsx::Sheet& sheet) {
+        escrevePlanilhaDocumentos(sheet, Q_Detalhes, L_Linha->text());
+    };
     forms::F_RelatorioExportar = dialog.get();
     struct Esquece {
         ~Esquece() { forms::F_RelatorioExportar = nullptr; }

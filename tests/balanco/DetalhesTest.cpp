@@ -16,6 +16,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/MaskedDateEdit.h"
 #include "server/Session.h"
+#include "tests/platform/xlsx/WorkbookReader.h"
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/PdfText.h"
 
@@ -524,6 +525,51 @@ TEST_F(DetalhesJanelaTest, TheExportWritesTheDocumentsAsSpreadsheetAndPdf) {
     EXPECT_TRUE(texto.contains(QStringLiteral("Total"))) << texto.toStdString();
     EXPECT_TRUE(texto.contains(valor(*l.saldo))) << texto.toStdString();
     EXPECT_EQ(dialogs->messages, QStringList{QStringLiteral("Relatório exportado com sucesso")});
+}
+
+// The documents' spreadsheet is the accountant's, as the balance sheet's:
+// captions in place of the statement's key columns, the amounts in their
+// format and their total as a formula, the line's amount to the cent.
+TEST_F(DetalhesJanelaTest, TheSpreadsheetExportIsTheAccountantsSheet) {
+    executa(QDate(2025, 1, 1));
+    const LinhaBalanco l = linhaDoRelatorio(relatorio.Qr_Relatorio(), linha("F", 2));
+    TF_DetalhesBalanco janela(relatorio.filtros(), l, nullptr, QLocale::c());
+    janela.abre();
+    QTemporaryDir out;
+    const QString xlsx = out.filePath(QStringLiteral("docs.xlsx"));
+    dialogs->onModal = [&](QDialog* d) {
+        auto* e = qobject_cast<forms::TF_RelatorioExportar*>(d);
+        EXPECT_NE(e, nullptr);
+        if (!e)
+            return int(QDialog::Rejected);
+        e->FormCreate(e);
+        e->FormShow(e);
+        e->cxComboFormaExportar->setCurrentIndex(0); // Excel
+        e->caminho->setText(xlsx);
+        e->B_LocalizaClick(e->B_Localiza);
+        return int(QDialog::Rejected);
+    };
+    janela.b_imprime->click();
+    const auto wb = zelto::xlsx::test::readWorkbook(xlsx);
+    ASSERT_TRUE(wb.ok) << wb.error.toStdString() << dialogs->messages.join(u'|').toStdString();
+    const auto& rows = wb.sheets.at(0).rows;
+    auto texto = [&](std::size_t r, std::size_t c) {
+        return r < rows.size() && c < rows[r].size() ? rows[r][c].value.toString() : QString();
+    };
+    EXPECT_EQ(texto(0, 0), QStringLiteral("Documentos da linha do Balanço Patrimonial"));
+    EXPECT_EQ((QStringList{texto(3, 0), texto(3, 1), texto(3, 2), texto(3, 3)}),
+              (QStringList{"Documento", "Parceiro", "Data", "Valor"}));
+    for (const auto& row : rows)
+        for (const auto& cell : row)
+            EXPECT_FALSE(cell.value.toString().startsWith(QLatin1String("CODIGO_")))
+                << cell.value.toString().toStdString();
+    ASSERT_GT(rows.size(), 5u);
+    for (std::size_t r = 4; r + 1 < rows.size(); ++r)
+        EXPECT_EQ(rows[r].at(3).format, QStringLiteral("#,##0.00;(#,##0.00)")) << r;
+    const auto& total = rows.back();
+    EXPECT_EQ(total.at(0).value.toString(), QStringLiteral("Total"));
+    EXPECT_EQ(total.at(3).value.toString(), QStringLiteral("=SUM(D5:D%1)").arg(rows.size() - 1));
+    EXPECT_EQ(std::llround(total.at(3).stored.toDouble() * 100), std::llround(*l.saldo * 100));
 }
 
 TEST_F(DetalhesJanelaTest, ADoubleClickOrEnterOnAPreviewedLineOpensItsDocuments) {
