@@ -98,7 +98,8 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent) {
     memoMensagem->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memoMensagem->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     memoMensagem->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    memoMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long message scrolls rather than being cut at the memo's edge.
+    memoMensagem->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QPalette memoPal = memoMensagem->palette();
     memoPal.setColor(QPalette::Base, Qt::white);
     memoPal.setColor(QPalette::Text, kNavy);
@@ -256,14 +257,24 @@ QString TF_Erro::translateMessage(const QString& raw) {
 void TF_Erro::showMessage(const QString& raw) {
     sMensagemTecnica = raw;
     QString shown;
-    try {
-        shown = translateMessage(raw);
-    } catch (...) {
-        // The server could not say it in its words (connection lost, routine
-        // failed): show what we have, the error and why it stays untranslated.
-        shown = raw + QStringLiteral("\n\n") +
-                tr("Não foi possível obter a mensagem do servidor:") + QStringLiteral("\n") +
-                ui::exceptionText(std::current_exception());
+    if (raw.startsWith(QLatin1String("ORA-00054"))) {
+        // Another session holds the lock: asking the server for its words
+        // would wait for that same lock again (the embedded engine locks the
+        // whole file), so the lock is told here, once, after one wait.
+        shown = tr("O registro está bloqueado por outro usuário. Tente novamente em instantes.");
+    } else {
+        try {
+            shown = translateMessage(raw);
+        } catch (...) {
+            // The server could not say it in its words (connection lost,
+            // routine failed): show what we have, and why it stays
+            // untranslated unless that is the very same error.
+            const QString why = ui::exceptionText(std::current_exception());
+            shown = why == raw ? raw
+                               : raw + QStringLiteral("\n\n") +
+                                     tr("Não foi possível obter a mensagem do servidor:") +
+                                     QStringLiteral("\n") + why;
+        }
     }
     setMemo(shown);
     memoMensagem->moveCursor(QTextCursor::Start);

@@ -186,6 +186,35 @@ TEST_F(ErroTest, WhenTheServerCannotTranslateBothRawTextsAreShown) {
     }
 }
 
+// A lock held by another session: the server is not asked again (on the
+// embedded engine that would wait for the same lock), the lock is told once.
+TEST_F(ErroTest, ALockIsToldOnceWithoutAskingTheServer) {
+    const QString lock = QStringLiteral(
+        "ORA-00054: resource busy: the database is locked by another session (waited 3 s)");
+    watched->failWhenContains = QStringLiteral("select");
+    watched->failureText = lock;
+    watched->statements.clear();
+    raise(db::DatabaseError(lock));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message,
+              QStringLiteral("O registro está bloqueado por outro usuário. Tente novamente em "
+                             "instantes."));
+    EXPECT_TRUE(watched->statements.filter(QStringLiteral("mensagem_erro")).isEmpty())
+        << watched->statements.join(u'|').toStdString();
+    EXPECT_EQ(dialog().mensagemTecnica(), lock);
+}
+
+// The server failing with the very error it was asked to translate: that
+// error once, not twice.
+TEST_F(ErroTest, TheSameErrorFromTheServerIsShownOnce) {
+    const QString lost = QStringLiteral("ORA-03113: end-of-file on communication channel");
+    watched->failWhenContains = QStringLiteral("mensagem_erro");
+    watched->failureText = lost;
+    raise(db::DatabaseError(lost));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].message, lost);
+}
+
 TEST_F(ErroTest, WithoutAConnectionTheRawTextIsShown) {
     // The module's connection let go of the host's session and cannot open its own.
     session::DataModule_Library->Database1.detach();
