@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +19,21 @@
 namespace zelto::forms {
 
 namespace {
+
+// The kinds the chooser's list names: Qt's Portuguese catalog leaves them in
+// English ("Folder", "pdf File").
+class TiposEmPortugues : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return QStringLiteral("Unidade");
+        if (info.isDir())
+            return QStringLiteral("Pasta");
+        if (info.suffix().isEmpty())
+            return QStringLiteral("Arquivo");
+        return QStringLiteral("Arquivo %1").arg(info.suffix().toUpper());
+    }
+};
 
 // The name as typed or chosen; the format's extension only when it has none,
 // so the file written is the one the user named.
@@ -81,6 +97,10 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1->setFileMode(QFileDialog::AnyFile);
     SaveDialog1->setDefaultSuffix(QStringLiteral("xlsx"));
+    // One for every chooser, kept for the program's life: a chooser asks it
+    // until its last moment.
+    static TiposEmPortugues tipos;
+    SaveDialog1->setIconProvider(&tipos);
     // The export itself decides about an existing file (the spreadsheet
     // replaces it, the PDF asks), not the file dialog.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);

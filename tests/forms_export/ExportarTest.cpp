@@ -17,9 +17,11 @@
 #include "tests/support/DialogRecorder.h"
 #include "tests/support/PdfText.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -312,11 +314,14 @@ TEST_F(ExportarTest, PdfIsWrittenUnderTheNameGivenItsExtensionOnlyWhenItHasNone)
 // extension it adds to a bare name.
 TEST_F(ExportarTest, TheChooserFollowsTheChosenFormat) {
     auto d = dialogo();
-    QStringList suffixes, filters;
+    QStringList suffixes, filters, kinds;
     dialogs->onModal = [&](QDialog* dialog) {
         auto* chooser = qobject_cast<QFileDialog*>(dialog);
         suffixes << chooser->defaultSuffix();
         filters << chooser->nameFilters().first();
+        // the list's kinds of file in Portuguese, where Qt's catalog has none
+        kinds << chooser->iconProvider()->type(QFileInfo(dir.path()))
+              << chooser->iconProvider()->type(QFileInfo(path(QStringLiteral("a.pdf"))));
         chooser->selectFile(path(QStringLiteral("x")));
         return int(QDialog::Accepted);
     };
@@ -325,6 +330,7 @@ TEST_F(ExportarTest, TheChooserFollowsTheChosenFormat) {
     d->cxComboFormaExportar->setCurrentIndex(0);
     QTest::mouseClick(d->b_arquivo, Qt::LeftButton);
     EXPECT_EQ(suffixes, (QStringList{"pdf", "xlsx"}));
+    EXPECT_EQ(kinds, (QStringList{"Pasta", "Arquivo PDF", "Pasta", "Arquivo PDF"}));
     EXPECT_EQ(filters, (QStringList{"Documentos PDF (*.pdf)", "Planilhas do Excel (*.xlsx)"}));
 }
 
