@@ -511,13 +511,13 @@ public:
     void adopt(PGconn* c) {
         if (!c) { // reset in place
             if (PQstatus(conn) != CONNECTION_OK)
-                throw DatabaseError(
-                    connectFailureText(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+                throw DatabaseError(connectFailureText(
+                    QString::fromUtf8(PQerrorMessage(conn)).trimmed(), conninfo));
         } else {
             if (PQstatus(c) != CONNECTION_OK) {
                 const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
                 PQfinish(c);
-                throw DatabaseError(connectFailureText(why));
+                throw DatabaseError(connectFailureText(why, conninfo));
             }
             std::lock_guard lock(cancelMutex);
             if (conn)
@@ -546,8 +546,9 @@ public:
                    .arg(lockWaitMs));
     }
 
-    static QString connectFailureText(const QString& why) {
-        const QString reason = oneLine(why, 300);
+    static QString connectFailureText(const QString& why, const QString& setting) {
+        // libpq repeats a setting it cannot read, password and all.
+        const QString reason = oneLine(withoutPasswords(why, setting), 300);
         if (why.contains(QLatin1String("password authentication failed")) ||
             why.contains(QLatin1String("no password supplied")) ||
             why.contains(QLatin1String("authentication failed")))
