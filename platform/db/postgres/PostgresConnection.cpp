@@ -1075,6 +1075,21 @@ void PostgresConnection::executeNative(const QString& postgresText) {
     impl_->columns.clear();
 }
 
+QStringList PostgresConnection::executeNativeRow(const QString& postgresText,
+                                                 const std::vector<Param>& values) {
+    impl_->ensureConnected();
+    impl_->commitHeld(); // a setting it makes for the session outlives no transaction rolled back
+    QStringList names;
+    for (const Param& p : values)
+        names << p.name;
+    const Result r = impl_->run(postgresText, names, values);
+    QStringList row;
+    if (PQntuples(r.get()) > 0)
+        for (int c = 0; c < PQnfields(r.get()); ++c)
+            row << QString::fromUtf8(PQgetvalue(r.get(), 0, c));
+    return row;
+}
+
 std::unique_ptr<Cursor> PostgresConnection::openCursor(const QString& statement,
                                                        const std::vector<Param>& params) {
     impl_->ensureConnected();
