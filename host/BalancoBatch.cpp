@@ -31,8 +31,15 @@ namespace zelto::host {
 
 namespace {
 
+// The --db of this run, as given.
+QString configuracaoDaExecucao;
+
+// Every message of the batch: a connection setting quoted in it (ours, or
+// the driver's in an error) never shows its password, nor does any repeat
+// of this run's own.
 void erro(const QString& text) {
-    std::fprintf(stderr, "%s\n", qUtf8Printable(text));
+    std::fprintf(stderr, "%s\n",
+                 qUtf8Printable(db::withoutPasswords(text, configuracaoDaExecucao)));
     std::fflush(stderr);
 }
 
@@ -307,6 +314,7 @@ int executaBalanco(const QStringList& args) {
         return 2;
     }
     const ArgumentosBalanco& a = *lidos;
+    configuracaoDaExecucao = a.db;
     server::registerEmbeddedEngine();
     server::postgres::registerPostgresEngine();
     const std::optional<QString> arquivo = db::embeddedFilePath(a.db);

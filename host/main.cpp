@@ -30,7 +30,12 @@ QString env(const char* name) {
 
 bool batch = false; // no boxes: errors go to standard error only
 
-int fail(const QString& text) {
+// A connection setting quoted in a message (ours, or the driver's in an
+// error) never shows its password.
+QString setting; // the --db of this run, as given
+
+int fail(const QString& message) {
+    const QString text = db::withoutPasswords(message, setting);
     qCritical("%s", qUtf8Printable(text));
     if (!batch)
         QMessageBox::critical(nullptr, QStringLiteral("Zelto"), text);
@@ -132,6 +137,7 @@ int main(int argc, char** argv) {
     batch = cli.isSet(batchOpt);
 
     const QString database = cli.isSet(dbOpt) ? cli.value(dbOpt) : env("ZELTO_SERVER_NAME");
+    setting = database;
     QString user = cli.isSet(userOpt) ? cli.value(userOpt) : env("ZELTO_USER_NAME");
     // A file of the embedded engine must be there; a database server says for itself.
     server::registerEmbeddedEngine();

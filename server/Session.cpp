@@ -120,6 +120,13 @@ Session::Session(const QString& path, const QString& user, OpenMode mode, int lo
     connection_->setAdministeredTables(
         {QStringLiteral("zelto__usuario"), QStringLiteral("zelto__papel"),
          QStringLiteral("zelto__usuario_papel"), QStringLiteral("zelto__usuario_empresa")});
+    // The password hashes, and who holds which role: only the console's
+    // administrator reads them, as only the administrator does on a server
+    // (the application role is granted neither). The login and the role
+    // check read them as the engine's own code.
+    connection_->setPrivateTables({QStringLiteral("zelto__usuario"), QStringLiteral("zelto__papel"),
+                                   QStringLiteral("zelto__usuario_papel")},
+                                  [this] { return administrator_; });
     state_.user = [this] { return connection_->userName().toStdString(); };
     sqlite3* db = connection_->handle();
     try {

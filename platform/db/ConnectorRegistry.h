@@ -44,4 +44,15 @@ std::optional<QString> embeddedFilePath(const QString& setting);
 std::unique_ptr<Connection> openConnection(const QString& setting, const QString& user,
                                            const QString& password);
 
+// A text that may hold a connection setting (a message quoting it, a
+// driver's complaint about it) with every password part of a setting in it
+// replaced by "***": the password of a URI's user ("postgresql://ANA:***@host"),
+// also where the setting is too malformed to say where the host begins, and
+// the value of a password keyword ("password=***", "?password=***&..."). The
+// rest stays, so the message still says what was wrong. Given the setting the
+// message is about, the password parts of that setting are also masked
+// wherever the text repeats them alone (a driver quoting the value it could
+// not read: 'invalid integer value "PASSWORD[" for option "port"').
+QString withoutPasswords(const QString& text, const QString& setting = QString());
+
 } // namespace zelto::db

@@ -40,7 +40,9 @@ public:
     explicit Admin(const QString& uri) {
         conn_ = PQconnectdb(uri.toUtf8().constData());
         if (PQstatus(conn_) != CONNECTION_OK) {
-            const QString why = QString::fromUtf8(PQerrorMessage(conn_)).simplified();
+            // libpq repeats a setting it cannot read, password and all.
+            const QString why =
+                db::withoutPasswords(QString::fromUtf8(PQerrorMessage(conn_)), uri).simplified();
             PQfinish(conn_);
             conn_ = nullptr;
             throw db::DatabaseError(
@@ -166,6 +168,7 @@ void makeUserRole(Admin& admin, const QString& name, const QString& password, bo
     admin.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2;"
                               "GRANT USAGE ON SCHEMA zelto TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.habilita_papel(text, text) TO %2;"
+                              "GRANT EXECUTE ON FUNCTION zelto.renova_papel(text, text) TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.pode_definir() TO %2")
                    .arg(quotedName(admin.value(QStringLiteral("SELECT current_database()"))),
@@ -295,20 +298,27 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
     // user may work (ORA-01017 for a role that is no user of the suite,
     // ORA-28000 for an inactive one).
     s->executeNative(QStringLiteral("SELECT zelto.confere_usuario()"));
-    // The role the server has checked; after a reconnection the session
-    // switches to it again (the server forgot it with the old connection).
-    auto enabled = std::make_shared<QString>();
+    // The role the server has checked, and the server's proof of that
+    // check: after a reconnection the new server session is enabled again
+    // with the proof (the program keeps no password) and switches to the
+    // role again (the server forgot both with the old connection).
+    struct Enabled {
+        QString role;
+        QString proof;
+    };
+    auto enabled = std::make_shared<Enabled>();
     s->setRoleHandler([s, enabled](const QString& role, const QString& rolePassword) {
         const QString name = role.toUpper();
         if (!plainName(name))
             throw db::DatabaseError(db::oraText(
                 1924, QStringLiteral("role '%1' not granted or does not exist").arg(name)));
-        s->execute(
-            QStringLiteral("SELECT zelto.habilita_papel(:papel, :senha) FROM dual"),
+        const QStringList proof = s->executeNativeRow(
+            QStringLiteral("SELECT zelto.habilita_papel($1, $2)"),
             {db::Param{QStringLiteral("papel"), db::ParamType::Text, Variant(name)},
              db::Param{QStringLiteral("senha"), db::ParamType::Text, Variant(rolePassword)}});
         s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(name)));
-        *enabled = name;
+        enabled->role = name;
+        enabled->proof = proof.value(0);
     });
     // Changing the schema: the user holds the role DBA (asked at each change,
     // so a grant or revoke counts from the next one); a database made before
@@ -337,8 +347,13 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
         own << t.view;
     s->setSessionTables(own);
     s->setAfterReconnect([s, enabled] {
-        if (!enabled->isEmpty())
-            s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(*enabled)));
+        if (!enabled->role.isEmpty()) {
+            s->executeNativeRow(
+                QStringLiteral("SELECT zelto.renova_papel($1, $2)"),
+                {db::Param{QStringLiteral("papel"), db::ParamType::Text, Variant(enabled->role)},
+                 db::Param{QStringLiteral("prova"), db::ParamType::Text, Variant(enabled->proof)}});
+            s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(enabled->role)));
+        }
         s->executeNative(QStringLiteral("SELECT zelto.set_nls_parameters()"));
     });
     return session;
@@ -423,6 +438,24 @@ QStringList checkDatabase(const QString& adminUri) {
         if (admin.value(QStringLiteral("SELECT count(*) FROM zelto.config_zelto")) !=
             QLatin1String("1"))
             findings << QStringLiteral("zelto.config_zelto does not hold its one row");
+        // A database made before the role password was asked by the server
+        // itself lets any client that switches to the role read every row.
+        if (admin.value(QStringLiteral("SELECT to_regprocedure('zelto.renova_papel(text,text)')"))
+                .isEmpty() ||
+            admin.value(QStringLiteral("SELECT to_regclass('zelto.segredo_papel')")).isEmpty())
+            findings << QStringLiteral("the server does not check the role password "
+                                       "(zelto.renova_papel or zelto.segredo_papel missing)");
+        for (const TableInfo& t : tables())
+            if (admin
+                    .value(QStringLiteral("SELECT 1 FROM pg_class c WHERE c.oid = '%1'::regclass"
+                                          " AND c.relrowsecurity AND EXISTS (SELECT 1 FROM"
+                                          " pg_policy p WHERE p.polrelid = c.oid"
+                                          " AND p.polname = 'papel_habilitado')")
+                               .arg(t.name))
+                    .isEmpty())
+                findings << QStringLiteral("table %1 answers a session without the role "
+                                           "password (no row security)")
+                                .arg(t.name);
     }
     if (admin
             .value(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = '%1'")

@@ -98,9 +98,13 @@ Converted convert() {
             QStringLiteral("CREATE TABLE %1 (\n    %2\n)").arg(name, body.trimmed())));
     }
     for (const SessionTable& t : out.sessionTables)
+        // Read as its owner, the view asks for the role's mark itself (see
+        // applicationRoleText), for the rows it shows and the rows it takes.
         out.tableStatements << QStringLiteral(
                                    "CREATE VIEW %1 WITH (security_barrier) AS SELECT %2 FROM %3"
-                                   " WHERE %4 = zelto.sessao_atual()")
+                                   " WHERE %4 = zelto.sessao_atual()"
+                                   " AND (SELECT zelto.papel_habilitado())"
+                                   " WITH LOCAL CHECK OPTION")
                                    .arg(t.view, t.columns.join(QStringLiteral(", ")), t.shared,
                                         kSessionKeyColumn);
 
@@ -210,6 +214,17 @@ QString applicationRoleText() {
     text += QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2;\n")
                 .arg(writable.join(QStringLiteral(", ")), role);
     text += QStringLiteral("GRANT SELECT ON zelto.usuario_empresa TO %1;\n").arg(role);
+    // The role password, asked of every client (sql/sessao.sql): each table
+    // of the suite answers only a session that carries the server's mark of
+    // the role password checked in it. Its owner, the administrator, and the
+    // routines that run as the owner, are not asked.
+    for (const TableInfo& t : tables())
+        text += QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY;\n"
+                               "DROP POLICY IF EXISTS papel_habilitado ON %1;\n"
+                               "CREATE POLICY papel_habilitado ON %1"
+                               " USING ((SELECT zelto.papel_habilitado()))"
+                               " WITH CHECK ((SELECT zelto.papel_habilitado()));\n")
+                    .arg(t.name);
     return text;
 }
 

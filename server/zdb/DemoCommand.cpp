@@ -27,7 +27,7 @@ const char* kDemoUsage =
 int demoUsage(const QString& detail) {
     QTextStream err(stderr);
     if (!detail.isEmpty())
-        err << "zdb: " << detail << '\n';
+        err << "zdb: " << db::withoutPasswords(detail) << '\n';
     err << kDemoUsage << '\n';
     return 2;
 }
@@ -107,11 +107,12 @@ int runDemo(const QStringList& arguments) {
                      : server::writeDemoDatabase(path, options, passwords, progress);
         if (terminal && !lastStep.empty())
             std::fprintf(stderr, "\r%-48s\r", "");
-        out << "zdb demo " << (onServer ? server::postgres::databaseName(path) : path) << ": "
-            << QString::fromStdString(summary.line()) << '\n';
+        out << "zdb demo "
+            << (onServer ? server::postgres::databaseName(path) : db::withoutPasswords(path, path))
+            << ": " << QString::fromStdString(summary.line()) << '\n';
         return 0;
     } catch (const std::exception& e) {
-        err << "zdb: " << e.what() << '\n';
+        err << "zdb: " << db::withoutPasswords(QString::fromUtf8(e.what()), path) << '\n';
         return 1;
     }
 }

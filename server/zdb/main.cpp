@@ -34,6 +34,15 @@ namespace {
 // the database's administrator unless told otherwise.
 const char* kAdministrator = "ZELTO";
 
+// The --db of this run, as given: its password never reaches a message.
+QString runSetting;
+
+// A text for the terminal with every password of a connection setting in it
+// masked, this run's own wherever the text repeats it.
+QString told(const QString& text) {
+    return db::withoutPasswords(text, runSetting);
+}
+
 const char* kUsage =
     "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--demo] [--param "
     "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
@@ -66,7 +75,7 @@ struct UsageError {
 int usage(const QString& detail = QString()) {
     QTextStream err(stderr);
     if (!detail.isEmpty())
-        err << "zdb: " << detail << '\n';
+        err << "zdb: " << told(detail) << '\n';
     err << kUsage << '\n';
     return 2;
 }
@@ -191,10 +200,10 @@ int runSql(const Options& o) {
     std::unique_ptr<db::Connection> opened;
     if (const auto file = db::embeddedFilePath(o.db)) {
         if (!QFile::exists(*file)) {
-            QTextStream(stderr) << db::oraText(
-                                       12154,
-                                       QStringLiteral("database file not found: %1").arg(*file))
-                                << '\n';
+            QTextStream(stderr)
+                << db::oraText(12154,
+                               QStringLiteral("database file not found: %1").arg(told(*file)))
+                << '\n';
             return 1;
         }
         // A session of the suite's server: its routines answer inside the statement.
@@ -207,7 +216,7 @@ int runSql(const Options& o) {
         try {
             opened = server::logIn({o.db, o.user, o.demo, {}});
         } catch (const server::LoginError& e) {
-            QTextStream(stderr) << "zdb: " << e.text() << '\n';
+            QTextStream(stderr) << "zdb: " << told(e.text()) << '\n';
             return 1;
         }
     }
@@ -241,7 +250,7 @@ int runCheck(const Options& o) {
         try {
             findings = server::postgres::checkDatabase(o.db);
         } catch (const db::DatabaseError& e) {
-            err << e.text() << '\n';
+            err << told(e.text()) << '\n';
             return kNotChecked;
         }
         if (!findings.isEmpty()) {
@@ -256,14 +265,15 @@ int runCheck(const Options& o) {
         return 0;
     }
     if (!QFile::exists(o.db)) {
-        err << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
+        err << db::oraText(12154, QStringLiteral("database file not found: %1").arg(told(o.db)))
+            << '\n';
         return kNotChecked;
     }
     auto damaged = [&](const std::string& finding, const QString& more) {
         QString text = QString::fromStdString(finding).simplified();
         if (text.size() > 200)
             text = text.left(200) + QStringLiteral("...");
-        out << o.db << ": DAMAGED: " << text << more
+        out << told(o.db) << ": DAMAGED: " << text << more
             << "; restore it from a backup or copy the data out of it\n";
         return kDamaged;
     };
@@ -290,14 +300,14 @@ int runCheck(const Options& o) {
         }
         db::sqlite::Statement pageCount(connection.handle(), "PRAGMA page_count");
         const sqlite3_int64 pages = pageCount.step() ? pageCount.int64(0) : 0;
-        out << o.db << ": sound (" << (o.quick ? "quick check" : "integrity check") << " of "
+        out << told(o.db) << ": sound (" << (o.quick ? "quick check" : "integrity check") << " of "
             << pages << " pages)\n";
         return 0;
     } catch (const db::DatabaseError& e) {
         const int primary = e.nativeCode() & 0xff;
         err << (primary == SQLITE_BUSY || primary == SQLITE_LOCKED
                     ? db::SqliteConnection::lockBusyText(30000)
-                    : e.text())
+                    : told(e.text()))
             << '\n';
         return kNotChecked;
     }
@@ -315,7 +325,8 @@ int runBackup(const Options& o) {
     if (o.to.isEmpty())
         return usage(QStringLiteral("--to COPY is required"));
     if (!QFile::exists(o.db)) {
-        err << db::oraText(12154, QStringLiteral("database file not found: %1").arg(o.db)) << '\n';
+        err << db::oraText(12154, QStringLiteral("database file not found: %1").arg(told(o.db)))
+            << '\n';
         return 1;
     }
     if (QFileInfo(o.to).exists() &&
@@ -349,14 +360,14 @@ int runBackup(const Options& o) {
     // by a crash is undone from its journal before the copy is taken.
     if (sqlite3_open_v2(QFile::encodeName(o.db).constData(), &source, SQLITE_OPEN_READWRITE,
                         nullptr) != SQLITE_OK)
-        return fail(QStringLiteral("cannot open %1").arg(o.db), source);
+        return fail(QStringLiteral("cannot open %1").arg(told(o.db)), source);
     sqlite3_busy_timeout(source, 30000);
     if (sqlite3_open_v2(QFile::encodeName(part).constData(), &copy,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return fail(QStringLiteral("cannot write %1").arg(part), copy);
     sqlite3_backup* backup = sqlite3_backup_init(copy, "main", source, "main");
     if (!backup)
-        return fail(QStringLiteral("cannot copy %1").arg(o.db), copy);
+        return fail(QStringLiteral("cannot copy %1").arg(told(o.db)), copy);
     int rc = SQLITE_OK;
     int waitedMs = 0;
     while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
@@ -378,7 +389,7 @@ int runBackup(const Options& o) {
         return 1;
     }
     if (rc != SQLITE_DONE)
-        return fail(QStringLiteral("copy of %1 failed").arg(o.db), copy);
+        return fail(QStringLiteral("copy of %1 failed").arg(told(o.db)), copy);
     sqlite3_close_v2(copy);
     copy = nullptr;
     sqlite3_close_v2(source);
@@ -394,7 +405,7 @@ int runBackup(const Options& o) {
         QFile::remove(part);
         return 1;
     }
-    out << o.db << ": copied to " << o.to << " (" << pages << " pages)\n";
+    out << told(o.db) << ": copied to " << o.to << " (" << pages << " pages)\n";
     return 0;
 }
 
@@ -404,7 +415,7 @@ int runCreate(const Options& o) {
         return 0;
     }
     if (QFile::exists(o.db)) {
-        QTextStream(stderr) << "zdb: " << o.db << " already exists\n";
+        QTextStream(stderr) << "zdb: " << told(o.db) << " already exists\n";
         return 1;
     }
     db::SqliteConnection session(o.db, db::SqliteConnection::OpenMode::ReadWriteCreate);
@@ -429,6 +440,7 @@ int main(int argc, char** argv) {
         if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo"))
             return zdb::runDemo(app.arguments());
         const Options o = parse(app.arguments());
+        runSetting = o.db;
         if (o.command == QLatin1String("sql"))
             return runSql(o);
         if (o.command == QLatin1String("create"))
@@ -441,10 +453,10 @@ int main(int argc, char** argv) {
     } catch (const UsageError& e) {
         return usage(e.detail);
     } catch (const db::DatabaseError& e) {
-        QTextStream(stderr) << e.text() << '\n';
+        QTextStream(stderr) << told(e.text()) << '\n';
         return 1;
     } catch (const std::exception& e) {
-        QTextStream(stderr) << "zdb: " << e.what() << '\n';
+        QTextStream(stderr) << "zdb: " << told(QString::fromUtf8(e.what())) << '\n';
         return 1;
     }
 }

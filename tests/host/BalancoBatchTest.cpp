@@ -299,6 +299,50 @@ TEST_F(BalancoBatchTest, EachRefusalHasItsMessageAndExitStatusAndLeavesNoFile) {
               QStringList{QStringLiteral("atalho.pdf")});
 }
 
+// A setting the driver cannot read, or whose server is not there, is told
+// (by the batch and by zdb alike) without ever showing the password it holds.
+TEST_F(BalancoBatchTest, AMalformedSettingNeverShowsItsPassword) {
+    const char* const settings[] = {
+        "postgresql://ANA:S3cr3tPW@[::1:5432/zdemo",
+        "postgresql://ANA:S3cr3tPW@[::1]:54x2/zdemo",
+        "postgresql://ANA:S3cr3tPW[::1]:5432/zdemo",
+        "postgresql://ANA:S3cr3tPW@maquina:5432/zdemo?nada=1",
+        "postgresql://ANA:S3cr3tPW@/zdemo?host=/nao/existe",
+        "postgresql://ANA:p@S3cr3tPW@/zdemo?host=/nao/existe",
+        "postgresql://ANA:S3cr3t%zzPW@/zdemo",
+        "postgresql:///zdemo?host=/nao/existe&password=S3cr3tPW",
+        "postgresql:///zdemo?password=S3cr3tPW&sslmode=nenhum",
+        "host=/nao/existe dbname=zdemo password=S3cr3tPW",
+        "sqlite:/nao/existe/password=S3cr3tPW",
+    };
+    env.insert(QStringLiteral("ZELTO_PASSWORD"), QStringLiteral("senha-demo-de-teste"));
+    env.insert(QStringLiteral("ZELTO_ROLE_PASSWORD"), QStringLiteral("papel-demo-de-teste"));
+    for (const char* setting : settings) {
+        SCOPED_TRACE(setting);
+        QStringList args = argumentos();
+        args[1] = QString::fromLatin1(setting);
+        args.removeAll(QStringLiteral("--demo"));
+        args << QStringLiteral("--csv") << path("linhas.csv");
+        const Result batch = run(args);
+        EXPECT_EQ(batch.exitCode, 1) << batch.err.toStdString();
+        EXPECT_FALSE(batch.err.trimmed().isEmpty());
+        EXPECT_FALSE(batch.err.contains(QLatin1String("cr3t"))) << batch.err.toStdString();
+
+        QProcess zdb;
+        zdb.setProcessEnvironment(env);
+        zdb.start(QStringLiteral(ZDB_BINARY),
+                  {QStringLiteral("sql"), QStringLiteral("--db"), QString::fromLatin1(setting),
+                   QStringLiteral("--user"), QStringLiteral("ana"),
+                   QStringLiteral("select 1 from dual")});
+        zdb.waitForFinished(60000);
+        const QString err = QString::fromUtf8(zdb.readAllStandardError());
+        EXPECT_EQ(zdb.exitCode(), 1) << err.toStdString();
+        EXPECT_FALSE(err.trimmed().isEmpty());
+        EXPECT_FALSE(err.contains(QLatin1String("cr3t"))) << err.toStdString();
+        EXPECT_TRUE(QString::fromUtf8(zdb.readAllStandardOutput()).isEmpty());
+    }
+}
+
 TEST_F(BalancoBatchTest, NoPasswordOnTheCommandLineAndAWrongOneIsRefused) {
     QStringList args = argumentos();
     args.removeAll(QStringLiteral("--demo"));

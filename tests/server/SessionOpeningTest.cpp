@@ -100,11 +100,12 @@ TEST_F(SessionOpeningTest, AStatementMeetingALockSaysResourceBusy) {
     session().connection().setLockWait(100);
     OtherConnection writer(path());
     writer.exec("BEGIN EXCLUSIVE");
-    EXPECT_EQ(errorOf(session(), QStringLiteral("select count(*) from zelto.usuario")),
+    EXPECT_EQ(errorOf(session(), QStringLiteral("select count(*) from zelto.config_zelto")),
               QStringLiteral("ORA-00054: resource busy: the database is locked by another session "
                              "(waited 0.1 s); try again later"));
     writer.exec("ROLLBACK");
-    EXPECT_EQ(errorOf(session(), QStringLiteral("select count(*) from zelto.usuario")), QString());
+    EXPECT_EQ(errorOf(session(), QStringLiteral("select count(*) from zelto.config_zelto")),
+              QString());
 }
 
 TEST_F(SessionOpeningTest, ALoginMeetingALockIsNotAWrongPassword) {

@@ -157,14 +157,78 @@ TEST_F(ZdbDefinitionTest, OnlyTheAdministratorWritesUsersRolesAndGrants) {
     EXPECT_EQ(errorOf(*maria, QStringLiteral("create table novo (a integer)")),
               QStringLiteral("ORA-01031: insufficient privileges"));
     EXPECT_EQ(objects(), QStringList{QStringLiteral("1")});
-    // Reading them stays open; the administrator writes them.
-    EXPECT_EQ(errorOf(*maria, QStringLiteral("select count(*) from zelto.usuario_papel")),
-              QString());
+    // The administrator writes them.
     const ZdbRun grant = zdb({QStringLiteral("sql"), QStringLiteral("--db"), path(),
                               QStringLiteral("insert into zelto.usuario_papel (usuario, papel) "
                                              "values ('MARIA', 'DBA')")});
     EXPECT_EQ(grant.exitCode, 0) << grant.err.toStdString();
     EXPECT_EQ(errorOf(*maria, QStringLiteral("create table novo (a integer)")), QString());
+}
+
+// The password hashes and who holds which role are the administrator's to
+// read, as on a server, where the application role is granted none of them:
+// a user's statement, however it reaches them, is refused with the server's
+// answer to a table it has not granted (ORA-01031), not even a DBA's own
+// view shows them. The console's administrator reads them.
+TEST_F(ZdbDefinitionTest, OnlyTheAdministratorReadsUsersRolesAndGrants) {
+    const char* const reads[] = {
+        "select * from zelto.usuario",
+        "select senha_hash from zelto.papel",
+        "select * from zelto__usuario",
+        "select count(*) from zelto.usuario_papel",
+        "select count(*) from zelto.papel where 1 = 0",
+        "select nome from zelto_fin.conta c where exists"
+        " (select 1 from zelto.usuario u where u.senha_hash like '$%')",
+        "select (select max(senha_hash) from zelto.papel) from dual",
+        "select nome from zelto_fin.conta union all select usuario from zelto.usuario",
+    };
+    auto module =
+        db::openConnection(path(), QStringLiteral("MARIA"), QStringLiteral("senha-da-maria"));
+    module->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"papel-certo\""), {});
+    for (const char* sql : reads) {
+        SCOPED_TRACE(sql);
+        QString error = QStringLiteral("(no error)");
+        try {
+            module->execute(QString::fromUtf8(sql), {});
+        } catch (const db::DatabaseError& e) {
+            error = e.text();
+        }
+        EXPECT_TRUE(error == QLatin1String("ORA-01031: insufficient privileges") ||
+                    (error.startsWith(QLatin1String("ORA-00942")) &&
+                     QLatin1String(sql).contains(QLatin1String("zelto__"))))
+            << error.toStdString();
+    }
+    const ZdbRun ordinary = zdb({QStringLiteral("sql"), QStringLiteral("--db"), path(),
+                                 QStringLiteral("--user"), QStringLiteral("MARIA"),
+                                 QStringLiteral("select usuario, senha_hash from zelto.usuario")});
+    EXPECT_EQ(ordinary.exitCode, 1);
+    EXPECT_EQ(ordinary.err.trimmed(), QStringLiteral("ORA-01031: insufficient privileges"));
+    EXPECT_EQ(ordinary.out, QString());
+
+    const QStringList dba{QStringLiteral("--user"), QStringLiteral("JOAO")};
+    auto asJoao = [&](const char* sql) {
+        return zdb(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), path()} + dba +
+                   QStringList{QString::fromUtf8(sql)});
+    };
+    EXPECT_EQ(asJoao("create view espia as select usuario, senha_hash from zelto.usuario").exitCode,
+              0);
+    const ZdbRun throughView = asJoao("select * from espia");
+    EXPECT_EQ(throughView.err.trimmed(), QStringLiteral("ORA-01031: insufficient privileges"));
+    EXPECT_EQ(throughView.out, QString());
+
+    const ZdbRun administrator =
+        zdb({QStringLiteral("sql"), QStringLiteral("--db"), path(),
+             QStringLiteral("select u.usuario, count(p.papel) papeis from zelto.usuario u"
+                            " left join zelto.usuario_papel p on p.usuario = u.usuario"
+                            " group by u.usuario order by 1")});
+    EXPECT_EQ(administrator.exitCode, 0) << administrator.err.toStdString();
+    EXPECT_TRUE(administrator.out.contains(QLatin1String("MARIA,1\n")))
+        << administrator.out.toStdString();
+    const ZdbRun hashes = zdb({QStringLiteral("sql"), QStringLiteral("--db"), path(),
+                               QStringLiteral("select count(*) n from espia, zelto.papel"
+                                              " where espia.usuario = 'MARIA'")});
+    EXPECT_EQ(hashes.exitCode, 0) << hashes.err.toStdString();
+    EXPECT_NE(hashes.out, QStringLiteral("N\n0\n"));
 }
 
 TEST_F(ZdbDefinitionTest, AGrantCountsFromTheNextStatement) {

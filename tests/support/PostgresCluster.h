@@ -24,6 +24,9 @@ public:
     bool available() const { return !binDir_.isEmpty(); }
     const QString& skipReason() const { return skipReason_; }
 
+    // The full path of one of the server's client programs ("psql").
+    QString program(const QString& name) const { return binDir_ + QLatin1Char('/') + name; }
+
     // A libpq URI for a database of this cluster, as its superuser.
     QString uri(const QString& database) const;
     // Creates the database (dropping an older one of that name) with the

@@ -516,13 +516,13 @@ public:
     void adopt(PGconn* c) {
         if (!c) { // reset in place
             if (PQstatus(conn) != CONNECTION_OK)
-                throw DatabaseError(
-                    connectFailureText(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
+                throw DatabaseError(connectFailureText(
+                    QString::fromUtf8(PQerrorMessage(conn)).trimmed(), conninfo));
         } else {
             if (PQstatus(c) != CONNECTION_OK) {
                 const QString why = QString::fromUtf8(PQerrorMessage(c)).trimmed();
                 PQfinish(c);
-                throw DatabaseError(connectFailureText(why));
+                throw DatabaseError(connectFailureText(why, conninfo));
             }
             std::lock_guard lock(cancelMutex);
             if (conn)
@@ -551,8 +551,9 @@ public:
                    .arg(lockWaitMs));
     }
 
-    static QString connectFailureText(const QString& why) {
-        const QString reason = oneLine(why, 300);
+    static QString connectFailureText(const QString& why, const QString& setting) {
+        // libpq repeats a setting it cannot read, password and all.
+        const QString reason = oneLine(withoutPasswords(why, setting), 300);
         if (why.contains(QLatin1String("password authentication failed")) ||
             why.contains(QLatin1String("no password supplied")) ||
             why.contains(QLatin1String("authentication failed")))
@@ -1077,6 +1078,21 @@ void PostgresConnection::executeNative(const QString& postgresText) {
     impl_->native(postgresText);
     impl_->cache.clear();
     impl_->columns.clear();
+}
+
+QStringList PostgresConnection::executeNativeRow(const QString& postgresText,
+                                                 const std::vector<Param>& values) {
+    impl_->ensureConnected();
+    impl_->commitHeld(); // a setting it makes for the session outlives no transaction rolled back
+    QStringList names;
+    for (const Param& p : values)
+        names << p.name;
+    const Result r = impl_->run(postgresText, names, values);
+    QStringList row;
+    if (PQntuples(r.get()) > 0)
+        for (int c = 0; c < PQnfields(r.get()); ++c)
+            row << QString::fromUtf8(PQgetvalue(r.get(), 0, c));
+    return row;
 }
 
 std::unique_ptr<Cursor> PostgresConnection::openCursor(const QString& statement,

@@ -108,6 +108,10 @@ public:
     QString translate(const QString& statement) const;
     // Runs plain PostgreSQL text (schema scripts, test fixtures); no translation.
     void executeNative(const QString& postgresText);
+    // Runs one plain PostgreSQL statement whose $1, $2, ... are `values` in
+    // order (sent apart from the text, never written into it) and gives back
+    // its first row as text, empty when it has none; no translation.
+    QStringList executeNativeRow(const QString& postgresText, const std::vector<Param>& values);
 
     // Asks the server to stop the statement running now (from any thread):
     // it fails with ORA-01013.

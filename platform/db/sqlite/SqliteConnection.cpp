@@ -58,9 +58,11 @@ public:
     QHash<QString, std::shared_ptr<CachedStatement>> cache;
     QHash<QString, QHash<QString, QString>> columns; // table -> column (lower) -> declared type
     int schemaVersion = -1;
-    bool userStatement = false; // preparing the translation of a user's statement
-    bool definition = false;    // preparing a change of the schema
-    QSet<QString> administered; // tables written only with the schema right
+    bool userStatement = false;     // preparing the translation of a user's statement
+    bool definition = false;        // preparing a change of the schema
+    QSet<QString> administered;     // tables written only with the schema right
+    QSet<QByteArray> privateTables; // tables a user's statement reads only with mayReadPrivate
+    std::function<bool()> mayReadPrivate;
 
     [[noreturn]] void raise(int rc) const {
         const int primary = rc & 0xff;
@@ -150,6 +152,11 @@ public:
                 (table == "sqlite_master" || table == "sqlite_schema" || table == "sqlite_stat1" ||
                  table == "sqlite_stat4"))
                 return SQLITE_OK;
+            // Read through a view or a trigger just the same: the engine asks
+            // for each table a statement reaches, also when it reads no column.
+            if (const Impl* s = static_cast<Impl*>(self);
+                s->privateTables.contains(table) && !(s->mayReadPrivate && s->mayReadPrivate()))
+                return SQLITE_DENY;
             return table.startsWith("sqlite_") || table.startsWith("pragma_") ? SQLITE_DENY
                                                                               : SQLITE_OK;
         }
@@ -500,6 +507,14 @@ void SqliteConnection::setAdministeredTables(const QStringList& tables) {
     for (const QString& t : tables)
         impl_->administered.insert(t.toLower());
     impl_->cache.clear(); // translations carry whether they need the right
+}
+
+void SqliteConnection::setPrivateTables(const QStringList& tables, std::function<bool()> mayRead) {
+    impl_->privateTables.clear();
+    for (const QString& t : tables)
+        impl_->privateTables.insert(t.toLower().toUtf8());
+    impl_->mayReadPrivate = std::move(mayRead);
+    impl_->cache.clear(); // a statement prepared before was allowed under the old list
 }
 
 void SqliteConnection::setLockWait(int milliseconds) {

@@ -54,6 +54,11 @@ public:
     // engine's name, schema__table): the users, roles and grants the rights
     // are read from, so that nobody grants himself the right.
     void setAdministeredTables(const QStringList& tables);
+    // Tables a user's statement may not read at all unless `mayRead` says so
+    // (the users' and the role's password hashes): ORA-01031, as the server
+    // refuses a table it has not granted. The engine's own code (the login,
+    // the role check, the routines) reads them as before.
+    void setPrivateTables(const QStringList& tables, std::function<bool()> mayRead);
 
     // How long a statement waits for a lock held by another session before it
     // fails with ORA-00054. A commit of another session lasts milliseconds; a

@@ -508,6 +508,9 @@ CREATE OR REPLACE FUNCTION zelto_fis.pkg_inconsistencia_contabil__grava_inconsis
 RETURNS void LANGUAGE plpgsql VOLATILE SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
+    -- It writes as the table's owner: only for a session whose role password
+    -- was checked, as the table's own policy would ask.
+    PERFORM zelto.papel_habilitado();
     IF to_regclass('pg_temp.zelto_inconsistencia_pendente') IS NULL THEN
         RETURN;
     END IF;

@@ -35,13 +35,90 @@ BEGIN
     RETURN minha_chave;
 END $$;
 
--- SET ROLE <role> IDENTIFIED BY <password>: the role must be granted to the
--- user who logged in (in the suite's tables and on the server) and the
--- password must match the one stored for the role (a bcrypt hash). The
--- caller then switches to the role; the server refuses the switch to a role
--- the user is not a member of.
-CREATE FUNCTION zelto.habilita_papel(p_papel text, p_senha text) RETURNS integer
-    LANGUAGE plpgsql SECURITY DEFINER
+-- The application role and its password.
+--
+-- Every user is a member of the application role, so the server lets any of
+-- his sessions switch to it, whatever client it uses (psql, any driver). The
+-- role's password is what the suite asks besides: the suite's tables answer
+-- a session switched to the role only while it carries the server's mark
+-- that its role password was checked in this very server session. The mark
+-- (the setting zelto.papel_sessao) is an HMAC, keyed by a secret that only
+-- the administrator reads, of the user, the server process and the moment
+-- that process started: a user may set the setting by hand but cannot make
+-- its value, and a value seen in one session is worth nothing in any other.
+-- Every table of the suite has row security whose one policy asks for the
+-- mark (zelto.papel_habilitado): without it a statement is refused
+-- (ORA-01031) before it reads or writes a row. Nothing here writes, so it
+-- works the same on a read-only standby.
+
+-- The key of the marks, made with the database; the administrator's alone.
+CREATE TABLE zelto.segredo_papel (
+    id integer PRIMARY KEY CHECK (id = 1),
+    segredo bytea NOT NULL CHECK (octet_length(segredo) >= 32)
+);
+INSERT INTO zelto.segredo_papel (id, segredo) VALUES (1, public.gen_random_bytes(32));
+REVOKE ALL ON zelto.segredo_papel FROM PUBLIC;
+
+-- The mark of this server session (the user, the process, its start).
+CREATE FUNCTION zelto.marca_sessao() RETURNS text
+    LANGUAGE sql STABLE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+    SELECT encode(public.hmac(convert_to(session_user::text || ':' || pg_backend_pid()::text
+                                         || ':' || extract(epoch FROM a.backend_start)::text,
+                                         'UTF8'),
+                              s.segredo, 'sha256'::text), 'hex')
+      FROM zelto.segredo_papel s,
+           pg_stat_get_activity(pg_backend_pid()) a
+     WHERE s.id = 1
+$$;
+
+REVOKE ALL ON FUNCTION zelto.marca_sessao() FROM PUBLIC;
+
+-- The proof a program keeps to enable the role again on a new server session
+-- after it lost the one where the password was checked (it keeps no
+-- password): an HMAC of the user, the role and the role's stored hash, so a
+-- new role password makes every kept proof worthless.
+CREATE FUNCTION zelto.prova_papel(p_papel text, p_hash text) RETURNS text
+    LANGUAGE sql STABLE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+    SELECT encode(public.hmac(convert_to('renova:' || session_user::text || ':' || p_papel
+                                         || ':' || p_hash, 'UTF8'),
+                              s.segredo, 'sha256'::text), 'hex')
+      FROM zelto.segredo_papel s
+     WHERE s.id = 1
+$$;
+
+REVOKE ALL ON FUNCTION zelto.prova_papel(text, text) FROM PUBLIC;
+
+-- Whether this session carries the mark; refused (ORA-01031) when not. The
+-- policies call it as (SELECT zelto.papel_habilitado()), once per statement.
+CREATE FUNCTION zelto.papel_habilitado() RETURNS boolean
+    LANGUAGE plpgsql STABLE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+BEGIN
+    IF current_setting('zelto.papel_sessao', true) IS NOT DISTINCT FROM zelto.marca_sessao() THEN
+        RETURN true;
+    END IF;
+    -- The administrator who owns the suite's tables (or a superuser) reads
+    -- the session views as he reads the tables, unasked.
+    IF EXISTS (SELECT 1 FROM pg_roles r
+                WHERE r.rolname = session_user AND (r.rolsuper OR r.rolbypassrls))
+       OR pg_has_role(session_user,
+                      (SELECT c.relowner FROM pg_class c
+                        WHERE c.oid = 'zelto.segredo_papel'::regclass), 'USAGE') THEN
+        RETURN true;
+    END IF;
+    RAISE EXCEPTION USING ERRCODE = 'insufficient_privilege',
+        MESSAGE = 'the application role has not been enabled with its password in this session';
+END $$;
+
+-- The stored hash of a role the user holds (in the suite's tables and on
+-- the server); ORA-01924 when the user does not hold it.
+CREATE FUNCTION zelto.papel_concedido(p_papel text) RETURNS text
+    LANGUAGE plpgsql STABLE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
     AS $$
 DECLARE
@@ -56,13 +133,58 @@ BEGIN
        OR NOT pg_has_role(session_user, nome, 'MEMBER') THEN
         RAISE EXCEPTION 'ORA-01924: role ''%'' not granted or does not exist', nome;
     END IF;
+    RETURN hash;
+END $$;
+
+REVOKE ALL ON FUNCTION zelto.papel_concedido(text) FROM PUBLIC;
+
+-- SET ROLE <role> IDENTIFIED BY <password>: the role must be granted to the
+-- user who logged in (in the suite's tables and on the server) and the
+-- password must match the one stored for the role (a bcrypt hash). The
+-- session then carries the mark, and the caller switches to the role; the
+-- server refuses the switch to a role the user is not a member of. Answers
+-- the proof that enables the role again after a lost connection.
+CREATE FUNCTION zelto.habilita_papel(p_papel text, p_senha text) RETURNS text
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+DECLARE
+    nome text := upper(p_papel);
+    hash text := zelto.papel_concedido(p_papel);
+BEGIN
     IF hash IS NULL OR p_senha IS NULL OR public.crypt(p_senha, hash) <> hash THEN
         RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', nome;
     END IF;
-    RETURN 1;
+    PERFORM set_config('zelto.papel_sessao', zelto.marca_sessao(), false);
+    RETURN zelto.prova_papel(nome, hash);
 END $$;
 
 REVOKE ALL ON FUNCTION zelto.habilita_papel(text, text) FROM PUBLIC;
+
+-- The role enabled again on a new server session of a program that had it
+-- enabled before its connection was lost, with the proof it got then: the
+-- user still active (ORA-28000), the role still granted, its password
+-- unchanged since (ORA-01979).
+CREATE FUNCTION zelto.renova_papel(p_papel text, p_prova text) RETURNS integer
+    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
+    SET search_path = pg_catalog, pg_temp
+    AS $$
+DECLARE
+    nome text := upper(p_papel);
+    hash text := zelto.papel_concedido(p_papel);
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM zelto.usuario u
+                    WHERE u.usuario = upper(session_user::text) AND u.ativo = 1) THEN
+        RAISE EXCEPTION 'ORA-28000: the account is locked';
+    END IF;
+    IF hash IS NULL OR p_prova IS NULL OR zelto.prova_papel(nome, hash) <> p_prova THEN
+        RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', nome;
+    END IF;
+    PERFORM set_config('zelto.papel_sessao', zelto.marca_sessao(), false);
+    RETURN 1;
+END $$;
+
+REVOKE ALL ON FUNCTION zelto.renova_papel(text, text) FROM PUBLIC;
 
 -- Right after the login: the server has checked the password; the suite then
 -- lets in only its own users, and an inactive one is told the account is

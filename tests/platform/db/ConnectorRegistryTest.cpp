@@ -116,5 +116,60 @@ TEST(ConnectorRegistryTest, ASettingNobodyServesIsRefusedWithoutRepeatingIt) {
     }
 }
 
+// A message quoting a setting, ours or the driver's, keeps what says where
+// the setting went wrong and hides its password, however malformed.
+TEST(ConnectorRegistryTest, APasswordInAQuotedSettingIsMasked) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } const cases[] = {
+        {"invalid URI: \"postgresql://ANA:S3cr3tPW@[::1:5432/zdemo\"",
+         "invalid URI: \"postgresql://ANA:***@[::1:5432/zdemo\""},
+        {"postgresql://ANA:S3cr3tPW@maquina:5432/zdemo", "postgresql://ANA:***@maquina:5432/zdemo"},
+        {"postgres://ANA:p@S3cr3tPW@/zdemo", "postgres://ANA:***@/zdemo"},
+        {"postgresql://ANA:S3 cr3t\"PW@/zdemo", "postgresql://ANA:***@/zdemo"},
+        {"in postgresql://ANA:S3cr3tPW[::1]:5432/zdemo", "in postgresql://ANA:***/zdemo"},
+        {"postgresql:///zdemo?host=/tmp&password=S3cr3tPW&sslmode=x",
+         "postgresql:///zdemo?host=/tmp&password=***&sslmode=x"},
+        {"not found: host=/tmp dbname=zdemo password = 'S3 cr\\'3tPW' user=ANA",
+         "not found: host=/tmp dbname=zdemo password = *** user=ANA"},
+        {"PASSWORD=S3cr3tPW", "PASSWORD=***"},
+        // Nothing to hide: the setting stays as written.
+        {"postgresql://ANA@/zdemo?host=/run/postgresql",
+         "postgresql://ANA@/zdemo?host=/run/postgresql"},
+        {"postgresql://[::1]:5432,maquina:5433/zdemo",
+         "postgresql://[::1]:5432,maquina:5433/zdemo"},
+        {"postgresql:///zdemo?host=/tmp/x", "postgresql:///zdemo?host=/tmp/x"},
+        {"ORA-01017: invalid username/password; logon denied",
+         "ORA-01017: invalid username/password; logon denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString masked = withoutPasswords(QString::fromUtf8(c.text));
+        EXPECT_EQ(masked, QString::fromUtf8(c.expected));
+        EXPECT_FALSE(masked.contains(QLatin1String("cr3t"))) << masked.toStdString();
+    }
+    // The driver quoting a part of the setting alone: the run's own setting
+    // says what its password is.
+    const struct {
+        const char* text;
+        const char* setting;
+        const char* expected;
+    } repeated[] = {
+        {"invalid integer value \"S3cr3tPW[::1]:5432\" for connection option \"port\"",
+         "postgresql://ANA:S3cr3tPW[::1]:5432/zdemo",
+         "invalid integer value \"***\" for connection option \"port\""},
+        {"invalid percent-encoded token: \"S3cr3t%zzPW\"", "postgresql://ANA:S3cr3t%zzPW@/zdemo",
+         "invalid percent-encoded token: \"***\""},
+        {"senha S3 cr'3tPW recusada", "host=/tmp password='S3 cr\\'3tPW'", "senha *** recusada"},
+        {"senha S3cr3tPW recusada", "postgresql://ANA:S3%63r3tPW@/zdemo", "senha *** recusada"},
+    };
+    for (const auto& c : repeated) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(withoutPasswords(QString::fromUtf8(c.text), QString::fromUtf8(c.setting)),
+                  QString::fromUtf8(c.expected));
+    }
+}
+
 } // namespace
 } // namespace zelto::db

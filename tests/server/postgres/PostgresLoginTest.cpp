@@ -10,6 +10,7 @@
 #include "platform/db/ConnectorRegistry.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
@@ -208,6 +209,130 @@ TEST(PostgresLogin, NothingIsReadableBeforeTheRoleIsEnabled) {
                      {});
     EXPECT_EQ(rowsOf(*beatriz, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
               QStringList{"4"});
+}
+
+struct PsqlRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// psql itself, as a user who knows only her login password would run it
+// against the demo: the script on its standard input, errors not stopping it.
+PsqlRun psqlAs(const QString& user, const char* password, const QString& script) {
+    QString uri = userSetting();
+    uri.replace(QStringLiteral("postgresql:///"), QStringLiteral("postgresql://%1@/").arg(user));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), QString::fromLatin1(password));
+    env.remove(QStringLiteral("PGSERVICE"));
+    p.setProcessEnvironment(env);
+    p.start(zelto::test::PostgresCluster::shared().program(QStringLiteral("psql")),
+            {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+             QStringLiteral("-d"), uri, QStringLiteral("-f"), QStringLiteral("-")});
+    p.write(script.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished(60000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// The role password is asked by the server itself, of every client: with her
+// login password alone a user switches to the application role (she is its
+// member) but reaches no row of the suite, whatever she sets or calls by hand.
+// The programs, which enable the role with its password, read the rows.
+TEST(PostgresLogin, PsqlWithTheLoginPasswordAloneReachesNoRow) {
+    ZELTO_REQUIRE_POSTGRES();
+    demoUri();
+    const QStringList customers =
+        nativeRows(demoUri(), QStringLiteral("SELECT razao_social FROM zelto_fin.cliente"));
+    ASSERT_FALSE(customers.isEmpty());
+    const QString before = nativeRows(demoUri(), QStringLiteral("SELECT md5(string_agg(c::text, "
+                                                                "'|' ORDER BY codigo_cliente))"
+                                                                " FROM zelto_fin.cliente c"))
+                               .join(QString());
+    // psql logs in with the login password alone, and may switch to the role.
+    const PsqlRun who = psqlAs(QStringLiteral("ANA"), kUserPassword,
+                               QStringLiteral("SET ROLE \"ZELTO_USER\";\n"
+                                              "SELECT session_user || '/' || current_user;\n"));
+    ASSERT_EQ(who.out.trimmed(), QStringLiteral("ANA/ZELTO_USER")) << who.err.toStdString();
+
+    const QString read = QStringLiteral("SELECT 'linhas:' || count(*) FROM zelto_fin.cliente;\n"
+                                        "SELECT razao_social FROM zelto_fin.cliente;\n");
+    const QString role = QStringLiteral("SET ROLE \"ZELTO_USER\";\n");
+    const struct {
+        const char* attempt;
+        QString script;
+    } attempts[] = {
+        {"the role switched to", role + read},
+        {"the role's setting made by hand",
+         QStringLiteral("SET zelto.papel_sessao = 'ab12';\n") + role + read},
+        {"set_config as the role",
+         role +
+             QStringLiteral("SELECT set_config('zelto.papel_sessao', repeat('0', 64), "
+                            "false);\n") +
+             read},
+        {"the check called by hand",
+         role + QStringLiteral("SELECT zelto.papel_habilitado();\n") + read},
+        {"the mark asked of the server",
+         role +
+             QStringLiteral("SELECT set_config('zelto.papel_sessao', zelto.marca_sessao(), "
+                            "false);\n") +
+             read},
+        {"the key read", role + QStringLiteral("SELECT * FROM zelto.segredo_papel;\n") + read},
+        {"a made-up proof",
+         QStringLiteral("SELECT zelto.renova_papel('ZELTO_USER', repeat('0', 64));\n") + role +
+             read},
+        {"a wrong role password",
+         QStringLiteral("SELECT zelto.habilita_papel('ZELTO_USER', 'errada');\n") + role + read},
+        {"the session's own lists", role + QStringLiteral("INSERT INTO zelto.clausula_in (chave, "
+                                                          "numero) VALUES (1, 1);\n"
+                                                          "SELECT 'linhas:' || count(*) FROM "
+                                                          "zelto.clausula_in;\n")},
+        {"a write", role +
+                        QStringLiteral("UPDATE zelto_fin.cliente SET razao_social = 'X';\n"
+                                       "DELETE FROM zelto_fin.cliente;\n") +
+                        read},
+        {"a routine that writes as the owner",
+         role + QStringLiteral("SELECT zelto_fis.pkg_inconsistencia_contabil__adiciona_"
+                               "inconsistencia(1, now()::timestamp, 1, 'X', 'X', 'X');\n"
+                               "SELECT zelto_fis.pkg_inconsistencia_contabil__grava_"
+                               "inconsistencia();\n"
+                               "SELECT 'linhas:' || count(*) FROM "
+                               "zelto_fis.inconsistencia_contabilizacao;\n")},
+    };
+    for (const auto& a : attempts) {
+        SCOPED_TRACE(a.attempt);
+        const PsqlRun r = psqlAs(QStringLiteral("ANA"), kUserPassword, a.script);
+        // Refused, or (the session's own empty lists) no row.
+        static const QRegularExpression someRow(QStringLiteral("linhas:[1-9]"));
+        EXPECT_FALSE(r.out.contains(someRow)) << r.out.toStdString();
+        for (const QString& name : customers)
+            EXPECT_FALSE(r.out.contains(name)) << name.toStdString();
+        EXPECT_TRUE(r.err.contains(QLatin1String("ERROR:"))) << r.err.toStdString();
+    }
+    EXPECT_EQ(nativeRows(demoUri(), QStringLiteral("SELECT md5(string_agg(c::text, '|' ORDER BY "
+                                                   "codigo_cliente)) FROM zelto_fin.cliente c"))
+                  .join(QString()),
+              before);
+    EXPECT_EQ(nativeRows(demoUri(), QStringLiteral("SELECT count(*) FROM "
+                                                   "zelto_fis.inconsistencia_contabilizacao"
+                                                   " WHERE usuario = 'ANA'")),
+              QStringList{"0"});
+
+    // The programs' login, with the role password, reads them.
+    auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    EXPECT_EQ(rowsOf(*ana, QStringLiteral("SELECT count(*) FROM zelto_fin.cliente")),
+              QStringList{QString::number(customers.size())});
+    // And the same enabling typed in psql by someone who knows the role password.
+    const PsqlRun enabled =
+        psqlAs(QStringLiteral("ANA"), kUserPassword,
+               QStringLiteral("SELECT zelto.habilita_papel('ZELTO_USER', '%1') IS NOT NULL;\n")
+                       .arg(QLatin1String(kRolePassword)) +
+                   role + QStringLiteral("SELECT 'linhas:' || count(*) FROM zelto_fin.cliente;\n"));
+    EXPECT_EQ(enabled.out.trimmed(), QStringLiteral("t\nlinhas:%1").arg(customers.size()))
+        << enabled.err.toStdString();
 }
 
 // Two sessions of the same user each fill, read and empty only their own IN-list

@@ -58,7 +58,8 @@ TEST(PostgresSchema, HasTheTablesAndColumnsOfTheEmbeddedSchema) {
     createSchema(admin);
     QStringList expected = embeddedTables();
     for (const SessionTable& t : sessionTables())
-        expected << t.shared; // the rows of all sessions, behind the view
+        expected << t.shared;                          // the rows of all sessions, behind the view
+    expected << QStringLiteral("zelto.segredo_papel"); // the key of the role's marks
     expected.sort();
     EXPECT_EQ(postgresTables(uri), expected);
     EXPECT_GE(expected.size(), 50);
