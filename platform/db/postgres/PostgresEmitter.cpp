@@ -537,13 +537,15 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     auto argKind = [&](std::size_t i) {
         return i < args.size() ? args[i].kind : ValueKind::Unknown;
     };
-    auto generic = [&]() {
-        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
-                  ValueKind::Unknown};
+    // The parser lets through only the dialect's functions; a server's own
+    // function is never called by a name from a statement.
+    auto unknown = [&]() -> Ex {
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(lower.toUpper(), QLatin1Char('"'))));
     };
     const FunctionInfo* b = dialect::findFunction(lower);
     if (!b)
-        return generic();
+        return unknown();
     const int count = int(args.size());
     auto checkArity = [&]() {
         if (count < b->minArgs || (b->maxArgs >= 0 && count > b->maxArgs))
@@ -572,7 +574,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         break;
     }
     if (e.over)
-        return generic();
+        return unknown();
     checkArity();
     auto when = [&](const QString& sql, ValueKind k) { return Ex{sql, k}; };
     switch (b->shape) {
@@ -752,7 +754,8 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     if (lower == QLatin1String("ascii"))
         return when(QLatin1String("ascii(") + pgCast(argText_(0), "text") + QLatin1Char(')'),
                     ValueKind::Number);
-    return generic();
+    // The rest of the list (exp, ln) is the server's function of that name.
+    return Ex{lower + QLatin1Char('(') + argText + QLatin1Char(')'), ValueKind::Unknown};
 }
 
 Ex Emitter::cast(const Expr& e, const Scope* s) {

@@ -340,7 +340,11 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     auto session = postgresSession();
     session->executeNative(
         QStringLiteral("CREATE TABLE IF NOT EXISTS numeros AS SELECT g AS n, g * 0.01 AS valor "
-                       "FROM generate_series(1, 100000) g"));
+                       "FROM generate_series(1, 100000) g;"
+                       // The server's catalogue is no table of the dialect: a
+                       // view of the suite's schema shows the session's cursors.
+                       "CREATE OR REPLACE VIEW zelto.teste_cursores AS SELECT count(*) AS n "
+                       "FROM pg_catalog.pg_cursors WHERE is_holdable"));
     Database db(QStringLiteral("PgCursorTest"));
     db.attach(session.get());
     Query q(QStringLiteral("PgCursorTest"));
@@ -351,8 +355,7 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     EXPECT_FALSE(q.allFetched());
     EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 1);
     // The rest waits in a cursor of this session.
-    EXPECT_EQ(rows(session->execute(
-                  QStringLiteral("select count(*) from pg_cursors where is_holdable"), {})),
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select n from zelto.teste_cursores"), {})),
               QStringList{"1"});
     // A write of the same session meanwhile is committed at once, and the
     // reading goes on.
@@ -370,8 +373,7 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     EXPECT_EQ(q.recordCount(), 100000);
     q.last();
     EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 100000);
-    EXPECT_EQ(rows(session->execute(
-                  QStringLiteral("select count(*) from pg_cursors where is_holdable"), {})),
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select n from zelto.teste_cursores"), {})),
               QStringList{"0"});
     q.close();
     db.detach();
