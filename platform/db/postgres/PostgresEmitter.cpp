@@ -234,8 +234,8 @@ private:
     QString qualifiedKey(const QString& schema, const QString& table) const override {
         return schema + QLatin1Char('.') + table;
     }
-    bool writesDefaultAlias(const Name& n, const TableName&, const QString&) const override {
-        return n.parts.size() > 1;
+    bool writesDefaultAlias(const Name&, const TableName&, const QString&) const override {
+        return true; // the name is always written with its schema
     }
     std::optional<QString> columnType(const QString& key, const QString& column) const override {
         if (!catalog_.columnType)
@@ -347,8 +347,12 @@ TableName Emitter::tableName(const Name& n) const {
         return TableName{quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table),
                          schema + QLatin1Char('.') + table, n.parts[1].toLower()};
     }
+    // An unqualified name is the public schema's, written so: the server
+    // would look first in its catalogue and in any schema of the
+    // database's search path.
     const QString table = n.quoted[0] ? n.parts[0] : n.parts[0].toLower();
-    return TableName{quoteIdent(table), QLatin1String("public.") + table, n.parts[0].toLower()};
+    return TableName{QLatin1String("public.") + quoteIdent(table), QLatin1String("public.") + table,
+                     n.parts[0].toLower()};
 }
 
 Ex Emitter::like(const Expr& e, const Scope* s) {

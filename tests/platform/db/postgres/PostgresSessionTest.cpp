@@ -168,6 +168,23 @@ TEST(PostgresErrors, LockHeldByAnotherSessionIsResourceBusy) {
         QStringList{"Saldo inicial"});
 }
 
+// An unqualified name is a table of the public schema, whatever schemas the
+// database's search path names before it (orafce's advice puts its own there).
+TEST(PostgresNames, AnUnqualifiedNameIsThePublicSchemasWhateverTheSearchPath) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS extra;"
+                       "CREATE TABLE IF NOT EXISTS extra.segredo (s varchar(10));"
+                       "CREATE TABLE IF NOT EXISTS extra.lancamento (id integer);"
+                       "TRUNCATE extra.segredo; INSERT INTO extra.segredo VALUES ('oculto');"
+                       "SET search_path = extra, public"));
+    EXPECT_TRUE(errorOf(*session, QStringLiteral("select s from segredo"))
+                    .startsWith(QLatin1String("ORA-00942")));
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from lancamento"), {})),
+              QStringList{"4"});
+}
+
 TEST(PostgresErrors, CancelledStatementIsUserCancel) {
     ZELTO_REQUIRE_POSTGRES();
     auto session = postgresSession();
@@ -176,7 +193,8 @@ TEST(PostgresErrors, CancelledStatementIsUserCancel) {
     // A statement of the dialect that runs for minutes: the dialect has no
     // sleep, so a cross join of a few thousand rows three times over.
     session->executeNative(
-        QStringLiteral("CREATE TEMP TABLE lenta AS SELECT g AS n FROM generate_series(1, 3000) g"));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS lenta AS SELECT g AS n FROM generate_series(1, "
+                       "3000) g"));
     session->executeNative(QStringLiteral("SET statement_timeout = 100"));
     const QString text =
         errorOf(*session, QStringLiteral("select count(*) from lenta a, lenta b, lenta c"));
