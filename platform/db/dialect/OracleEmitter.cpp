@@ -429,7 +429,7 @@ Ex OracleEmitter::expr(const Expr& e, const Scope* s) {
     case ExprKind::Subquery: {
         std::vector<ResultColumn> cols;
         const QString sub = query(*e.query, s, &cols);
-        return Ex{QLatin1Char('(') + sub + QLatin1Char(')'),
+        return Ex{scalarSubquery(*e.query, sub, cols),
                   cols.empty() ? ValueKind::Unknown : cols.front().kind};
     }
     case ExprKind::Row:

@@ -178,6 +178,12 @@ protected:
     virtual QString resultOrderKey(const QString& column, ValueKind) const { return column; }
     // Whether DELETE checks its table before the engine sees the text.
     virtual bool checksDeleteTable() const = 0;
+    // A scalar subquery of this text: on an engine that would answer the
+    // first of several rows, one that refuses a second row (ORA-01427).
+    virtual QString scalarSubquery(const syntax::Query&, const QString& sql,
+                                   const std::vector<ResultColumn>&) const {
+        return QLatin1Char('(') + sql + QLatin1Char(')');
+    }
 
     virtual Ex number(const QString& literal) = 0;
     virtual Ex param(const syntax::Expr& e) = 0;

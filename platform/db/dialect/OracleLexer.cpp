@@ -205,6 +205,15 @@ std::vector<Token> tokenize(const QString& s) {
             }
             i += int(t.text.size());
         }
+        // A longer name would be cut by PostgreSQL and name another object
+        // there; the same bound on every engine keeps a database movable.
+        // A password after IDENTIFIED BY is not a name.
+        if ((t.type == Tok::Ident || t.type == Tok::Quoted) &&
+            t.text.size() * 3 > kMaxIdentifierBytes &&
+            t.text.toUtf8().size() > kMaxIdentifierBytes && !secret())
+            fail(972, QStringLiteral("identifier is too long: %1")
+                          .arg(quotedPiece(t.type == Tok::Ident ? t.text.toUpper() : t.text,
+                                           QLatin1Char('"'))));
         out.push_back(std::move(t));
     }
     Token end;

@@ -265,7 +265,7 @@ TableConstraint Parser::tableConstraint() {
 
 StatementPtr Parser::createTable() {
     auto st = std::make_unique<Statement>(Statement::Kind::CreateTable, peek().line);
-    st->table = tableName();
+    st->table = tableName(true);
     if (isKw("AS"))
         unimplemented(QStringLiteral("CREATE TABLE ... AS SELECT"));
     expectOp("(");
@@ -285,7 +285,7 @@ StatementPtr Parser::createTable() {
 StatementPtr Parser::createIndex(bool unique) {
     auto st = std::make_unique<Statement>(Statement::Kind::CreateIndex, peek().line);
     st->unique = unique;
-    st->table = tableName();
+    st->table = tableName(true);
     expectKw("ON");
     st->onTable = tableName();
     expectOp("(");
@@ -310,7 +310,7 @@ StatementPtr Parser::createIndex(bool unique) {
 StatementPtr Parser::createView(bool orReplace) {
     auto st = std::make_unique<Statement>(Statement::Kind::CreateView, peek().line);
     st->orReplace = orReplace;
-    st->table = tableName();
+    st->table = tableName(true);
     if (isOp("("))
         st->columns = columnList();
     expectKw("AS");

@@ -1,5 +1,6 @@
 // The translator's parser, statements: the token helpers and error texts,
 // names, DML, anonymous blocks and SET ROLE (data definition: OracleParseDefinition.cpp).
+#include "OracleFunctionList.h"
 #include "OracleParser.h"
 
 namespace zelto::db::dialect {
@@ -52,10 +53,17 @@ void Parser::unimplemented(const QString& what) const {
     fail(3001, QStringLiteral("unimplemented feature: %1 (line %2)").arg(what).arg(peek().line));
 }
 
-Name Parser::tableName() {
+Name Parser::tableName(bool created) {
     Name n = qualifiedName();
+    // Only the suite's tables are the dialect's: an engine's catalogue is
+    // not. PostgreSQL finds an unqualified name in its catalogue (pg_*)
+    // before the suite's tables, and keeps it in schemas of its own
+    // (pg_catalog, information_schema); the embedded engine's are sqlite_*
+    // and pragma_*.
     const QString last = n.parts.last().toLower();
-    if (last.startsWith(QLatin1String("sqlite_")) || last.startsWith(QLatin1String("pragma_")))
+    const bool foreignSchema = !created && n.parts.size() > 1 && !isSuiteSchema(n.parts.first());
+    if (foreignSchema || last.startsWith(QLatin1String("sqlite_")) ||
+        last.startsWith(QLatin1String("pragma_")) || last.startsWith(QLatin1String("pg_")))
         fail(942, QStringLiteral("table or view does not exist: %1")
                       .arg(safePiece(n.joined().toUpper())));
     return n;
@@ -151,9 +159,20 @@ StatementPtr Parser::blockStatement() {
     if (isKw("SELECT") || isKw("COMMIT") || isKw("ROLLBACK") || isKw("DECLARE") || isKw("IF") ||
         isKw("FOR") || isKw("LOOP") || isKw("BEGIN") || isKw("EXECUTE"))
         unimplemented(QStringLiteral("%1 inside an anonymous block").arg(peek().text.toUpper()));
-    // A procedure call.
+    // A procedure call: only a routine of the suite's schemas is a
+    // procedure. A name of the dialect's own functions is a function, and
+    // any other name would reach an engine's own routine, which no
+    // statement may call.
     auto st = std::make_unique<Statement>(Statement::Kind::Call, peek().line);
     st->routine = qualifiedName();
+    const Name& n = st->routine;
+    if (n.parts.size() == 1 && findFunction(n.parts[0]))
+        fail(6550, QStringLiteral("line %1: PLS-00221: %2 is not a procedure or is undefined")
+                       .arg(n.line)
+                       .arg(quotedPiece(n.parts[0].toUpper(), QLatin1Char('\''))));
+    if (n.parts.size() == 1 || n.quoted[0] || !isSuiteSchema(n.parts[0]))
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(n.joined().toUpper(), QLatin1Char('"'))));
     if (isOp(":="))
         unimplemented(QStringLiteral("assignment inside an anonymous block"));
     if (acceptOp("(")) {

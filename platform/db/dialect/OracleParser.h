@@ -52,6 +52,10 @@ constexpr int kMaxTextLength = 32767;
 constexpr int kMaxColumns = 1000;
 [[noreturn]] void tooManyColumns();
 
+// The longest name, in bytes of UTF-8: what PostgreSQL keeps of a name
+// (Oracle's own bound, 128, is larger), on every engine alike.
+constexpr int kMaxIdentifierBytes = 63;
+
 // The syntax tree of one statement; throws TranslateError.
 syntax::StatementPtr parseOracle(const QString& statement);
 
@@ -111,7 +115,9 @@ private:
     // names
     syntax::Name qualifiedName();
     // A table a statement names: the engine's own tables are not the suite's.
-    syntax::Name tableName();
+    // A table's name; `created`: a new one, whose schema the emitter checks
+    // (ORA-01918).
+    syntax::Name tableName(bool created = false);
     QString optionalAlias();
     QString itemText(std::size_t from, std::size_t to) const;
 

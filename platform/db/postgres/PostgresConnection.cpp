@@ -400,6 +400,8 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
                                                "(CREATE EXTENSION orafce)"));
         return oraText(942, QStringLiteral("table or view does not exist: %1").arg(message));
     }
+    if (state == QLatin1String("21000")) // the dialect's only source: a scalar subquery
+        return oraText(1427, QStringLiteral("single-row subquery returns more than one row"));
     if (state == QLatin1String("55P03"))
         return lockBusyText(PostgresConnection::kDefaultLockWaitMs);
     if (state == QLatin1String("40P01"))
@@ -412,8 +414,17 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
                                                 "for this column"));
         return oraText(1426, QStringLiteral("numeric overflow"));
     }
-    if (state == QLatin1String("22P02") && quotedIn(message).startsWith(QLatin1String("ORA-")))
-        return quotedIn(message); // raised by the statement's own text (raiseWhen)
+    if (state == QLatin1String("22P02")) {
+        // The errors a translation raises by its own text (raiseWhen), and
+        // only those: any other text of the statement, whatever it starts
+        // with, is a value that is not a number.
+        static const QRegularExpression raised(QStringLiteral(
+            R"re(^invalid input syntax for type numeric: "(ORA-12899: value too large for )re"
+            R"re(column \(actual: \d{1,10}, maximum: \d{1,5}\))"$)re"));
+        const QRegularExpressionMatch m = raised.match(message);
+        if (m.hasMatch())
+            return m.captured(1);
+    }
     if (state == QLatin1String("22P02")) {
         if (message.contains(QLatin1String("timestamp")) ||
             message.contains(QLatin1String("type date")))

@@ -234,8 +234,8 @@ private:
     QString qualifiedKey(const QString& schema, const QString& table) const override {
         return schema + QLatin1Char('.') + table;
     }
-    bool writesDefaultAlias(const Name& n, const TableName&, const QString&) const override {
-        return n.parts.size() > 1;
+    bool writesDefaultAlias(const Name&, const TableName&, const QString&) const override {
+        return true; // the name is always written with its schema
     }
     std::optional<QString> columnType(const QString& key, const QString& column) const override {
         if (!catalog_.columnType)
@@ -347,8 +347,12 @@ TableName Emitter::tableName(const Name& n) const {
         return TableName{quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table),
                          schema + QLatin1Char('.') + table, n.parts[1].toLower()};
     }
+    // An unqualified name is the public schema's, written so: the server
+    // would look first in its catalogue and in any schema of the
+    // database's search path.
     const QString table = n.quoted[0] ? n.parts[0] : n.parts[0].toLower();
-    return TableName{quoteIdent(table), QLatin1String("public.") + table, n.parts[0].toLower()};
+    return TableName{QLatin1String("public.") + quoteIdent(table), QLatin1String("public.") + table,
+                     n.parts[0].toLower()};
 }
 
 Ex Emitter::like(const Expr& e, const Scope* s) {
@@ -537,13 +541,15 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     auto argKind = [&](std::size_t i) {
         return i < args.size() ? args[i].kind : ValueKind::Unknown;
     };
-    auto generic = [&]() {
-        return Ex{lower + QLatin1Char('(') + dist + argText + QLatin1Char(')') + over,
-                  ValueKind::Unknown};
+    // The parser lets through only the dialect's functions; a server's own
+    // function is never called by a name from a statement.
+    auto unknown = [&]() -> Ex {
+        fail(904, QStringLiteral("%1: invalid identifier")
+                      .arg(quotedPiece(lower.toUpper(), QLatin1Char('"'))));
     };
     const FunctionInfo* b = dialect::findFunction(lower);
     if (!b)
-        return generic();
+        return unknown();
     const int count = int(args.size());
     auto checkArity = [&]() {
         if (count < b->minArgs || (b->maxArgs >= 0 && count > b->maxArgs))
@@ -572,7 +578,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         break;
     }
     if (e.over)
-        return generic();
+        return unknown();
     checkArity();
     auto when = [&](const QString& sql, ValueKind k) { return Ex{sql, k}; };
     switch (b->shape) {
@@ -752,7 +758,8 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     if (lower == QLatin1String("ascii"))
         return when(QLatin1String("ascii(") + pgCast(argText_(0), "text") + QLatin1Char(')'),
                     ValueKind::Number);
-    return generic();
+    // The rest of the list (exp, ln) is the server's function of that name.
+    return Ex{lower + QLatin1Char('(') + argText + QLatin1Char(')'), ValueKind::Unknown};
 }
 
 Ex Emitter::cast(const Expr& e, const Scope* s) {

@@ -85,6 +85,7 @@ const Builtin kBuiltins[] = {
     {nullptr,          "ora_cast_text",     K::Text,    3, 3,    F::Internal, nullptr, fn::fnCastText},
     {nullptr,          "ora_sysdate",       K::Date,    0, 0,    F::Internal, nullptr, fn::fnSysdate, false},
     {nullptr,          "ora_user",          K::Text,    0, 0,    F::Internal, nullptr, fn::fnUser, false},
+    {nullptr,          "ora_single_row",    K::Unknown, 1, 1,    F::Internal}, // aggregate
 };
 // clang-format on
 

@@ -73,7 +73,8 @@ ZELTO_SCALAR(fnCeil);
 ZELTO_SCALAR(fnSqrt);
 ZELTO_SCALAR(fnMod);
 ZELTO_SCALAR(fnPower);
-// SUM and AVG over exact decimals, as aggregate and window functions.
+// SUM and AVG over exact decimals, as aggregate and window functions, and
+// ora_single_row, the one value of a scalar subquery.
 void registerAggregates(sqlite3* db);
 
 // ---- text (OracleFunctionsText.cpp)

@@ -325,9 +325,44 @@ void avgFinal(sqlite3_context* ctx) {
     avgResult(ctx, s);
     delete s;
 }
+// A scalar subquery's one value (ora_single_row): a second row is the
+// server's ORA-01427.
+struct SingleRow {
+    sqlite3_value* value = nullptr;
+    bool seen = false;
+};
+
+void singleRowStep(sqlite3_context* ctx, int, sqlite3_value** argv) {
+    auto* s = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, sizeof(SingleRow)));
+    if (!s) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (s->seen) {
+        error(ctx, 1427, QStringLiteral("single-row subquery returns more than one row"));
+        return;
+    }
+    s->seen = true;
+    s->value = sqlite3_value_dup(argv[0]);
+    if (!s->value)
+        sqlite3_result_error_nomem(ctx);
+}
+
+void singleRowFinal(sqlite3_context* ctx) {
+    auto* s = static_cast<SingleRow*>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || !s->value) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_value(ctx, s->value);
+    sqlite3_value_free(s->value);
+    s->value = nullptr;
+}
 } // namespace
 
 void registerAggregates(sqlite3* db) {
+    sqlite3_create_function_v2(db, "ora_single_row", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                               nullptr, singleRowStep, singleRowFinal, nullptr);
     sqlite3_create_window_function(db, "ora_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    sumStep, sumFinal, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "ora_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,

@@ -8,6 +8,7 @@
 #include "OracleBuiltins.h"
 #include "platform/core/DateTime.h"
 #include "platform/db/dialect/OracleEmitter.h"
+#include "platform/db/dialect/OracleFunctionList.h"
 #include "platform/db/dialect/OracleParser.h"
 
 #include <QRegularExpression>
@@ -144,6 +145,42 @@ QString convertFor(const QString& decl, const Ex& value) {
     return value.sql;
 }
 
+// Whether an expression holds a group function of its own query (not one
+// of a subquery, not an analytic one).
+bool holdsAggregate(const Expr& e) {
+    if (e.kind == ExprKind::Call && e.name.parts.size() == 1 && !e.over) {
+        const FunctionInfo* f = findFunction(e.name.parts[0]);
+        if (f && f->use == FunctionInfo::Use::Aggregate)
+            return true;
+    }
+    for (const ExprPtr& a : e.args)
+        if (a && holdsAggregate(*a))
+            return true;
+    return false;
+}
+
+// Whether a query gives one row at most whatever the data: a grouping
+// without GROUP BY, or a select from DUAL alone.
+bool atMostOneRow(const Query& q) {
+    if (q.terms.size() != 1)
+        return false;
+    const QueryTerm& t = q.terms.front();
+    if (t.parens)
+        return atMostOneRow(*t.parens);
+    const Select& sel = *t.select;
+    if (!sel.groupBy.empty())
+        return false;
+    if (sel.having)
+        return true;
+    for (const SelectItem& item : sel.items)
+        if (item.kind == SelectItem::Kind::Expr && holdsAggregate(*item.expr))
+            return true;
+    if (sel.from.size() == 1 && sel.from.front()->kind == TableRef::Kind::Table &&
+        sel.from.front()->joins.empty())
+        return isDual(sel.from.front()->name);
+    return false;
+}
+
 class Emitter : public OracleEmitter {
 public:
     explicit Emitter(const SchemaLookup& schema) : schema_(schema) {}
@@ -185,6 +222,17 @@ private:
     }
     bool orderBySelectNames() const override { return false; }
     bool checksDeleteTable() const override { return false; }
+    QString scalarSubquery(const Query& q, const QString& sql,
+                           const std::vector<ResultColumn>& cols) const override {
+        // The engine answers the first row of a subquery that gives more;
+        // the server refuses the second (ora_single_row). A query that
+        // cannot give two rows (the sums of the balance sheet's lines) runs
+        // as it is.
+        if (cols.size() != 1 || atMostOneRow(q))
+            return QLatin1Char('(') + sql + QLatin1Char(')');
+        return QLatin1String("(SELECT ora_single_row(") + quoteIdent(cols.front().name) +
+               QLatin1String(") FROM (") + sql + QLatin1String("))");
+    }
 
     Ex number(const QString& literal) override { return sqliteNumber(literal); }
     Ex param(const Expr& e) override {

@@ -146,11 +146,11 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("insert into zelto.clausula_in (chave, ") + kMegabyteName +
                     QStringLiteral(") select 1, 2 from dual"),
                 {},
-                "ORA-00904"},
+                "ORA-00972"},
         Hostile{"megabyte_table_function",
                 QStringLiteral("select * from ") + kMegabyteName + QStringLiteral("(1)"),
                 {},
-                "ORA-00904"},
+                "ORA-00972"},
         Hostile{"line_separator_in_name",
                 QStringLiteral("select \"a") + QChar(0x2028) + QStringLiteral("b\" from dual"),
                 {},

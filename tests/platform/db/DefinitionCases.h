@@ -263,6 +263,67 @@ inline const DefinitionCase kDefinitionConstraints[] = {
                    "!ORA-02260"}};
 
 inline const DefinitionCase kDefinitionObjects[] = {
+    // A name is at most 63 bytes of UTF-8 on every engine (PostgreSQL would
+    // cut a longer one and name another object).
+    DefinitionCase{
+        "name_of_63_bytes",
+        {"create table zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq "
+         "(a integer)",
+         "insert into zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq "
+         "values (7)",
+         "select a from zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"},
+        "7"},
+    DefinitionCase{
+        "name_of_63_bytes_in_two_byte_letters",
+        {"create table \"ççççççççççççççççççççççççççççççça\" (\"ççççççççççççççççççççççççççççççça\" "
+         "integer)",
+         "insert into \"ççççççççççççççççççççççççççççççça\" values (8)",
+         "select \"ççççççççççççççççççççççççççççççça\" from \"ççççççççççççççççççççççççççççççça\""},
+        "8"},
+    DefinitionCase{"long_table_name",
+                   {"create table qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq "
+                    "(a integer)"},
+                   "!ORA-00972"},
+    DefinitionCase{
+        "long_qualified_table_name",
+        {"create table zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq "
+         "(a integer)"},
+        "!ORA-00972"},
+    DefinitionCase{"long_name_in_two_byte_letters",
+                   {"create table \"çççççççççççççççççççççççççççççççç\" (a integer)"},
+                   "!ORA-00972"},
+    DefinitionCase{"long_column_name",
+                   {"create table t (a integer, "
+                    "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq integer)"},
+                   "!ORA-00972"},
+    DefinitionCase{"long_added_column_name",
+                   {"create table t (a integer)",
+                    "alter table t add "
+                    "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq integer"},
+                   "!ORA-00972"},
+    DefinitionCase{
+        "long_constraint_name",
+        {"create table t (a integer constraint "
+         "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq primary key)"},
+        "!ORA-00972"},
+    DefinitionCase{
+        "long_index_name",
+        {"create table t (a integer)",
+         "create index qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq on t (a)"},
+        "!ORA-00972"},
+    DefinitionCase{"long_view_name",
+                   {"create view qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq "
+                    "as select 1 x from dual"},
+                   "!ORA-00972"},
+    DefinitionCase{"long_view_column_alias",
+                   {"create view v as select 1 "
+                    "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq from dual"},
+                   "!ORA-00972"},
+    DefinitionCase{
+        "long_name_in_execute_immediate",
+        {"begin execute immediate 'create table "
+         "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq (a integer)'; end;"},
+        "!ORA-00972"},
     DefinitionCase{"schema_qualified_table",
                    {"create table zelto_fin.rateio (id integer, parte number)",
                     "insert into zelto_fin.rateio values (1, 2)",
@@ -490,5 +551,46 @@ inline const DefinitionCase kDefinitionObjects[] = {
     DefinitionCase{"table_of_1000_columns", {manyColumns(1000), "select count(*) from largo"}, "0"},
     DefinitionCase{"table_of_1001_columns", {manyColumns(1001)}, "!ORA-01792"},
     DefinitionCase{"view_of_1001_columns", {manyItems(1001)}, "!ORA-01792"}};
+
+// A DROP of a name longer than an engine keeps is refused, and the table
+// whose name it begins with keeps its rows.
+inline void expectLongDropLeavesTheTable(Connection& session) {
+    session.execute(
+        QStringLiteral("create table "
+                       "zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq "
+                       "(a integer)"),
+        {});
+    session.execute(
+        QStringLiteral(
+            "insert into zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq "
+            "values (42)"),
+        {});
+    for (const char* drop :
+         {"drop table "
+          "zelto_fin."
+          "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+          "drop table zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+          "truncate table "
+          "zelto_fin."
+          "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq",
+          "begin execute immediate 'drop table "
+          "zelto_fin."
+          "qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq'; "
+          "end;"}) {
+        try {
+            session.execute(QString::fromLatin1(drop), {});
+            ADD_FAILURE() << drop << " ran";
+        } catch (const DatabaseError& e) {
+            EXPECT_TRUE(e.text().startsWith(QLatin1String("ORA-00972: identifier is too long")))
+                << drop << ": " << e.text().toStdString();
+        }
+    }
+    EXPECT_EQ(rows(session.execute(
+                  QStringLiteral(
+                      "select a from "
+                      "zelto_fin.qqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqqq"),
+                  {})),
+              QStringList{QStringLiteral("42")});
+}
 
 } // namespace zelto::db::test

@@ -81,4 +81,9 @@ TEST(DefinitionRight, WithoutItNothingChanges) {
     EXPECT_THROW(session->execute(QStringLiteral("drop index x"), {}), DatabaseError);
 }
 
+TEST(LongNames, ADropOfALongerNameLeavesTheTableItBeginsWith) {
+    auto session = administratorSession();
+    expectLongDropLeavesTheTable(*session);
+}
+
 } // namespace

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                 QStringLiteral("select 1 from dual '") + kMegabyte + QStringLiteral("'"),
                 "ORA-00933"},
         Refused{"megabyte_unknown_column",
-                QStringLiteral("select ") + kMegabyte + QStringLiteral(" from dual"), "ORA-00904"},
+                QStringLiteral("select ") + kMegabyte + QStringLiteral(" from dual"), "ORA-00972"},
         Refused{"literal_with_line_break", QStringLiteral("select 1 from dual 'a\nb\r\nc'"),
                 "ORA-00933"},
         Refused{"nul_and_escape_bytes",

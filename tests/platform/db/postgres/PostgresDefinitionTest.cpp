@@ -156,4 +156,10 @@ TEST_F(PostgresDefinition, TheServerRefusesALoginWithoutItsGrants) {
     expectNothingChanged(session);
 }
 
+TEST_F(PostgresDefinition, ADropOfALongerNameLeavesTheTableItBeginsWith) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = administratorSession();
+    expectLongDropLeavesTheTable(*session);
+}
+
 } // namespace

@@ -168,6 +168,23 @@ TEST(PostgresErrors, LockHeldByAnotherSessionIsResourceBusy) {
         QStringList{"Saldo inicial"});
 }
 
+// An unqualified name is a table of the public schema, whatever schemas the
+// database's search path names before it (orafce's advice puts its own there).
+TEST(PostgresNames, AnUnqualifiedNameIsThePublicSchemasWhateverTheSearchPath) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(
+        QStringLiteral("CREATE SCHEMA IF NOT EXISTS extra;"
+                       "CREATE TABLE IF NOT EXISTS extra.segredo (s varchar(10));"
+                       "CREATE TABLE IF NOT EXISTS extra.lancamento (id integer);"
+                       "TRUNCATE extra.segredo; INSERT INTO extra.segredo VALUES ('oculto');"
+                       "SET search_path = extra, public"));
+    EXPECT_TRUE(errorOf(*session, QStringLiteral("select s from segredo"))
+                    .startsWith(QLatin1String("ORA-00942")));
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select count(*) from lancamento"), {})),
+              QStringList{"4"});
+}
+
 TEST(PostgresErrors, CancelledStatementIsUserCancel) {
     ZELTO_REQUIRE_POSTGRES();
     auto session = postgresSession();
@@ -176,7 +193,8 @@ TEST(PostgresErrors, CancelledStatementIsUserCancel) {
     // A statement of the dialect that runs for minutes: the dialect has no
     // sleep, so a cross join of a few thousand rows three times over.
     session->executeNative(
-        QStringLiteral("CREATE TEMP TABLE lenta AS SELECT g AS n FROM generate_series(1, 3000) g"));
+        QStringLiteral("CREATE TABLE IF NOT EXISTS lenta AS SELECT g AS n FROM generate_series(1, "
+                       "3000) g"));
     session->executeNative(QStringLiteral("SET statement_timeout = 100"));
     const QString text =
         errorOf(*session, QStringLiteral("select count(*) from lenta a, lenta b, lenta c"));
@@ -340,7 +358,11 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     auto session = postgresSession();
     session->executeNative(
         QStringLiteral("CREATE TABLE IF NOT EXISTS numeros AS SELECT g AS n, g * 0.01 AS valor "
-                       "FROM generate_series(1, 100000) g"));
+                       "FROM generate_series(1, 100000) g;"
+                       // The server's catalogue is no table of the dialect: a
+                       // view of the suite's schema shows the session's cursors.
+                       "CREATE OR REPLACE VIEW zelto.teste_cursores AS SELECT count(*) AS n "
+                       "FROM pg_catalog.pg_cursors WHERE is_holdable"));
     Database db(QStringLiteral("PgCursorTest"));
     db.attach(session.get());
     Query q(QStringLiteral("PgCursorTest"));
@@ -351,8 +373,7 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     EXPECT_FALSE(q.allFetched());
     EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 1);
     // The rest waits in a cursor of this session.
-    EXPECT_EQ(rows(session->execute(
-                  QStringLiteral("select count(*) from pg_cursors where is_holdable"), {})),
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select n from zelto.teste_cursores"), {})),
               QStringList{"1"});
     // A write of the same session meanwhile is committed at once, and the
     // reading goes on.
@@ -370,8 +391,7 @@ TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {
     EXPECT_EQ(q.recordCount(), 100000);
     q.last();
     EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 100000);
-    EXPECT_EQ(rows(session->execute(
-                  QStringLiteral("select count(*) from pg_cursors where is_holdable"), {})),
+    EXPECT_EQ(rows(session->execute(QStringLiteral("select n from zelto.teste_cursores"), {})),
               QStringList{"0"});
     q.close();
     db.detach();
