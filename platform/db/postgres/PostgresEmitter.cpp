@@ -12,6 +12,8 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 namespace zelto::db::postgres {
 
@@ -91,6 +93,68 @@ QString raiseWhen(const QString& condition, const QString& messageSql, const QSt
     return QLatin1String("CASE WHEN ") + condition + QLatin1String(" THEN CAST(CAST(") +
            messageSql + QLatin1String(" AS numeric) AS text) ELSE ") + otherwise +
            QLatin1String(" END");
+}
+
+// A value of the given server type that fails the row with the suite's
+// message (see raiseWhen): concat() is not folded before the row needs it.
+QString raised(int code, const QString& text, const char* type) {
+    return QLatin1String("CAST(CAST(CAST(concat(") +
+           quoteString(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text)) +
+           QLatin1String(") AS numeric) AS text) AS ") + QLatin1String(type) + QLatin1Char(')');
+}
+
+// Whether a value's text is cheap to work out twice: a literal, a column, a parameter.
+bool simpleSql(const QString& sql) {
+    static const QRegularExpression negative(QStringLiteral(R"(^\(-[0-9.eE+-]+\)$)"));
+    return !sql.contains(QLatin1Char('(')) || negative.match(sql).hasMatch();
+}
+
+// The suite's limits, which the server's own types do not have: a DATE is of
+// the years 1 to 9999 (ORA-01841), a NUMBER below 10^126 (ORA-01426), a text
+// of a function at most dialect::kMaxTextLength characters (ORA-06502, a
+// concatenation ORA-01489). What a statement reads is checked once more as it
+// is read (PostgresConnection); these checks stop an out-of-range value in
+// the middle of a statement too, as the suite's server does.
+QString dateInRange(const QString& sql) {
+    return QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
+           QLatin1String(") - 5000) > 4999 THEN ") +
+           raised(1841, QStringLiteral("(full) year must be between 1 and 9999, and not be 0"),
+                  "timestamp(0)") +
+           QLatin1String(" ELSE ") + sql + QLatin1String(" END");
+}
+
+QString numberInRange(const QString& sql) {
+    return QLatin1String("CASE WHEN abs(") + sql + QLatin1String(") >= 1e126 THEN ") +
+           raised(1426, QStringLiteral("numeric overflow"), "numeric") + QLatin1String(" ELSE ") +
+           sql + QLatin1String(" END");
+}
+
+QString textFits(const QString& sql, int code) {
+    const QString text =
+        code == 1489
+            ? QStringLiteral("result of string concatenation is too long (over %1 characters)")
+                  .arg(dialect::kMaxTextLength)
+            : QStringLiteral("PL/SQL: numeric or value error: character string buffer too small "
+                             "(a text of more than %1 characters)")
+                  .arg(dialect::kMaxTextLength);
+    return QLatin1String("CASE WHEN length(") + sql + QLatin1String(") > ") +
+           QString::number(dialect::kMaxTextLength) + QLatin1String(" THEN ") +
+           raised(code, text, "text") + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
+}
+
+// The width of LPAD / RPAD as the suite's server takes it: the whole part,
+// a negative one as 0, more than a text holds refused before any padding.
+QString padWidth(const QString& sql) {
+    const QString n = QLatin1String("CAST(") + sql + QLatin1String(" AS numeric)");
+    return QLatin1String("CASE WHEN ") + n + QLatin1String(" >= ") +
+           QString::number(dialect::kMaxTextLength + 1) + QLatin1String(" THEN ") +
+           raised(6502,
+                  QStringLiteral("PL/SQL: numeric or value error: character string buffer too "
+                                 "small (a text of more than %1 characters)")
+                      .arg(dialect::kMaxTextLength),
+                  "integer") +
+           QLatin1String(" WHEN ") + n + QLatin1String(" < 0 THEN 0 ELSE CAST(floor(") + n +
+           QLatin1String(") AS integer) END");
 }
 
 // A select item: a text parameter alone has no place to take its type from.
@@ -417,11 +481,24 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
     while (i < e.ops.size()) {
         if (e.ops[i] == QLatin1String("||")) {
             QStringList parts{asText(acc)};
+            // A concatenation inside another is one list of parts: its
+            // length is checked once, at the end.
+            std::function<void(const Expr&)> add = [&](const Expr& part) {
+                if (part.kind == ExprKind::Additive &&
+                    std::all_of(part.ops.begin(), part.ops.end(),
+                                [](const QString& op) { return op == QLatin1String("||"); })) {
+                    for (const ExprPtr& a : part.args)
+                        add(*a);
+                    return;
+                }
+                parts << asText(expr(part, s));
+            };
             for (; i < e.ops.size() && e.ops[i] == QLatin1String("||"); ++i)
-                parts << asText(expr(*e.args[std::size_t(i + 1)], s));
+                add(*e.args[std::size_t(i + 1)]);
             // concat() skips NULLs as ||; nothing at all is NULL, not ''.
-            acc = Ex{QLatin1String("nullif(") + variadic(QStringLiteral("concat"), parts) +
-                         QLatin1String(", '')"),
+            acc = Ex{textFits(QLatin1String("nullif(") + variadic(QStringLiteral("concat"), parts) +
+                                  QLatin1String(", '')"),
+                              1489),
                      ValueKind::Text};
             continue;
         }
@@ -436,13 +513,14 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
                          r.sql + QLatin1String(")) AS numeric) / 86400)"),
                      ValueKind::Number};
         } else if (acc.kind == ValueKind::Date) {
-            acc = Ex{QLatin1Char('(') + acc.sql +
-                         (plus ? QLatin1String(" + ") : QLatin1String(" - ")) + QLatin1Char('(') +
-                         r.sql + QLatin1Char(')') + days + QLatin1Char(')'),
+            acc = Ex{dateInRange(QLatin1Char('(') + acc.sql +
+                                 (plus ? QLatin1String(" + ") : QLatin1String(" - ")) +
+                                 QLatin1Char('(') + r.sql + QLatin1Char(')') + days +
+                                 QLatin1Char(')')),
                      ValueKind::Date};
         } else if (r.kind == ValueKind::Date && plus) {
-            acc = Ex{QLatin1Char('(') + r.sql + QLatin1String(" + (") + acc.sql + QLatin1Char(')') +
-                         days + QLatin1Char(')'),
+            acc = Ex{dateInRange(QLatin1Char('(') + r.sql + QLatin1String(" + (") + acc.sql +
+                                 QLatin1Char(')') + days + QLatin1Char(')')),
                      ValueKind::Date};
         } else {
             acc = Ex{QLatin1Char('(') + acc.sql +
@@ -617,10 +695,10 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
             return when(QLatin1String("date_trunc('day', ") + args[0].sql + QLatin1Char(')'),
                         ValueKind::Date);
         if (count == 1)
-            return when(pgCast(args[0].sql, "timestamp(0)"), ValueKind::Date);
-        return when(pgCast(QLatin1String("to_timestamp(") + args[0].sql + QLatin1String(", ") +
-                               args[1].sql + QLatin1Char(')'),
-                           "timestamp(0)"),
+            return when(dateInRange(pgCast(args[0].sql, "timestamp(0)")), ValueKind::Date);
+        return when(dateInRange(pgCast(QLatin1String("to_timestamp(") + args[0].sql +
+                                           QLatin1String(", ") + args[1].sql + QLatin1Char(')'),
+                                       "timestamp(0)")),
                     ValueKind::Date);
     }
     if (lower == QLatin1String("to_char")) {
@@ -659,8 +737,8 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
             if (part != QLatin1String("day"))
                 fail(3001, QStringLiteral("unimplemented feature: ROUND of a date to %1")
                                .arg(safePiece(e.args[1]->text)));
-            return when(QLatin1String("date_trunc('day', ") + args[0].sql +
-                            QLatin1String(" + interval '12 hours')"),
+            return when(dateInRange(QLatin1String("date_trunc('day', ") + args[0].sql +
+                                    QLatin1String(" + interval '12 hours')")),
                         ValueKind::Date);
         }
         return when(lower + QLatin1Char('(') + argNum(0) +
@@ -692,12 +770,14 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         return when(QLatin1String("length(") + pgCast(argText_(0), "text") + QLatin1Char(')'),
                     ValueKind::Number);
     if (lower == QLatin1String("replace"))
-        return when(text(QLatin1String("replace(") + pgCast(argText_(0), "text") +
-                         QLatin1String(", coalesce(") + pgCast(argText_(1), "text") +
-                         QLatin1String(", ''), coalesce(") +
-                         (count == 3 ? pgCast(argText_(2), "text") : QStringLiteral("NULL")) +
-                         QLatin1String(", ''))")),
-                    ValueKind::Text);
+        return when(
+            textFits(text(QLatin1String("replace(") + pgCast(argText_(0), "text") +
+                          QLatin1String(", coalesce(") + pgCast(argText_(1), "text") +
+                          QLatin1String(", ''), coalesce(") +
+                          (count == 3 ? pgCast(argText_(2), "text") : QStringLiteral("NULL")) +
+                          QLatin1String(", ''))")),
+                     6502),
+            ValueKind::Text);
     if (lower == QLatin1String("upper") || lower == QLatin1String("lower") ||
         lower == QLatin1String("initcap"))
         return when(lower + QLatin1Char('(') + pgCast(argText_(0), "text") + QLatin1Char(')'),
@@ -714,7 +794,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     if (lower == QLatin1String("lpad") || lower == QLatin1String("rpad"))
         return when(
             text(lower + QLatin1Char('(') + pgCast(argText_(0), "text") + QLatin1String(", ") +
-                 argInt(1) +
+                 padWidth(args[1].sql) +
                  (count == 3 ? QLatin1String(", ") + pgCast(argText_(2), "text") : QString()) +
                  QLatin1Char(')')),
             ValueKind::Text);
@@ -728,14 +808,21 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         lower == QLatin1String("floor") || lower == QLatin1String("ceil") ||
         lower == QLatin1String("sqrt"))
         return when(lower + QLatin1Char('(') + argNum(0) + QLatin1Char(')'), ValueKind::Number);
-    if (lower == QLatin1String("power"))
-        return when(QLatin1String("power(") + argNum(0) + QLatin1String(", ") + argNum(1) +
-                        QLatin1Char(')'),
-                    ValueKind::Number);
+    if (lower == QLatin1String("power") || lower == QLatin1String("exp")) {
+        // Past NUMBER's range the suite's server fails where the server's
+        // NUMERIC goes on (worked out twice, so only for plain arguments).
+        const QString out = lower + QLatin1Char('(') + argNum(0) +
+                            (count == 2 ? QLatin1String(", ") + argNum(1) : QString()) +
+                            QLatin1Char(')');
+        const bool plain =
+            std::all_of(args.begin(), args.end(), [](const Ex& a) { return simpleSql(a.sql); });
+        return when(plain ? numberInRange(out) : out, ValueKind::Number);
+    }
     if (lower == QLatin1String("add_months"))
-        return when(QLatin1String("(oracle.add_months(CAST(") + args[0].sql +
-                        QLatin1String(" AS date), ") + argInt(1) + QLatin1String(") + CAST(") +
-                        args[0].sql + QLatin1String(" AS time))"),
+        return when(dateInRange(QLatin1String("(oracle.add_months(CAST(") + args[0].sql +
+                                QLatin1String(" AS date), ") + argInt(1) +
+                                QLatin1String(") + CAST(") + args[0].sql +
+                                QLatin1String(" AS time))")),
                     ValueKind::Date);
     if (lower == QLatin1String("last_day"))
         return when(QLatin1String("(oracle.last_day(CAST(") + args[0].sql +
@@ -796,7 +883,7 @@ Ex Emitter::cast(const Expr& e, const Scope* s) {
     if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"))
         return Ex{pgCast(asText(v), "text"), ValueKind::Text};
     if (n == QLatin1String("DATE"))
-        return Ex{v.kind == ValueKind::Date ? v.sql : pgCast(v.sql, "timestamp(0)"),
+        return Ex{v.kind == ValueKind::Date ? v.sql : dateInRange(pgCast(v.sql, "timestamp(0)")),
                   ValueKind::Date};
     fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
 }

@@ -1,0 +1,123 @@
+#pragma once
+// Values at and past the edges of what the suite's types hold: dates outside
+// the years 1 to 9999, numbers of 10^126 and more, texts of more than 32,767
+// characters. Every engine gives the same answer, the suite server's: the
+// value where it fits, otherwise its ORA error, also when the value only
+// passes through the middle of the statement. One table, run by the embedded
+// engine's test program and by the PostgreSQL one; no case differs.
+#include "DialectCases.h"
+
+namespace zelto::db::test {
+
+inline Param dateParam(const char* n, double days) {
+    return Param{QString::fromLatin1(n), ParamType::DateTime, Variant(DateTime(days))};
+}
+
+inline const Case kHostileValueCases[] = {
+    // Dates: the last and first days hold, a day past them does not.
+    {"date_last_second",
+     "select to_date('31/12/9999 23:59:59','DD/MM/YYYY HH24:MI:SS') from dual",
+     {},
+     {"9999-12-31 23:59:59"}},
+    {"date_past_9999", "select date '9999-12-31' + 1 from dual", {}, {"!ORA-01841"}},
+    {"date_before_year_1", "select date '0001-01-01' - 1 from dual", {}, {"!ORA-01841"}},
+    {"date_plus_one_second_past_9999",
+     "select to_date('31/12/9999 23:59:59','DD/MM/YYYY HH24:MI:SS') + 1/86400 from dual",
+     {},
+     {"!ORA-01841"}},
+    {"date_number_plus_date", "select 2 + date '9999-12-31' from dual", {}, {"!ORA-01841"}},
+    {"date_far_past_9999", "select sysdate + 3000000 from dual", {}, {"!ORA-01841"}},
+    {"date_past_9999_in_to_char",
+     "select to_char(date '9999-12-31' + 1, 'YYYY') from dual",
+     {},
+     {"!ORA-01841"}},
+    {"date_past_9999_in_where",
+     "select count(*) from dual where date '9999-12-31' + 1 > sysdate",
+     {},
+     {"!ORA-01841"}},
+    {"date_past_9999_in_text",
+     "select 'D:' || (date '9999-12-31' + 1) from dual",
+     {},
+     {"!ORA-01841"}},
+    {"add_months_past_9999",
+     "select add_months(date '9999-12-01', 1) from dual",
+     {},
+     {"!ORA-01841"}},
+    {"add_months_before_year_1",
+     "select add_months(date '0001-01-15', -1) from dual",
+     {},
+     {"!ORA-01841"}},
+    {"round_date_past_9999",
+     "select round(to_date('31/12/9999 18:00','DD/MM/YYYY HH24:MI')) from dual",
+     {},
+     {"!ORA-01841"}},
+    {"date_parameter_plus_days",
+     "select :d + 3e6 from dual",
+     {dateParam("d", 46006)},
+     {"!ORA-01841"}},
+    {"date_parameter_past_9999",
+     "select :d from dual",
+     {dateParam("d", 2958466 + 10)},
+     {"!ORA-01841"}},
+    {"date_difference_holds",
+     "select date '9999-12-31' - date '0001-01-01' from dual",
+     {},
+     {"3652058"}},
+    // Numbers: NUMBER stops below 10^126.
+    {"power_10_400", "select power(10, 400) from dual", {}, {"!ORA-01426"}},
+    {"power_2_1000", "select power(2, 1000) from dual", {}, {"!ORA-01426"}},
+    {"power_past_range_in_where",
+     "select count(*) from dual where power(10, 200) > 1",
+     {},
+     {"!ORA-01426"}},
+    {"power_past_range_in_to_char", "select to_char(power(10, 130)) from dual", {}, {"!ORA-01426"}},
+    {"product_past_range", "select 1e125 * 100 from dual", {}, {"!ORA-01426"}},
+    {"negative_product_past_range", "select -1e125 * 10 from dual", {}, {"!ORA-01426"}},
+    {"sum_past_range",
+     "select sum(v) from (select 9e125 v from dual union all select 9e125 from dual)",
+     {},
+     {"!ORA-01426"}},
+    {"exp_past_range", "select exp(300) from dual", {}, {"!ORA-01426"}},
+    {"power_below_range_is_zero", "select power(10, -400) from dual", {}, {"0"}},
+    {"number_just_in_range",
+     "select to_char(power(10, 125)) from dual",
+     {},
+     {"100000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+      "000000000000000000000000000000000000"}},
+    // Texts: a VARCHAR2 value holds 32,767 characters.
+    {"text_at_the_limit",
+     "select length(lpad('x', 32767, 'x')), length(rpad('x', 32767)) from dual",
+     {},
+     {"32767|32767"}},
+    {"concat_past_the_limit", "select lpad('x', 32767, 'x') || 'y' from dual", {}, {"!ORA-01489"}},
+    {"concat_past_the_limit_in_length",
+     "select length(lpad('x', 20000, 'x') || lpad('y', 20000, 'y')) from dual",
+     {},
+     {"!ORA-01489"}},
+    {"concat_nested_past_the_limit",
+     "select length('a' || (lpad('x', 20000, 'x') || (lpad('y', 20000, 'y') || 'b'))) from dual",
+     {},
+     {"!ORA-01489"}},
+    {"concat_parameter_past_the_limit",
+     "select length(:t || lpad('x', 32767, 'x')) from dual",
+     {textParam("t", "ab")},
+     {"!ORA-01489"}},
+    {"concat_at_the_limit_with_null",
+     "select length(lpad('x', 32766, 'x') || null || 'y') from dual",
+     {},
+     {"32767"}},
+    {"rpad_past_the_limit", "select rpad('x', 40000) from dual", {}, {"!ORA-06502"}},
+    {"lpad_past_the_limit", "select lpad('x', 32768, 'y') from dual", {}, {"!ORA-06502"}},
+    {"rpad_past_the_limit_in_length",
+     "select length(rpad('x', 40000)) from dual",
+     {},
+     {"!ORA-06502"}},
+    {"lpad_huge_width", "select lpad('x', 1e12) from dual", {}, {"!ORA-06502"}},
+    {"lpad_negative_width", "select nvl(lpad('x', -1e12), 'nulo') from dual", {}, {"nulo"}},
+    {"replace_grows_past_the_limit",
+     "select length(replace(lpad('a', 20000, 'a'), 'a', 'aa')) from dual",
+     {},
+     {"!ORA-06502"}},
+};
+
+} // namespace zelto::db::test
