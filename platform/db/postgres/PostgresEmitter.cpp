@@ -115,8 +115,23 @@ bool simpleSql(const QString& sql) {
 // concatenation ORA-01489). What a statement reads is checked once more as it
 // is read (PostgresConnection); these checks stop an out-of-range value in
 // the middle of a statement too, as the suite's server does.
+//
+// Each check writes its value twice (the server has no other way to name a
+// value once in an expression), so a value that holds a check of the same
+// kind is not checked again: nested checks would double the text, and the
+// work, at every level. Only its outermost one is left to the final read.
+// Each check carries a comment naming it.
+QString checkMark(int code) {
+    return QStringLiteral("/* checks %1 */ ").arg(code);
+}
+bool holdsCheck(const QString& sql, int code) {
+    return sql.contains(checkMark(code));
+}
+
 QString dateInRange(const QString& sql) {
-    return QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
+    if (holdsCheck(sql, 1841))
+        return sql;
+    return checkMark(1841) + QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
            QLatin1String(") - 5000) > 4999 THEN ") +
            raised(1841, QStringLiteral("(full) year must be between 1 and 9999, and not be 0"),
                   "timestamp(0)") +
@@ -124,7 +139,10 @@ QString dateInRange(const QString& sql) {
 }
 
 QString numberInRange(const QString& sql) {
-    return QLatin1String("CASE WHEN abs(") + sql + QLatin1String(") >= 1e126 THEN ") +
+    if (holdsCheck(sql, 1426))
+        return sql;
+    return checkMark(1426) + QLatin1String("CASE WHEN abs(") + sql +
+           QLatin1String(") >= 1e126 THEN ") +
            raised(1426, QStringLiteral("numeric overflow"), "numeric") + QLatin1String(" ELSE ") +
            sql + QLatin1String(" END");
 }
@@ -137,7 +155,9 @@ QString textFits(const QString& sql, int code) {
             : QStringLiteral("PL/SQL: numeric or value error: character string buffer too small "
                              "(a text of more than %1 characters)")
                   .arg(dialect::kMaxTextLength);
-    return QLatin1String("CASE WHEN length(") + sql + QLatin1String(") > ") +
+    if (holdsCheck(sql, code))
+        return sql;
+    return checkMark(code) + QLatin1String("CASE WHEN length(") + sql + QLatin1String(") > ") +
            QString::number(dialect::kMaxTextLength) + QLatin1String(" THEN ") +
            raised(code, text, "text") + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
@@ -477,9 +497,17 @@ Ex Emitter::compare(const Expr& e, const Scope* s) {
 Ex Emitter::additive(const Expr& e, const Scope* s) {
     Ex acc = expr(*e.args[0], s);
     acc.columnName.clear();
+    // A run of date arithmetic is checked once, at its end.
+    bool dateMoved = false;
+    const auto settle = [&] {
+        if (dateMoved && acc.kind == ValueKind::Date)
+            acc.sql = dateInRange(acc.sql);
+        dateMoved = false;
+    };
     qsizetype i = 0;
     while (i < e.ops.size()) {
         if (e.ops[i] == QLatin1String("||")) {
+            settle();
             QStringList parts{asText(acc)};
             // A concatenation inside another is one list of parts: its
             // length is checked once, at the end.
@@ -508,20 +536,22 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
         ++i;
         const QString days = QLatin1String(" * interval '1 day'");
         if (acc.kind == ValueKind::Date && r.kind == ValueKind::Date && !plus) {
+            settle();
             // The difference of two dates is a number of days.
             acc = Ex{QLatin1String("(CAST(extract(epoch FROM (") + acc.sql + QLatin1String(" - ") +
                          r.sql + QLatin1String(")) AS numeric) / 86400)"),
                      ValueKind::Number};
         } else if (acc.kind == ValueKind::Date) {
-            acc = Ex{dateInRange(QLatin1Char('(') + acc.sql +
-                                 (plus ? QLatin1String(" + ") : QLatin1String(" - ")) +
-                                 QLatin1Char('(') + r.sql + QLatin1Char(')') + days +
-                                 QLatin1Char(')')),
+            acc = Ex{QLatin1Char('(') + acc.sql +
+                         (plus ? QLatin1String(" + ") : QLatin1String(" - ")) + QLatin1Char('(') +
+                         r.sql + QLatin1Char(')') + days + QLatin1Char(')'),
                      ValueKind::Date};
+            dateMoved = true;
         } else if (r.kind == ValueKind::Date && plus) {
-            acc = Ex{dateInRange(QLatin1Char('(') + r.sql + QLatin1String(" + (") + acc.sql +
-                                 QLatin1Char(')') + days + QLatin1Char(')')),
+            acc = Ex{QLatin1Char('(') + r.sql + QLatin1String(" + (") + acc.sql + QLatin1Char(')') +
+                         days + QLatin1Char(')'),
                      ValueKind::Date};
+            dateMoved = true;
         } else {
             acc = Ex{QLatin1Char('(') + acc.sql +
                          (plus ? QLatin1String(" + ") : QLatin1String(" - ")) + r.sql +
@@ -529,6 +559,7 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
                      ValueKind::Number};
         }
     }
+    settle();
     return acc;
 }
 
