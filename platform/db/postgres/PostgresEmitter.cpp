@@ -6,6 +6,7 @@
 #include "PostgresEmitter.h"
 
 #include "../dialect/OracleEmitter.h"
+#include "../dialect/OracleFormat.h"
 #include "../dialect/OracleFunctionList.h"
 #include "../dialect/OracleParser.h"
 #include "platform/core/DateTime.h"
@@ -128,12 +129,16 @@ bool holdsCheck(const QString& sql, int code) {
     return sql.contains(checkMark(code));
 }
 
-QString dateInRange(const QString& sql) {
-    if (holdsCheck(sql, 1841))
+// A date read from a text is the text that does not match (ORA-01861), as there.
+QString dateInRange(const QString& sql, int code = 1841) {
+    if (holdsCheck(sql, code))
         return sql;
-    return checkMark(1841) + QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
+    return checkMark(code) + QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
            QLatin1String(") - 5000) > 4999 THEN ") +
-           raised(1841, QStringLiteral("(full) year must be between 1 and 9999, and not be 0"),
+           raised(code,
+                  code == 1841
+                      ? QStringLiteral("(full) year must be between 1 and 9999, and not be 0")
+                      : QStringLiteral("literal does not match format string"),
                   "timestamp(0)") +
            QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
@@ -726,10 +731,20 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
             return when(QLatin1String("date_trunc('day', ") + args[0].sql + QLatin1Char(')'),
                         ValueKind::Date);
         if (count == 1)
-            return when(dateInRange(pgCast(args[0].sql, "timestamp(0)")), ValueKind::Date);
+            return when(dateInRange(pgCast(args[0].sql, "timestamp(0)"), 1861), ValueKind::Date);
+        // A model with an element TO_DATE does not read matches no text (the
+        // server's to_timestamp would take a sign or a name as a literal).
+        if (e.args[1]->kind == ExprKind::String && !dialect::dateFormatReadable(e.args[1]->text))
+            return when(QLatin1String("CASE WHEN ") + args[0].sql +
+                            QLatin1String(" IS NULL THEN NULL ELSE ") +
+                            raised(1861, QStringLiteral("literal does not match format string"),
+                                   "timestamp(0)") +
+                            QLatin1String(" END"),
+                        ValueKind::Date);
         return when(dateInRange(pgCast(QLatin1String("to_timestamp(") + args[0].sql +
                                            QLatin1String(", ") + args[1].sql + QLatin1Char(')'),
-                                       "timestamp(0)")),
+                                       "timestamp(0)"),
+                                1861),
                     ValueKind::Date);
     }
     if (lower == QLatin1String("to_char")) {
@@ -914,7 +929,8 @@ Ex Emitter::cast(const Expr& e, const Scope* s) {
     if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"))
         return Ex{pgCast(asText(v), "text"), ValueKind::Text};
     if (n == QLatin1String("DATE"))
-        return Ex{v.kind == ValueKind::Date ? v.sql : dateInRange(pgCast(v.sql, "timestamp(0)")),
+        return Ex{v.kind == ValueKind::Date ? v.sql
+                                            : dateInRange(pgCast(v.sql, "timestamp(0)"), 1861),
                   ValueKind::Date};
     fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
 }
