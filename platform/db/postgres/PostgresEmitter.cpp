@@ -120,7 +120,8 @@ bool simpleSql(const QString& sql) {
 // Each check writes its value twice (the server has no other way to name a
 // value once in an expression), so a value that holds a check of the same
 // kind is not checked again: nested checks would double the text, and the
-// work, at every level. Only its outermost one is left to the final read.
+// work, at every level. The levels around the innermost check are left to
+// the final read (dates and numbers; see PostgresConnection).
 // Each check carries a comment naming it.
 QString checkMark(int code) {
     return QStringLiteral("/* checks %1 */ ").arg(code);
