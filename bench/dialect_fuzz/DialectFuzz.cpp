@@ -1,18 +1,31 @@
-// A mutation fuzz of the Oracle dialect through the SQLite driver: valid
-// statements of the suite's tests, cut, repeated, swapped and spliced with
-// words a hostile user would try, run each in a session with a few tables.
+// A mutation fuzz of the Oracle dialect through a driver: valid statements of
+// the suite's tests, cut, repeated, swapped and spliced with words a hostile
+// user would try, run each in a session with a few tables.
 //
 //   dialect_fuzz [--count N] [--seed S] [--timeout SECONDS] [--log FILE] [--verbose 1]
+//                [--server SETTING]
 //
-// Every statement must end in a result or in the server's "ORA-" error: the
+// Without --server the statements run on the embedded engine (a fresh
+// in-memory database every 200 statements). With --server they run on that
+// PostgreSQL database (a libpq setting, e.g.
+// 'postgresql://postgres@/fuzz?host=/tmp/pg'), which must hold the orafce
+// extension and the suite's schemas (see tests/support/PostgresCluster.cpp,
+// createDatabase) and which the fuzz empties and fills with the dialect
+// cases' small tables every 200 statements: a database for the fuzz alone.
+//
+// Every statement must end in a result or in the suite's "ORA-" error: the
 // summary counts the statements that crashed the process, that ran past the
-// timeout (hangs), and that ended in ORA-00600 (an internal error, a fault of
-// this program). Statements run in a child process, so a crash is counted and
-// the run goes on; the statement that crashed or hung and every ORA-00600 go
-// to the log. Exit status 0 when all three counts are zero, 1 otherwise.
+// timeout (hangs), that ended in ORA-00600 (an internal error, a fault of
+// this program) and that ended in a raw server text (an error that does not
+// start with "ORA-"). Statements run in a child process, so a crash is
+// counted and the run goes on; the statement that crashed or hung, every
+// ORA-00600 and every raw text go to the log. Exit status 0 when all four
+// counts are zero, 1 otherwise.
 #include "platform/db/DatabaseError.h"
+#include "platform/db/postgres/PostgresConnection.h"
 #include "platform/db/sqlite/SqliteConnection.h"
 #include "tests/platform/db/DbTestSupport.h"
+#include "tests/platform/db/postgres/PostgresFixture.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -29,7 +42,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -335,12 +350,44 @@ std::unique_ptr<SqliteConnection> session() {
     return c;
 }
 
+// The same on the server: its database emptied and filled again.
+std::unique_ptr<PostgresConnection> serverSession(const QString& setting) {
+    auto c = std::make_unique<PostgresConnection>(setting);
+    c->setSchemaRight([] { return true; });
+    c->executeNative(test::fixtureResetSql() + test::fixtureTablesSql() +
+                     QStringLiteral("INSERT INTO zelto.clausula_in VALUES (1, 1, NULL, NULL);"));
+    return c;
+}
+
+// The session of a child: one engine or the other, and how to interrupt it.
+struct Session {
+    std::unique_ptr<Connection> connection;
+    std::function<void()> interrupt; // safe from another thread
+};
+
+Session openSession(const QString& server) {
+    Session s;
+    if (server.isEmpty()) {
+        auto c = session();
+        sqlite3* db = c->handle();
+        s.interrupt = [db] { sqlite3_interrupt(db); };
+        s.connection = std::move(c);
+    } else {
+        auto c = serverSession(server);
+        PostgresConnection* pg = c.get();
+        s.interrupt = [pg] { pg->cancel(); };
+        s.connection = std::move(c);
+    }
+    return s;
+}
+
 struct Shared {
     int next;     // the statement to run next (the one running, while a child runs)
     int ran;      // ended with a result
     int refused;  // ended with an ORA- error other than ORA-00600
     int internal; // ORA-00600
     int slow;     // interrupted at the timeout (counted as hangs)
+    int raw;      // ended with an error that does not start with "ORA-"
 };
 
 std::int64_t nowMs() {
@@ -357,6 +404,7 @@ int main(int argc, char** argv) {
     int timeoutSec = 5;
     QString logPath = QStringLiteral("dialect_fuzz.log");
     bool verbose = false; // --verbose 1: the refused statements go to the log too
+    QString server;       // --server: a PostgreSQL setting; empty for the embedded engine
     for (int i = 1; i + 1 < argc; i += 2) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         const QString v = QString::fromLocal8Bit(argv[i + 1]);
@@ -370,6 +418,8 @@ int main(int argc, char** argv) {
             logPath = v;
         else if (a == QLatin1String("--verbose"))
             verbose = v == QLatin1String("1");
+        else if (a == QLatin1String("--server"))
+            server = v;
     }
     // The statements, made up front so that a crash does not change the rest.
     std::mt19937 rng(seed);
@@ -397,9 +447,15 @@ int main(int argc, char** argv) {
         std::fflush(nullptr);
         const pid_t pid = fork();
         if (pid == 0) {
-            std::unique_ptr<SqliteConnection> s = session();
+            Session s;
+            try {
+                s = openSession(server);
+            } catch (const DatabaseError& e) {
+                std::fprintf(stderr, "dialect_fuzz: no session: %s\n", qPrintable(e.text()));
+                _exit(4);
+            }
             std::atomic<std::int64_t> since{0}; // when the running statement began; 0: idle
-            std::atomic<sqlite3*> db{s->handle()};
+            std::mutex sessionMutex;            // the watchdog interrupts the current session
             std::thread watchdog([&] {
                 for (;;) {
                     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -409,19 +465,29 @@ int main(int argc, char** argv) {
                     const std::int64_t ran = nowMs() - t;
                     if (ran > 2 * timeoutSec * 1000)
                         _exit(3); // not even the engine's interrupt ended it: a hang
-                    if (ran > timeoutSec * 1000)
-                        sqlite3_interrupt(db.load());
+                    if (ran > timeoutSec * 1000) {
+                        const std::lock_guard lock(sessionMutex);
+                        s.interrupt();
+                    }
                 }
             });
             watchdog.detach();
             for (int i = shared->next; i < count; i = ++shared->next) {
                 if (i % 200 == 0) {
-                    s = session();
-                    db = s->handle();
+                    Session fresh;
+                    try {
+                        fresh = openSession(server);
+                    } catch (const DatabaseError& e) {
+                        std::fprintf(stderr, "dialect_fuzz: no session: %s\n",
+                                     qPrintable(e.text()));
+                        _exit(4);
+                    }
+                    const std::lock_guard lock(sessionMutex);
+                    s = std::move(fresh);
                 }
                 since = nowMs();
                 try {
-                    s->execute(statements[i], params);
+                    s.connection->execute(statements[i], params);
                     ++shared->ran;
                 } catch (const DatabaseError& e) {
                     if (e.text().startsWith(QLatin1String("ORA-00600"))) {
@@ -437,7 +503,7 @@ int main(int argc, char** argv) {
                             log << "REFUSED " << e.text().left(200) << "\n    "
                                 << statements[i].left(300) << '\n';
                     } else {
-                        ++shared->internal;
+                        ++shared->raw;
                         log << "NOT-ORA " << e.text().left(300) << "\n    "
                             << statements[i].left(2000) << '\n';
                     }
@@ -451,6 +517,8 @@ int main(int argc, char** argv) {
         waitpid(pid, &status, 0);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             break;
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 4)
+            return 2; // no session to fuzz
         const int at = shared->next;
         if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
             ++hangs;
@@ -464,9 +532,11 @@ int main(int argc, char** argv) {
     }
     hangs += shared->slow;
     const double seconds = double(nowMs() - started) / 1000.0;
-    std::printf("dialect_fuzz: %d statements (seed %u, timeout %d s) in %.1f s: %d ran, %d "
-                "refused with ORA- errors; crashes %d, hangs %d, ORA-00600 %d (log: %s)\n",
-                count, seed, timeoutSec, seconds, shared->ran, shared->refused, crashes, hangs,
-                shared->internal, qPrintable(logPath));
-    return crashes == 0 && hangs == 0 && shared->internal == 0 ? 0 : 1;
+    std::printf("dialect_fuzz: %d statements on %s (seed %u, timeout %d s) in %.1f s: %d ran, %d "
+                "refused with ORA- errors; crashes %d, hangs %d, ORA-00600 %d, raw server texts "
+                "%d (log: %s)\n",
+                count, server.isEmpty() ? "the embedded engine" : "the PostgreSQL server", seed,
+                timeoutSec, seconds, shared->ran, shared->refused, crashes, hangs, shared->internal,
+                shared->raw, qPrintable(logPath));
+    return crashes == 0 && hangs == 0 && shared->internal == 0 && shared->raw == 0 ? 0 : 1;
 }

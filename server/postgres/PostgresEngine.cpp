@@ -38,7 +38,7 @@ QString quotedName(const QString& name) {
 class Admin {
 public:
     explicit Admin(const QString& uri) {
-        conn_ = PQconnectdb(uri.toUtf8().constData());
+        conn_ = db::connectRouted(uri);
         if (PQstatus(conn_) != CONNECTION_OK) {
             // libpq repeats a setting it cannot read, password and all.
             const QString why =

@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace zelto::db::dialect {
 
@@ -336,6 +338,37 @@ std::optional<DateTime> parseDate(const QString& text, const QString& fmtIn) {
     if (!date.isValid() || !time.isValid())
         return std::nullopt;
     return DateTime::fromQDateTime(QDateTime(date, time));
+}
+
+bool dateFormatReadable(const QString& fmtIn) {
+    const QString fmt = fmtIn.toUpper();
+    static const char* const kRead[] = {"YYYY", "RRRR", "YY", "RR", "MM", "DD",    "HH24", "HH12",
+                                        "HH",   "MI",   "SS", "AM", "PM", "MONTH", "MON"};
+    int i = 0;
+    while (i < fmt.size()) {
+        if (fmt.mid(i, 2) == QLatin1String("FM") || fmt.mid(i, 2) == QLatin1String("FX")) {
+            i += 2;
+            continue;
+        }
+        // the element parseDate matches first (kElements' order), if one
+        const char* match = nullptr;
+        for (const char* e : kElements)
+            if (fmt.mid(i, int(qstrlen(e))) == QLatin1String(e)) {
+                match = e;
+                break;
+            }
+        if (!match) {
+            if (fmt[i].isLetterOrNumber())
+                return false;
+            ++i;
+            continue;
+        }
+        if (std::none_of(std::begin(kRead), std::end(kRead),
+                         [&](const char* r) { return qstrcmp(r, match) == 0; }))
+            return false;
+        i += int(qstrlen(match));
+    }
+    return true;
 }
 
 QString defaultDateText(DateTime d) {

@@ -18,6 +18,9 @@ std::optional<QString> formatNumber(const Decimal& d, const QString& fmt);
 std::optional<QString> formatDate(DateTime d, const QString& fmt);
 // TO_DATE(text, fmt); nullopt when the text does not match.
 std::optional<DateTime> parseDate(const QString& text, const QString& fmt);
+// Whether TO_DATE reads any text with this format model: false when it
+// holds an element TO_DATE does not read (YEAR, DAY, a sign, ...).
+bool dateFormatReadable(const QString& fmt);
 // A date as the session shows it without a format ("DD/MM/YYYY", time when not midnight).
 QString defaultDateText(DateTime d);
 // Reads a date typed the usual ways: "YYYY-MM-DD[ HH:MI:SS]" or "DD/MM/YYYY[ HH:MI[:SS]]".

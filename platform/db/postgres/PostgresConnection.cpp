@@ -13,10 +13,13 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <poll.h>
 
 namespace zelto::db {
 
@@ -81,6 +84,10 @@ QString connectionLostText() {
                                         "complete"));
 }
 
+QString dateRangeText() {
+    return oraText(1841, QStringLiteral("(full) year must be between 1 and 9999, and not be 0"));
+}
+
 // A value of the server's numeric text as the cell the suite reads: a whole
 // number that fits as an integer, up to 15 significant digits as a double
 // (whose shortest form is the same decimal), otherwise the exact text.
@@ -89,6 +96,12 @@ Variant numericCell(const char* text, int length) {
     if (!d)
         return Variant(QString::fromLatin1(text, length)); // NaN
     const int digits = d->digitCount();
+    // The suite's NUMBER stops below 10^126 and holds nothing nearer zero than
+    // 10^-130, where the server's NUMERIC goes on: the same answers as there.
+    if (!d->isZero() && d->exponent() + digits > 126)
+        throw DatabaseError(oraText(1426, QStringLiteral("numeric overflow")));
+    if (d->exponent() + digits < -129)
+        return Variant::fromInt64(0);
     if (d->exponent() >= 0 && digits + d->exponent() <= 18) {
         Decimal::Int m = d->mantissa();
         for (int i = 0; i < d->exponent(); ++i)
@@ -107,8 +120,10 @@ Variant dateCell(const char* text, int length) {
     static const QRegularExpression re(QStringLiteral(
         "^(\\d{4})-(\\d{2})-(\\d{2})(?: (\\d{2}):(\\d{2}):(\\d{2})(\\.\\d+)?)?(?:[+-]\\d{2}.*)?$"));
     const QRegularExpressionMatch m = re.match(s);
-    if (!m.hasMatch())
-        return Variant(s); // infinity, BC dates
+    // A date the suite's DATE cannot hold (a year past 9999, before Christ,
+    // infinity) is refused as the suite's server refuses it, never read as 0.
+    if (!m.hasMatch() || s.contains(QLatin1String(" BC")) || m.captured(1).toInt() < 1)
+        throw DatabaseError(dateRangeText());
     DateTime dt =
         DateTime::fromYmdHms(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(),
                              m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
@@ -265,6 +280,11 @@ Bound bindValue(const Param& p) {
         }
         if (!d)
             bindError(1861, QStringLiteral("literal does not match format string"), p.name);
+        // An empty date edit sends the suite's "not given" date, far before
+        // the year 1; statements test it with "<= 0", so it must reach them.
+        if (d->days() != DateTime::kEmptyEdit && !dialect::dateWithinCalendar(d->days()))
+            bindError(1841, QStringLiteral("(full) year must be between 1 and 9999, and not be 0"),
+                      p.name);
         b.text = d->toIsoString().toLatin1();
         return b;
     }
@@ -329,6 +349,54 @@ std::vector<Column> resultColumns(const PGresult* r, const QSet<QString>& named)
 void routeServerMessages(pg_conn* connection) {
     if (connection)
         PQsetNoticeReceiver(connection, &logServerMessage, nullptr);
+}
+
+pg_conn* connectRouted(const char* const* keys, const char* const* values) {
+    // PQconnectdbParams would print the notes of the session's start with
+    // libpq's own processor: start, route, then wait as it would.
+    PGconn* c = PQconnectStartParams(keys, values, 1);
+    if (!c || PQstatus(c) == CONNECTION_BAD)
+        return c;
+    routeServerMessages(c);
+    int timeoutSec = 0;
+    if (PQconninfoOption* options = PQconninfo(c)) {
+        for (PQconninfoOption* o = options; o->keyword; ++o)
+            if (std::strcmp(o->keyword, "connect_timeout") == 0 && o->val)
+                timeoutSec = std::atoi(o->val);
+        PQconninfoFree(options);
+    }
+    if (timeoutSec > 0 && timeoutSec < 2)
+        timeoutSec = 2; // as libpq
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSec > 0 ? timeoutSec : 0);
+    PostgresPollingStatusType st = PGRES_POLLING_WRITING;
+    while (st != PGRES_POLLING_OK && st != PGRES_POLLING_FAILED) {
+        pollfd p{PQsocket(c), short(st == PGRES_POLLING_READING ? POLLIN : POLLOUT), 0};
+        if (p.fd < 0)
+            break;
+        int waitMs = -1;
+        if (timeoutSec > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            waitMs = int(left.count());
+        }
+        const int r = ::poll(&p, 1, waitMs);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break; // the wait failed or ran out: PQstatus tells
+        st = PQconnectPoll(c);
+    }
+    return c;
+}
+
+pg_conn* connectRouted(const QString& setting) {
+    const QByteArray info = setting.toUtf8();
+    const char* keys[] = {"dbname", nullptr};
+    const char* values[] = {info.constData(), nullptr};
+    return connectRouted(keys, values);
 }
 
 QString PostgresConnection::oraTextFor(const QString& state, const QString& message,
@@ -458,7 +526,38 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         return connectionLostText();
     if (cls == QLatin1String("42"))
         return oraText(900, QStringLiteral("invalid SQL statement: %1").arg(message));
-    return QStringLiteral("%1 (SQLSTATE %2)").arg(message, state);
+    // The server's limits.
+    if (state == QLatin1String("54011")) {
+        if (message.contains(QLatin1String("index")))
+            return oraText(1793, QStringLiteral("maximum number of index columns is 32"));
+        return oraText(1792, QStringLiteral("maximum number of columns in a table or view "
+                                            "exceeded: %1")
+                                 .arg(message));
+    }
+    if (state == QLatin1String("54001"))
+        return oraText(
+            36, QStringLiteral("maximum nesting of the statement exceeded: %1").arg(message));
+    if ((state == QLatin1String("54000") && message.contains(QLatin1String("null character"))) ||
+        state == QLatin1String("22021") || state == QLatin1String("22P05"))
+        return oraText(911, QStringLiteral("invalid character: a text with a NUL character or "
+                                           "bytes that are no character"));
+    if (cls == QLatin1String("54") || cls == QLatin1String("22"))
+        return oraText(6502, QStringLiteral("PL/SQL: numeric or value error: %1").arg(message));
+    if (state == QLatin1String("53100"))
+        return oraText(1653, QStringLiteral("no space left for the database: %1").arg(message));
+    if (cls == QLatin1String("53"))
+        return oraText(4030, QStringLiteral("out of process memory: %1").arg(message));
+    if (state == QLatin1String("40001"))
+        return oraText(8177, QStringLiteral("can't serialize access for this transaction"));
+    if (state == QLatin1String("25006"))
+        return oraText(1456, QStringLiteral("may not perform insert/delete/update operation "
+                                            "inside a READ ONLY transaction"));
+    if (cls == QLatin1String("0A"))
+        return oraText(3001, QStringLiteral("unimplemented feature: %1").arg(message));
+    // Anything else still reads as the suite's server error it is, never as
+    // a bare server text: a failure of the statement on the server.
+    return oraText(604, QStringLiteral("error occurred at recursive SQL level 1: %1 (SQLSTATE %2)")
+                            .arg(message, state));
 }
 
 // ---- the session
@@ -518,9 +617,8 @@ public:
         }
         keys.push_back(nullptr);
         values.push_back(nullptr);
-        PGconn* c = PQconnectdbParams(keys.data(), values.data(), 1);
+        PGconn* c = connectRouted(keys.data(), values.data());
         pw.fill('\0');
-        routeServerMessages(c);
         adopt(c);
     }
 

@@ -45,6 +45,13 @@ namespace zelto::db {
 // other libpq connections of the suite (the administrator's) call it.
 void routeServerMessages(pg_conn* connection);
 
+// A libpq connection (as PQconnectdbParams with expand_dbname, or PQconnectdb
+// of `setting`) whose server notes go the same way from its very start: a
+// WARNING the server sends while the session starts never reaches standard
+// error. Never null; check PQstatus.
+pg_conn* connectRouted(const char* const* keys, const char* const* values);
+pg_conn* connectRouted(const QString& setting);
+
 namespace postgres {
 struct PgTranslation;
 }

@@ -6,12 +6,15 @@
 #include "PostgresEmitter.h"
 
 #include "../dialect/OracleEmitter.h"
+#include "../dialect/OracleFormat.h"
 #include "../dialect/OracleFunctionList.h"
 #include "../dialect/OracleParser.h"
 #include "platform/core/DateTime.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
+#include <functional>
 
 namespace zelto::db::postgres {
 
@@ -91,6 +94,93 @@ QString raiseWhen(const QString& condition, const QString& messageSql, const QSt
     return QLatin1String("CASE WHEN ") + condition + QLatin1String(" THEN CAST(CAST(") +
            messageSql + QLatin1String(" AS numeric) AS text) ELSE ") + otherwise +
            QLatin1String(" END");
+}
+
+// A value of the given server type that fails the row with the suite's
+// message (see raiseWhen): concat() is not folded before the row needs it.
+QString raised(int code, const QString& text, const char* type) {
+    return QLatin1String("CAST(CAST(CAST(concat(") +
+           quoteString(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text)) +
+           QLatin1String(") AS numeric) AS text) AS ") + QLatin1String(type) + QLatin1Char(')');
+}
+
+// Whether a value's text is cheap to work out twice: a literal, a column, a parameter.
+bool simpleSql(const QString& sql) {
+    static const QRegularExpression negative(QStringLiteral(R"(^\(-[0-9.eE+-]+\)$)"));
+    return !sql.contains(QLatin1Char('(')) || negative.match(sql).hasMatch();
+}
+
+// The suite's limits, which the server's own types do not have: a DATE is of
+// the years 1 to 9999 (ORA-01841), a NUMBER below 10^126 (ORA-01426), a text
+// of a function at most dialect::kMaxTextLength characters (ORA-06502, a
+// concatenation ORA-01489). What a statement reads is checked once more as it
+// is read (PostgresConnection); these checks stop an out-of-range value in
+// the middle of a statement too, as the suite's server does.
+//
+// Each check writes its value twice (the server has no other way to name a
+// value once in an expression), so a value that holds a check of the same
+// kind is not checked again: nested checks would double the text, and the
+// work, at every level. The levels around the innermost check are left to
+// the final read (dates and numbers; see PostgresConnection).
+// Each check carries a comment naming it.
+QString checkMark(int code) {
+    return QStringLiteral("/* checks %1 */ ").arg(code);
+}
+bool holdsCheck(const QString& sql, int code) {
+    return sql.contains(checkMark(code));
+}
+
+// A date read from a text is the text that does not match (ORA-01861), as there.
+QString dateInRange(const QString& sql, int code = 1841) {
+    if (holdsCheck(sql, code))
+        return sql;
+    return checkMark(code) + QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
+           QLatin1String(") - 5000) > 4999 THEN ") +
+           raised(code,
+                  code == 1841
+                      ? QStringLiteral("(full) year must be between 1 and 9999, and not be 0")
+                      : QStringLiteral("literal does not match format string"),
+                  "timestamp(0)") +
+           QLatin1String(" ELSE ") + sql + QLatin1String(" END");
+}
+
+QString numberInRange(const QString& sql) {
+    if (holdsCheck(sql, 1426))
+        return sql;
+    return checkMark(1426) + QLatin1String("CASE WHEN abs(") + sql +
+           QLatin1String(") >= 1e126 THEN ") +
+           raised(1426, QStringLiteral("numeric overflow"), "numeric") + QLatin1String(" ELSE ") +
+           sql + QLatin1String(" END");
+}
+
+QString textFits(const QString& sql, int code) {
+    const QString text =
+        code == 1489
+            ? QStringLiteral("result of string concatenation is too long (over %1 characters)")
+                  .arg(dialect::kMaxTextLength)
+            : QStringLiteral("PL/SQL: numeric or value error: character string buffer too small "
+                             "(a text of more than %1 characters)")
+                  .arg(dialect::kMaxTextLength);
+    if (holdsCheck(sql, code))
+        return sql;
+    return checkMark(code) + QLatin1String("CASE WHEN length(") + sql + QLatin1String(") > ") +
+           QString::number(dialect::kMaxTextLength) + QLatin1String(" THEN ") +
+           raised(code, text, "text") + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
+}
+
+// The width of LPAD / RPAD as the suite's server takes it: the whole part,
+// a negative one as 0, more than a text holds refused before any padding.
+QString padWidth(const QString& sql) {
+    const QString n = QLatin1String("CAST(") + sql + QLatin1String(" AS numeric)");
+    return QLatin1String("CASE WHEN ") + n + QLatin1String(" >= ") +
+           QString::number(dialect::kMaxTextLength + 1) + QLatin1String(" THEN ") +
+           raised(6502,
+                  QStringLiteral("PL/SQL: numeric or value error: character string buffer too "
+                                 "small (a text of more than %1 characters)")
+                      .arg(dialect::kMaxTextLength),
+                  "integer") +
+           QLatin1String(" WHEN ") + n + QLatin1String(" < 0 THEN 0 ELSE CAST(floor(") + n +
+           QLatin1String(") AS integer) END");
 }
 
 // A select item: a text parameter alone has no place to take its type from.
@@ -417,15 +507,36 @@ Ex Emitter::compare(const Expr& e, const Scope* s) {
 Ex Emitter::additive(const Expr& e, const Scope* s) {
     Ex acc = expr(*e.args[0], s);
     acc.columnName.clear();
+    // A run of date arithmetic is checked once, at its end.
+    bool dateMoved = false;
+    const auto settle = [&] {
+        if (dateMoved && acc.kind == ValueKind::Date)
+            acc.sql = dateInRange(acc.sql);
+        dateMoved = false;
+    };
     qsizetype i = 0;
     while (i < e.ops.size()) {
         if (e.ops[i] == QLatin1String("||")) {
+            settle();
             QStringList parts{asText(acc)};
+            // A concatenation inside another is one list of parts: its
+            // length is checked once, at the end.
+            std::function<void(const Expr&)> add = [&](const Expr& part) {
+                if (part.kind == ExprKind::Additive &&
+                    std::all_of(part.ops.begin(), part.ops.end(),
+                                [](const QString& op) { return op == QLatin1String("||"); })) {
+                    for (const ExprPtr& a : part.args)
+                        add(*a);
+                    return;
+                }
+                parts << asText(expr(part, s));
+            };
             for (; i < e.ops.size() && e.ops[i] == QLatin1String("||"); ++i)
-                parts << asText(expr(*e.args[std::size_t(i + 1)], s));
+                add(*e.args[std::size_t(i + 1)]);
             // concat() skips NULLs as ||; nothing at all is NULL, not ''.
-            acc = Ex{QLatin1String("nullif(") + variadic(QStringLiteral("concat"), parts) +
-                         QLatin1String(", '')"),
+            acc = Ex{textFits(QLatin1String("nullif(") + variadic(QStringLiteral("concat"), parts) +
+                                  QLatin1String(", '')"),
+                              1489),
                      ValueKind::Text};
             continue;
         }
@@ -435,6 +546,7 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
         ++i;
         const QString days = QLatin1String(" * interval '1 day'");
         if (acc.kind == ValueKind::Date && r.kind == ValueKind::Date && !plus) {
+            settle();
             // The difference of two dates is a number of days.
             acc = Ex{QLatin1String("(CAST(extract(epoch FROM (") + acc.sql + QLatin1String(" - ") +
                          r.sql + QLatin1String(")) AS numeric) / 86400)"),
@@ -444,10 +556,12 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
                          (plus ? QLatin1String(" + ") : QLatin1String(" - ")) + QLatin1Char('(') +
                          r.sql + QLatin1Char(')') + days + QLatin1Char(')'),
                      ValueKind::Date};
+            dateMoved = true;
         } else if (r.kind == ValueKind::Date && plus) {
             acc = Ex{QLatin1Char('(') + r.sql + QLatin1String(" + (") + acc.sql + QLatin1Char(')') +
                          days + QLatin1Char(')'),
                      ValueKind::Date};
+            dateMoved = true;
         } else {
             acc = Ex{QLatin1Char('(') + acc.sql +
                          (plus ? QLatin1String(" + ") : QLatin1String(" - ")) + r.sql +
@@ -455,6 +569,7 @@ Ex Emitter::additive(const Expr& e, const Scope* s) {
                      ValueKind::Number};
         }
     }
+    settle();
     return acc;
 }
 
@@ -623,10 +738,20 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
             return when(QLatin1String("date_trunc('day', ") + args[0].sql + QLatin1Char(')'),
                         ValueKind::Date);
         if (count == 1)
-            return when(pgCast(args[0].sql, "timestamp(0)"), ValueKind::Date);
-        return when(pgCast(QLatin1String("to_timestamp(") + args[0].sql + QLatin1String(", ") +
-                               args[1].sql + QLatin1Char(')'),
-                           "timestamp(0)"),
+            return when(dateInRange(pgCast(args[0].sql, "timestamp(0)"), 1861), ValueKind::Date);
+        // A model with an element TO_DATE does not read matches no text (the
+        // server's to_timestamp would take a sign or a name as a literal).
+        if (e.args[1]->kind == ExprKind::String && !dialect::dateFormatReadable(e.args[1]->text))
+            return when(QLatin1String("CASE WHEN ") + args[0].sql +
+                            QLatin1String(" IS NULL THEN NULL ELSE ") +
+                            raised(1861, QStringLiteral("literal does not match format string"),
+                                   "timestamp(0)") +
+                            QLatin1String(" END"),
+                        ValueKind::Date);
+        return when(dateInRange(pgCast(QLatin1String("to_timestamp(") + args[0].sql +
+                                           QLatin1String(", ") + args[1].sql + QLatin1Char(')'),
+                                       "timestamp(0)"),
+                                1861),
                     ValueKind::Date);
     }
     if (lower == QLatin1String("to_char")) {
@@ -665,8 +790,8 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
             if (part != QLatin1String("day"))
                 fail(3001, QStringLiteral("unimplemented feature: ROUND of a date to %1")
                                .arg(safePiece(e.args[1]->text)));
-            return when(QLatin1String("date_trunc('day', ") + args[0].sql +
-                            QLatin1String(" + interval '12 hours')"),
+            return when(dateInRange(QLatin1String("date_trunc('day', ") + args[0].sql +
+                                    QLatin1String(" + interval '12 hours')")),
                         ValueKind::Date);
         }
         return when(lower + QLatin1Char('(') + argNum(0) +
@@ -698,12 +823,14 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         return when(QLatin1String("length(") + pgCast(argText_(0), "text") + QLatin1Char(')'),
                     ValueKind::Number);
     if (lower == QLatin1String("replace"))
-        return when(text(QLatin1String("replace(") + pgCast(argText_(0), "text") +
-                         QLatin1String(", coalesce(") + pgCast(argText_(1), "text") +
-                         QLatin1String(", ''), coalesce(") +
-                         (count == 3 ? pgCast(argText_(2), "text") : QStringLiteral("NULL")) +
-                         QLatin1String(", ''))")),
-                    ValueKind::Text);
+        return when(
+            textFits(text(QLatin1String("replace(") + pgCast(argText_(0), "text") +
+                          QLatin1String(", coalesce(") + pgCast(argText_(1), "text") +
+                          QLatin1String(", ''), coalesce(") +
+                          (count == 3 ? pgCast(argText_(2), "text") : QStringLiteral("NULL")) +
+                          QLatin1String(", ''))")),
+                     6502),
+            ValueKind::Text);
     if (lower == QLatin1String("upper") || lower == QLatin1String("lower") ||
         lower == QLatin1String("initcap"))
         return when(lower + QLatin1Char('(') + pgCast(argText_(0), "text") + QLatin1Char(')'),
@@ -720,7 +847,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
     if (lower == QLatin1String("lpad") || lower == QLatin1String("rpad"))
         return when(
             text(lower + QLatin1Char('(') + pgCast(argText_(0), "text") + QLatin1String(", ") +
-                 argInt(1) +
+                 padWidth(args[1].sql) +
                  (count == 3 ? QLatin1String(", ") + pgCast(argText_(2), "text") : QString()) +
                  QLatin1Char(')')),
             ValueKind::Text);
@@ -734,14 +861,21 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         lower == QLatin1String("floor") || lower == QLatin1String("ceil") ||
         lower == QLatin1String("sqrt"))
         return when(lower + QLatin1Char('(') + argNum(0) + QLatin1Char(')'), ValueKind::Number);
-    if (lower == QLatin1String("power"))
-        return when(QLatin1String("power(") + argNum(0) + QLatin1String(", ") + argNum(1) +
-                        QLatin1Char(')'),
-                    ValueKind::Number);
+    if (lower == QLatin1String("power") || lower == QLatin1String("exp")) {
+        // Past NUMBER's range the suite's server fails where the server's
+        // NUMERIC goes on (worked out twice, so only for plain arguments).
+        const QString out = lower + QLatin1Char('(') + argNum(0) +
+                            (count == 2 ? QLatin1String(", ") + argNum(1) : QString()) +
+                            QLatin1Char(')');
+        const bool plain =
+            std::all_of(args.begin(), args.end(), [](const Ex& a) { return simpleSql(a.sql); });
+        return when(plain ? numberInRange(out) : out, ValueKind::Number);
+    }
     if (lower == QLatin1String("add_months"))
-        return when(QLatin1String("(oracle.add_months(CAST(") + args[0].sql +
-                        QLatin1String(" AS date), ") + argInt(1) + QLatin1String(") + CAST(") +
-                        args[0].sql + QLatin1String(" AS time))"),
+        return when(dateInRange(QLatin1String("(oracle.add_months(CAST(") + args[0].sql +
+                                QLatin1String(" AS date), ") + argInt(1) +
+                                QLatin1String(") + CAST(") + args[0].sql +
+                                QLatin1String(" AS time))")),
                     ValueKind::Date);
     if (lower == QLatin1String("last_day"))
         return when(QLatin1String("(oracle.last_day(CAST(") + args[0].sql +
@@ -803,7 +937,8 @@ Ex Emitter::cast(const Expr& e, const Scope* s) {
     if (n == QLatin1String("CLOB") || n == QLatin1String("NCLOB"))
         return Ex{pgCast(asText(v), "text"), ValueKind::Text};
     if (n == QLatin1String("DATE"))
-        return Ex{v.kind == ValueKind::Date ? v.sql : pgCast(v.sql, "timestamp(0)"),
+        return Ex{v.kind == ValueKind::Date ? v.sql
+                                            : dateInRange(pgCast(v.sql, "timestamp(0)"), 1861),
                   ValueKind::Date};
     fail(902, QStringLiteral("invalid datatype: %1").arg(safePiece(n)));
 }

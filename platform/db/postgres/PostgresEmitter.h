@@ -24,6 +24,11 @@
 //    varchar(n), CHAR(n) char(n), DATE timestamp(0), CLOB text, BLOB bytea, as
 //    the suite's own tables on the server; a text longer than its column is
 //    refused with the server's message, never cut
+//  - the suite's limits the server's types lack: a date outside the years 1
+//    to 9999 made by arithmetic, ADD_MONTHS or ROUND is ORA-01841 (read by
+//    TO_DATE or CAST from a text, ORA-01861); POWER and EXP of 10^126 or more
+//    ORA-01426; LPAD/RPAD wider and REPLACE longer than 32,767 characters
+//    ORA-06502, a longer concatenation ORA-01489
 #include "../Connection.h"
 #include "../dialect/OracleSyntax.h"
 #include "../dialect/OracleValues.h"

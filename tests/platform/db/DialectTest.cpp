@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 #include "DialectCases.h"
 #include "DivisionCases.h"
+#include "HostileValueCases.h"
 
 #include "platform/db/DatabaseError.h"
 
@@ -28,6 +29,8 @@ TEST_P(DialectCases, GivesTheServersAnswer) {
 INSTANTIATE_TEST_SUITE_P(Oracle, DialectCases, ::testing::ValuesIn(kDialectCases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Division, DialectCases, ::testing::ValuesIn(kDivisionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostileValue, DialectCases, ::testing::ValuesIn(kHostileValueCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DialectNames, UnquotedNamesComeBackInUpperCaseQuotedAsWritten) {

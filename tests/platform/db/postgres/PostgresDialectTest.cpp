@@ -3,6 +3,7 @@
 #include "PostgresTestSupport.h"
 #include "tests/platform/db/DialectCases.h"
 #include "tests/platform/db/DivisionCases.h"
+#include "tests/platform/db/HostileValueCases.h"
 
 using namespace zelto::db;
 using namespace zelto::db::test;
@@ -31,6 +32,9 @@ TEST_P(PostgresDialectCases, GivesTheServersAnswer) {
 INSTANTIATE_TEST_SUITE_P(Oracle, PostgresDialectCases, ::testing::ValuesIn(kDialectCases),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Division, PostgresDialectCases, ::testing::ValuesIn(kDivisionCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(HostileValue, PostgresDialectCases,
+                         ::testing::ValuesIn(kHostileValueCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

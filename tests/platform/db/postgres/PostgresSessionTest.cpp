@@ -351,6 +351,89 @@ TEST(PostgresServerMessages, GoToTheLogNeverToStandardError) {
     }
 }
 
+// A session's start may bring notes of its own (here the server's warning
+// about a database whose recorded collation version differs): they go to the
+// log as well, never to the terminal.
+TEST(PostgresServerMessages, NotesOfTheSessionsStartNeverReachStandardError) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString uri =
+        zelto::test::PostgresCluster::shared().createDatabase(QStringLiteral("zelto_aviso"));
+    postgresSession()->executeNative(QStringLiteral(
+        "UPDATE pg_database SET datcollversion = '0.1' WHERE datname = 'zelto_aviso'"));
+    QStringList read;
+    const QByteArray err = standardErrorOf([&] {
+        PostgresConnection session(uri);
+        read = rows(session.execute(QStringLiteral("select 1 from dual"), {}));
+    });
+    EXPECT_EQ(err, QByteArray());
+    EXPECT_EQ(read, QStringList{"1"});
+}
+
+// The server's limits and its texts without a code of ours read as the
+// suite's errors: an ORA code first, never the server's bare text.
+TEST(PostgresErrors, ServerLimitsReadAsTheSuitesMessages) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->setSchemaRight([] { return true; });
+    auto columns = [](int n) {
+        QStringList c;
+        for (int i = 1; i <= n; ++i)
+            c << QStringLiteral("c%1 number").arg(i);
+        return c.join(QLatin1String(", "));
+    };
+    auto names = [](int n) {
+        QStringList c;
+        for (int i = 1; i <= n; ++i)
+            c << QStringLiteral("c%1").arg(i);
+        return c.join(QLatin1String(", "));
+    };
+    session->execute(QStringLiteral("create table zelto_fin.larga (%1)").arg(columns(40)), {});
+    struct LimitCase {
+        QString sql;
+        const char* expected;
+    };
+    const LimitCase cases[] = {
+        {QStringLiteral("create table zelto_fin.largissima (%1)").arg(columns(1601)), "ORA-01792"},
+        {QStringLiteral("create index zelto_fin.i_larga on zelto_fin.larga (%1)").arg(names(33)),
+         "ORA-01793: maximum number of index columns is 32"},
+        {QStringLiteral("select chr(0) from dual"), "ORA-00911"},
+    };
+    for (const LimitCase& c : cases)
+        EXPECT_TRUE(errorOf(*session, c.sql).startsWith(QLatin1String(c.expected)))
+            << c.sql.left(80).toStdString() << " gave " << errorOf(*session, c.sql).toStdString();
+    session->execute(QStringLiteral("drop table zelto_fin.larga"), {});
+
+    // The map itself, for what the dialect keeps from reaching the server
+    // (a padding of a gigabyte) and for any state it names no code for.
+    struct StateCase {
+        const char* state;
+        const char* message;
+        const char* expected;
+    };
+    const StateCase states[] = {
+        {"54000", "requested length too large", "ORA-06502"},
+        {"54000", "null character not permitted", "ORA-00911"},
+        {"22021", "invalid byte sequence for encoding \"UTF8\": 0x00", "ORA-00911"},
+        {"54011", "tables can have at most 1600 columns", "ORA-01792"},
+        {"54011", "cannot use more than 32 columns in an index", "ORA-01793"},
+        {"54001", "stack depth limit exceeded", "ORA-00036"},
+        {"22023", "invalid parameter value", "ORA-06502"},
+        {"53200", "out of memory", "ORA-04030"},
+        {"40001", "could not serialize access", "ORA-08177"},
+        {"25006", "cannot execute INSERT in a read-only transaction", "ORA-01456"},
+        {"0A000", "feature not supported", "ORA-03001"},
+        {"XX000", "cache lookup failed", "ORA-00604"},
+        {"P0002", "query returned no rows", "ORA-00604"},
+        {"F0000", "config file error", "ORA-00604"},
+    };
+    for (const StateCase& c : states) {
+        const QString text = PostgresConnection::oraTextFor(QString::fromLatin1(c.state),
+                                                            QString::fromUtf8(c.message));
+        EXPECT_TRUE(text.startsWith(QLatin1String(c.expected)))
+            << c.state << " " << c.message << " gave " << text.toStdString();
+    }
+}
+
 // A lookup over many rows reads its first screen from a server-side cursor
 // and leaves the rest on the server until navigation reaches them.
 TEST(PostgresCursor, ManyRowsStreamFromAServerCursor) {

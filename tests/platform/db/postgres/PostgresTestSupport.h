@@ -2,6 +2,7 @@
 // The PostgreSQL sessions of these tests: one database of the shared test
 // cluster holding the same small tables as the embedded engine's fixture
 // (DbTestSupport.h), made once per test program.
+#include "PostgresFixture.h"
 #include "platform/db/postgres/PostgresConnection.h"
 #include "tests/support/PostgresCluster.h"
 
@@ -23,20 +24,7 @@ inline QString makeFixtureDatabase(const QString& name) {
     const QString u = cluster.createDatabase(name);
     {
         PostgresConnection c(u);
-        c.executeNative(QStringLiteral(
-            "CREATE TABLE lancamento (id integer PRIMARY KEY, historico varchar(60), "
-            "valor numeric, data timestamp(0));"
-            "INSERT INTO lancamento VALUES (1, 'Saldo inicial', 0.1, '2025-12-15 00:00:00');"
-            "INSERT INTO lancamento VALUES (2, 'ação de cobrança', 0.2, '2025-12-15 18:00:00');"
-            "INSERT INTO lancamento VALUES (3, 'Estorno', -0.3, '2025-12-16 00:00:00');"
-            "INSERT INTO lancamento VALUES (4, NULL, NULL, NULL);"
-            "CREATE TABLE zelto_fis.empresa (codigo_empresa numeric PRIMARY KEY, "
-            "razao_social varchar(60));"
-            "INSERT INTO zelto_fis.empresa VALUES (1, 'Alfa Comércio Ltda');"
-            "INSERT INTO zelto_fis.empresa VALUES (2, 'Beta Indústria S/A');"
-            "INSERT INTO zelto_fis.empresa VALUES (12, 'Gama Serviços');"
-            "CREATE TABLE zelto.clausula_in (chave integer, numero numeric, data timestamp(0), "
-            "caracter varchar(200));"));
+        c.executeNative(fixtureTablesSql());
     }
     return u;
 }
