@@ -91,17 +91,25 @@ int runDemo(const QStringList& arguments) {
         const server::DemoPasswords passwords = server::demoPasswords(true, &source);
         err << "zdb: demo passwords from " << source << '\n';
         err.flush();
-        // The steps are shown on a terminal, on one line rewritten in place;
-        // in a log they would only be noise beside the summary, so none.
+        // On a terminal the steps and how far along, on one line rewritten in
+        // place; in a log each kind of step once ("copiando", not a line per
+        // table), without the percentages.
         const bool terminal = ::isatty(STDERR_FILENO) != 0;
         std::string lastStep;
-        server::DemoProgress progress;
-        if (terminal)
-            progress = [&](const std::string& step, int percent) {
+        const server::DemoProgress progress = [&](const std::string& step, int percent) {
+            if (terminal) {
                 std::fprintf(stderr, "\r[%3d%%] %-40s", percent, step.c_str());
                 std::fflush(stderr);
                 lastStep = step;
-            };
+                return;
+            }
+            const std::string kind = step.substr(0, step.find(' '));
+            if (kind != lastStep) {
+                std::fprintf(stderr, "zdb demo: %s\n", kind.c_str());
+                std::fflush(stderr);
+            }
+            lastStep = kind;
+        };
         const server::DemoSummary summary =
             onServer ? server::postgres::loadDemo(path, options, passwords, progress)
                      : server::writeDemoDatabase(path, options, passwords, progress);

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 
 #include <algorithm>
 #include <set>
@@ -326,9 +327,11 @@ TEST(ZdbDemoTest, AnExistingFileIsReplacedOnlyWhenAsked) {
     };
     QString out;
     ASSERT_EQ(zdb({}, &out), 0) << out.toStdString();
-    // The four companies; without a terminal no progress lines in the log.
+    // The four companies; without a terminal each step once, no percentages.
     EXPECT_TRUE(out.contains(QStringLiteral("empresas 4,"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("%] "))) << out.toStdString();
+    const QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(QSet<QString>(lines.begin(), lines.end()).size(), lines.size()) << out.toStdString();
     const qint64 size = QFileInfo(path).size();
 
     EXPECT_EQ(zdb({QStringLiteral("--scale"), QStringLiteral("0.001")}, &out), 1);

@@ -486,11 +486,10 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         // The errors a translation raises by its own text (raiseWhen), and
         // only those: any other text of the statement, whatever it starts
         // with, is a value that is not a number.
-        static const QRegularExpression raised(QStringLiteral(
-            R"re(^invalid input syntax for type numeric: "(ORA-12899: value too large for )re"
-            R"re(column \(actual: \d{1,10}, maximum: \d{1,5}\))"$)re"));
+        static const QRegularExpression raised(
+            QStringLiteral(R"re(^invalid input syntax for type numeric: "(ORA-.*)"$)re"));
         const QRegularExpressionMatch m = raised.match(message);
-        if (m.hasMatch())
+        if (m.hasMatch() && postgres::isTranslationMessage(m.captured(1)))
             return m.captured(1);
     }
     if (state == QLatin1String("22P02")) {

@@ -86,6 +86,26 @@ Ex numeric(Ex e) {
     return e;
 }
 
+// The one text of each error a translation raises by itself.
+QString translationMessage(int code) {
+    switch (code) {
+    case 1841:
+        return QStringLiteral("ORA-01841: (full) year must be between 1 and 9999, and not be 0");
+    case 1861:
+        return QStringLiteral("ORA-01861: literal does not match format string");
+    case 1426:
+        return QStringLiteral("ORA-01426: numeric overflow");
+    case 1489:
+        return QStringLiteral("ORA-01489: result of string concatenation is too long (over %1 "
+                              "characters)")
+            .arg(dialect::kMaxTextLength);
+    default: // 6502
+        return QStringLiteral("ORA-06502: PL/SQL: numeric or value error: character string "
+                              "buffer too small (a text of more than %1 characters)")
+            .arg(dialect::kMaxTextLength);
+    }
+}
+
 // Fails the statement with the suite's own message when `condition` holds:
 // the text is no number, and the server's complaint quotes it (see
 // PostgresConnection::oraTextFor). The message depends on the row, so the
@@ -97,10 +117,10 @@ QString raiseWhen(const QString& condition, const QString& messageSql, const QSt
 }
 
 // A value of the given server type that fails the row with the suite's
-// message (see raiseWhen): concat() is not folded before the row needs it.
-QString raised(int code, const QString& text, const char* type) {
-    return QLatin1String("CAST(CAST(CAST(concat(") +
-           quoteString(QStringLiteral("ORA-%1: %2").arg(code, 5, 10, QLatin1Char('0')).arg(text)) +
+// message for `code` (see raiseWhen and translationMessage): concat() is not
+// folded before the row needs it.
+QString raised(int code, const char* type) {
+    return QLatin1String("CAST(CAST(CAST(concat(") + quoteString(translationMessage(code)) +
            QLatin1String(") AS numeric) AS text) AS ") + QLatin1String(type) + QLatin1Char(')');
 }
 
@@ -135,12 +155,7 @@ QString dateInRange(const QString& sql, int code = 1841) {
     if (holdsCheck(sql, code))
         return sql;
     return checkMark(code) + QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
-           QLatin1String(") - 5000) > 4999 THEN ") +
-           raised(code,
-                  code == 1841
-                      ? QStringLiteral("(full) year must be between 1 and 9999, and not be 0")
-                      : QStringLiteral("literal does not match format string"),
-                  "timestamp(0)") +
+           QLatin1String(") - 5000) > 4999 THEN ") + raised(code, "timestamp(0)") +
            QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
@@ -148,24 +163,16 @@ QString numberInRange(const QString& sql) {
     if (holdsCheck(sql, 1426))
         return sql;
     return checkMark(1426) + QLatin1String("CASE WHEN abs(") + sql +
-           QLatin1String(") >= 1e126 THEN ") +
-           raised(1426, QStringLiteral("numeric overflow"), "numeric") + QLatin1String(" ELSE ") +
+           QLatin1String(") >= 1e126 THEN ") + raised(1426, "numeric") + QLatin1String(" ELSE ") +
            sql + QLatin1String(" END");
 }
 
 QString textFits(const QString& sql, int code) {
-    const QString text =
-        code == 1489
-            ? QStringLiteral("result of string concatenation is too long (over %1 characters)")
-                  .arg(dialect::kMaxTextLength)
-            : QStringLiteral("PL/SQL: numeric or value error: character string buffer too small "
-                             "(a text of more than %1 characters)")
-                  .arg(dialect::kMaxTextLength);
     if (holdsCheck(sql, code))
         return sql;
     return checkMark(code) + QLatin1String("CASE WHEN length(") + sql + QLatin1String(") > ") +
            QString::number(dialect::kMaxTextLength) + QLatin1String(" THEN ") +
-           raised(code, text, "text") + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
+           raised(code, "text") + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
 // The width of LPAD / RPAD as the suite's server takes it: the whole part,
@@ -174,13 +181,8 @@ QString padWidth(const QString& sql) {
     const QString n = QLatin1String("CAST(") + sql + QLatin1String(" AS numeric)");
     return QLatin1String("CASE WHEN ") + n + QLatin1String(" >= ") +
            QString::number(dialect::kMaxTextLength + 1) + QLatin1String(" THEN ") +
-           raised(6502,
-                  QStringLiteral("PL/SQL: numeric or value error: character string buffer too "
-                                 "small (a text of more than %1 characters)")
-                      .arg(dialect::kMaxTextLength),
-                  "integer") +
-           QLatin1String(" WHEN ") + n + QLatin1String(" < 0 THEN 0 ELSE CAST(floor(") + n +
-           QLatin1String(") AS integer) END");
+           raised(6502, "integer") + QLatin1String(" WHEN ") + n +
+           QLatin1String(" < 0 THEN 0 ELSE CAST(floor(") + n + QLatin1String(") AS integer) END");
 }
 
 // A select item: a text parameter alone has no place to take its type from.
@@ -744,9 +746,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         if (e.args[1]->kind == ExprKind::String && !dialect::dateFormatReadable(e.args[1]->text))
             return when(QLatin1String("CASE WHEN ") + args[0].sql +
                             QLatin1String(" IS NULL THEN NULL ELSE ") +
-                            raised(1861, QStringLiteral("literal does not match format string"),
-                                   "timestamp(0)") +
-                            QLatin1String(" END"),
+                            raised(1861, "timestamp(0)") + QLatin1String(" END"),
                         ValueKind::Date);
         return when(dateInRange(pgCast(QLatin1String("to_timestamp(") + args[0].sql +
                                            QLatin1String(", ") + args[1].sql + QLatin1Char(')'),
@@ -1154,6 +1154,15 @@ QString oracleRoutineName(const QString& postgresName) {
     QString out = postgresName;
     out.replace(QLatin1String("__"), QLatin1String("."));
     return out.toUpper();
+}
+
+bool isTranslationMessage(const QString& text) {
+    for (const int code : {1841, 1861, 1426, 1489, 6502})
+        if (text == translationMessage(code))
+            return true;
+    static const QRegularExpression tooLarge(QStringLiteral(
+        R"(^ORA-12899: value too large for column \(actual: \d{1,10}, maximum: \d{1,5}\)$)"));
+    return tooLarge.match(text).hasMatch();
 }
 
 } // namespace zelto::db::postgres

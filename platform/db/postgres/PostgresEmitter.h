@@ -93,4 +93,10 @@ translateForPostgres(const QString& statement, const Catalog& catalog,
 // is ZELTO_FIN.PKG_X.NADA.
 QString oracleRoutineName(const QString& postgresName);
 
+// Whether a text is one of the errors a translation raises by its own text
+// (a value past the suite's limits, a text too long for its column): only
+// those pass through as the suite's errors; any other text a statement makes
+// is only a value.
+bool isTranslationMessage(const QString& text);
+
 } // namespace zelto::db::postgres

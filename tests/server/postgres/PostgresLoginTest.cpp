@@ -516,11 +516,12 @@ TEST(PostgresZdb, AKilledLoadLeavesNothingBehind) {
     p.start(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), uri,
                                          QStringLiteral("--scale"), QStringLiteral("0.05")});
     QByteArray err;
-    while (!err.contains("copiando zelto_fin") && p.state() != QProcess::NotRunning) {
+    // Killed once the copy into the server has begun (a log gets the step once).
+    while (!err.contains("zdb demo: copiando") && p.state() != QProcess::NotRunning) {
         p.waitForReadyRead(1000);
         err += p.readAllStandardError();
     }
-    ASSERT_TRUE(err.contains("copiando zelto_fin")) << err.toStdString();
+    ASSERT_TRUE(err.contains("zdb demo: copiando")) << err.toStdString();
     ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
     p.waitForFinished(30000);
     // The server undoes the transaction once it sees the connection gone.
