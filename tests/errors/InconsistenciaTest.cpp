@@ -314,17 +314,28 @@ TEST_F(InconsistenciaTest, Screenshots) {
     const QString folder = qEnvironmentVariable("ZELTO_SCREENSHOTS");
     if (folder.isEmpty())
         GTEST_SKIP() << "ZELTO_SCREENSHOTS not set";
+    int shots = 0;
     whileShown = [&](QDialog* window) {
         window->show();
         window->raise();
         window->activateWindow();
         QTest::qWait(300);
         window->grab().save(folder + QLatin1Char('/') + window->objectName() +
-                            QStringLiteral(".png"));
+                            QStringLiteral("-%1.png").arg(++shots));
         window->hide();
     };
     raise(db::DatabaseError(QStringLiteral(
         "ORA-20001: O título 4512 já foi baixado e não pode ser alterado.\nORA-06512: at line 1")));
+    // Under another program's lock: the lock told once, in the suite's words.
+    raise(db::DatabaseError(QStringLiteral("ORA-00054: resource busy: the database is locked by "
+                                           "another session (waited 3 s)")));
+    // A long text the server could not translate: the memo scrolls.
+    watched->failWhenContains = QStringLiteral("mensagem_erro");
+    watched->failureText = QStringLiteral("ORA-03113: end-of-file on communication channel");
+    raise(db::DatabaseError(QStringLiteral(
+        "ORA-00942: table or view does not exist: ZELTO_FIN.TITULO_RECEBER_HISTORICO_ANTIGO_"
+        "DA_EMPRESA_MATRIZ_E_DAS_FILIAIS_DO_GRUPO_ECONOMICO")));
+    watched->failWhenContains.clear();
     native(QStringLiteral("INSERT INTO zelto_fis__empresa (codigo_empresa, razao_social) "
                           "VALUES (7, 'Comercial Exemplo Ltda')"));
     session->execute(QStringLiteral("begin zelto.pkg_zelto.set_empresa(7); end;"), {});
