@@ -100,8 +100,10 @@ REVOKE ALL ON FUNCTION zelto.prova_papel(text, text) FROM PUBLIC;
 
 -- Whether this session carries the mark; refused (ORA-01031) when not. The
 -- policies call it as (SELECT zelto.papel_habilitado()), once per statement.
+-- PARALLEL UNSAFE: in a parallel worker pg_backend_pid() is the worker's, so
+-- a statement that reads the suite's tables runs in the session's process.
 CREATE FUNCTION zelto.papel_habilitado() RETURNS boolean
-    LANGUAGE plpgsql STABLE SECURITY DEFINER
+    LANGUAGE plpgsql STABLE PARALLEL UNSAFE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
     AS $$
 DECLARE
