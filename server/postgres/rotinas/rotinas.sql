@@ -24,9 +24,7 @@
 -- write never mixes the picture before a commit with the one after it. They
 -- run with the caller's rights (the suite's users read the tables they use).
 -- The few that read the suite's users or keep session state run with their
--- owner's rights and a fixed search path, and so do the two the balance
--- sheet calls for each title (valor_aberto), which then ask for the role's
--- mark themselves, once a call, in place of each of their statements.
+-- owner's rights and a fixed search path.
 --
 -- Keys are looked up as bigint: compared as numeric, the key columns'
 -- indexes would not serve.
@@ -89,17 +87,12 @@ $$;
 
 CREATE OR REPLACE FUNCTION zelto_fin.pkg_titulo_receber__valor_aberto(p_titulo numeric,
                                                                       p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL RESTRICTED SECURITY DEFINER
-SET search_path = pg_catalog, pg_temp AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_titulo bigint := zelto.chave_inteira(p_titulo);
     v_valor numeric;
     v_baixa timestamp;
 BEGIN
-    -- Called for each title of the balance sheet: it reads as the tables'
-    -- owner, so its two statements skip the policies, and asks for the role's
-    -- mark once (refused without it, as the tables would refuse).
-    PERFORM zelto.papel_habilitado();
     SELECT t.valor, t.data_baixa INTO v_valor, v_baixa
       FROM zelto_fin.titulo_receber t
      WHERE t.sequencial_titulo_receber = v_titulo;
@@ -116,17 +109,12 @@ $$;
 
 CREATE OR REPLACE FUNCTION zelto_fin.pkg_titulo_pagar__valor_aberto(p_titulo numeric,
                                                                     p_data timestamp)
-RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL RESTRICTED SECURITY DEFINER
-SET search_path = pg_catalog, pg_temp AS $$
+RETURNS numeric LANGUAGE plpgsql STABLE STRICT PARALLEL SAFE AS $$
 DECLARE
     v_titulo bigint := zelto.chave_inteira(p_titulo);
     v_valor numeric;
     v_baixa timestamp;
 BEGIN
-    -- Called for each title of the balance sheet: it reads as the tables'
-    -- owner, so its two statements skip the policies, and asks for the role's
-    -- mark once (refused without it, as the tables would refuse).
-    PERFORM zelto.papel_habilitado();
     SELECT t.valor, t.data_baixa INTO v_valor, v_baixa
       FROM zelto_fin.titulo_pagar t
      WHERE t.sequencial_titulo_pagar = v_titulo;
