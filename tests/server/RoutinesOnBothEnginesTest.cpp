@@ -80,7 +80,8 @@ public:
 
     // The database of the run, made on first use: the suite's schema and
     // routines, and login roles for the users of the cases, who may read
-    // and write the tables as the cases need.
+    // and write the tables as the cases need (past the row security that
+    // asks for the role password: the routines are what these cases test).
     static QString shared() {
         static const QString uri = [] {
             auto& cluster = test::PostgresCluster::shared();
@@ -91,7 +92,8 @@ public:
             QString grants;
             for (const char* user : {"teste", "outro", "antigo"})
                 grants += QStringLiteral("DO $$ BEGIN CREATE ROLE %1 LOGIN;"
-                                         " EXCEPTION WHEN duplicate_object THEN NULL; END $$;")
+                                         " EXCEPTION WHEN duplicate_object THEN NULL; END $$;"
+                                         "ALTER ROLE %1 BYPASSRLS;")
                               .arg(QLatin1String(user));
             for (const QString& schema : postgres::schemaNames())
                 grants += QStringLiteral("GRANT USAGE ON SCHEMA %1 TO teste, outro, antigo;"

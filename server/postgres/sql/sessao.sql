@@ -44,8 +44,10 @@ END $$;
 -- that its role password was checked in this very server session. The mark
 -- (the setting zelto.papel_sessao) is an HMAC, keyed by a secret that only
 -- the administrator reads, of the user, the server process and the moment
--- that process started: a user may set the setting by hand but cannot make
--- its value, and a value seen in one session is worth nothing in any other.
+-- the server started: a user may set the setting by hand but cannot make its
+-- value, and a value seen in one session is worth nothing in another, but
+-- for a later session of the same user on the same process number before
+-- the server restarts (seen only by code run in an enabled session).
 -- Every table of the suite has row security whose one policy asks for the
 -- mark (zelto.papel_habilitado): without it a statement is refused
 -- (ORA-01031) before it reads or writes a row. Nothing here writes, so it
@@ -59,17 +61,21 @@ CREATE TABLE zelto.segredo_papel (
 INSERT INTO zelto.segredo_papel (id, segredo) VALUES (1, public.gen_random_bytes(32));
 REVOKE ALL ON zelto.segredo_papel FROM PUBLIC;
 
--- The mark of this server session (the user, the process, its start).
+-- The mark of this server session: the user, the server process and the
+-- moment the server started (the process's own start is hidden from an
+-- administrator who is no superuser, and reading it costs several times
+-- more; the policies ask for the mark in every statement, also in those of a
+-- routine called for each row).
 CREATE FUNCTION zelto.marca_sessao() RETURNS text
     LANGUAGE sql STABLE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
     AS $$
     SELECT encode(public.hmac(convert_to(session_user::text || ':' || pg_backend_pid()::text
-                                         || ':' || extract(epoch FROM a.backend_start)::text,
+                                         || ':' || extract(epoch FROM
+                                                           pg_postmaster_start_time())::text,
                                          'UTF8'),
                               s.segredo, 'sha256'::text), 'hex')
-      FROM zelto.segredo_papel s,
-           pg_stat_get_activity(pg_backend_pid()) a
+      FROM zelto.segredo_papel s
      WHERE s.id = 1
 $$;
 
@@ -94,12 +100,25 @@ REVOKE ALL ON FUNCTION zelto.prova_papel(text, text) FROM PUBLIC;
 
 -- Whether this session carries the mark; refused (ORA-01031) when not. The
 -- policies call it as (SELECT zelto.papel_habilitado()), once per statement.
+-- PARALLEL UNSAFE: in a parallel worker pg_backend_pid() is the worker's, so
+-- a statement that reads the suite's tables runs in the session's process.
 CREATE FUNCTION zelto.papel_habilitado() RETURNS boolean
-    LANGUAGE plpgsql STABLE SECURITY DEFINER
+    LANGUAGE plpgsql STABLE PARALLEL UNSAFE SECURITY DEFINER
     SET search_path = pg_catalog, pg_temp
     AS $$
+DECLARE
+    marca text := current_setting('zelto.papel_sessao', true);
 BEGIN
-    IF current_setting('zelto.papel_sessao', true) IS NOT DISTINCT FROM zelto.marca_sessao() THEN
+    -- zelto.marca_sessao() written out: one plan kept by the function, where
+    -- a call of the SQL function would be planned again at every statement.
+    IF marca IS NOT NULL AND marca = (
+        SELECT encode(public.hmac(convert_to(session_user::text || ':' || pg_backend_pid()::text
+                                             || ':' || extract(epoch FROM
+                                                               pg_postmaster_start_time())::text,
+                                             'UTF8'),
+                                  s.segredo, 'sha256'::text), 'hex')
+          FROM zelto.segredo_papel s
+         WHERE s.id = 1) THEN
         RETURN true;
     END IF;
     -- The administrator who owns the suite's tables (or a superuser) reads

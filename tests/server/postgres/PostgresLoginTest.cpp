@@ -294,6 +294,10 @@ TEST(PostgresLogin, PsqlWithTheLoginPasswordAloneReachesNoRow) {
                         QStringLiteral("UPDATE zelto_fin.cliente SET razao_social = 'X';\n"
                                        "DELETE FROM zelto_fin.cliente;\n") +
                         read},
+        {"a routine that reads as the owner",
+         role + QStringLiteral("SELECT 'linhas:' || count(v) FROM (SELECT zelto_fin.pkg_titulo_"
+                               "receber__valor_aberto(s, now()::timestamp) v FROM "
+                               "generate_series(1, 50) s) x;\n")},
         {"a routine that writes as the owner",
          role + QStringLiteral("SELECT zelto_fis.pkg_inconsistencia_contabil__adiciona_"
                                "inconsistencia(1, now()::timestamp, 1, 'X', 'X', 'X');\n"
