@@ -379,6 +379,25 @@ protected:
     void executa(QDate inicio, QDate fim = QDate(2025, 12, 31)) {
         relatorio.prepara(filtros(0, 0, inicio, fim, QDate(2025, 12, 31), false));
     }
+    // The window's export, as the user answers its dialog: the format
+    // (kPlanilha, kPdf) and the path, then "Salvar".
+    static constexpr int kPlanilha = 0;
+    static constexpr int kPdf = 1;
+    void exporta(TF_DetalhesBalanco& janela, int formato, const QString& caminho) {
+        dialogs->onModal = [&](QDialog* d) {
+            auto* e = qobject_cast<forms::TF_RelatorioExportar*>(d);
+            EXPECT_NE(e, nullptr);
+            if (!e)
+                return int(QDialog::Rejected);
+            e->FormCreate(e);
+            e->FormShow(e);
+            e->cxComboFormaExportar->setCurrentIndex(formato);
+            e->caminho->setText(caminho);
+            e->B_LocalizaClick(e->B_Localiza);
+            return int(QDialog::Rejected);
+        };
+        janela.b_imprime->click();
+    }
     // The row (0-based) of the line with that origem, subgroup and account.
     int linha(const char* origem, double subgrupo, const char* detalhes1 = nullptr) {
         db::Query& q = relatorio.Qr_Relatorio();
@@ -505,19 +524,7 @@ TEST_F(DetalhesJanelaTest, TheExportWritesTheDocumentsAsSpreadsheetAndPdf) {
     janela.abre();
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("docs"));
-    dialogs->onModal = [&](QDialog* d) {
-        auto* e = qobject_cast<forms::TF_RelatorioExportar*>(d);
-        EXPECT_NE(e, nullptr);
-        if (!e)
-            return int(QDialog::Rejected);
-        e->FormCreate(e);
-        e->FormShow(e);
-        e->cxComboFormaExportar->setCurrentIndex(1); // PDF
-        e->caminho->setText(pdf);
-        e->B_LocalizaClick(e->B_Localiza);
-        return int(QDialog::Rejected);
-    };
-    janela.b_imprime->click();
+    exporta(janela, kPdf, pdf);
     ASSERT_TRUE(QFile::exists(pdf + QStringLiteral(".pdf")))
         << dialogs->messages.join(u'|').toStdString();
     const QString texto = zelto::test::pdfText(pdf + QStringLiteral(".pdf"));
@@ -537,19 +544,7 @@ TEST_F(DetalhesJanelaTest, TheSpreadsheetExportIsTheAccountantsSheet) {
     janela.abre();
     QTemporaryDir out;
     const QString xlsx = out.filePath(QStringLiteral("docs.xlsx"));
-    dialogs->onModal = [&](QDialog* d) {
-        auto* e = qobject_cast<forms::TF_RelatorioExportar*>(d);
-        EXPECT_NE(e, nullptr);
-        if (!e)
-            return int(QDialog::Rejected);
-        e->FormCreate(e);
-        e->FormShow(e);
-        e->cxComboFormaExportar->setCurrentIndex(0); // Excel
-        e->caminho->setText(xlsx);
-        e->B_LocalizaClick(e->B_Localiza);
-        return int(QDialog::Rejected);
-    };
-    janela.b_imprime->click();
+    exporta(janela, kPlanilha, xlsx);
     const auto wb = zelto::xlsx::test::readWorkbook(xlsx);
     ASSERT_TRUE(wb.ok) << wb.error.toStdString() << dialogs->messages.join(u'|').toStdString();
     const auto& rows = wb.sheets.at(0).rows;
