@@ -44,6 +44,30 @@ void makeSessionTables(sqlite3* db) {
     }
 }
 
+// Who made which table or view through a session's statements, and the
+// rights given on them: the console administrator's alone to read and
+// write. Made with the first such object, so that a file without any keeps
+// the suite's tables only.
+constexpr const char* kMadeObjects = "zelto__objeto_usuario";
+constexpr const char* kObjectGrants = "zelto__objeto_privilegio";
+
+void makeRightsTables(sqlite3* db) {
+    exec(db, "CREATE TABLE IF NOT EXISTS zelto__objeto_usuario ("
+             " objeto TEXT PRIMARY KEY, dono TEXT NOT NULL) WITHOUT ROWID;"
+             "CREATE TABLE IF NOT EXISTS zelto__objeto_privilegio ("
+             " objeto TEXT NOT NULL, beneficiario TEXT NOT NULL, privilegio TEXT NOT NULL,"
+             " PRIMARY KEY (objeto, beneficiario, privilegio)) WITHOUT ROWID;");
+}
+
+void bindText(Statement& s, int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    s.bind(index, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
+}
+
+db::DatabaseError insufficientPrivileges() {
+    return db::DatabaseError(db::oraText(1031, QStringLiteral("insufficient privileges")));
+}
+
 // "ORA-01578: database file is damaged: ...", with what the DBA should do.
 QString damagedText(const QString& path, const std::string& problem) {
     return db::oraText(1578, QStringLiteral("database file is damaged: %1; run zdb check --db %2")
@@ -119,14 +143,18 @@ Session::Session(const QString& path, const QString& user, OpenMode mode, int lo
     // could grant itself the role DBA.
     connection_->setAdministeredTables(
         {QStringLiteral("zelto__usuario"), QStringLiteral("zelto__papel"),
-         QStringLiteral("zelto__usuario_papel"), QStringLiteral("zelto__usuario_empresa")});
+         QStringLiteral("zelto__usuario_papel"), QStringLiteral("zelto__usuario_empresa"),
+         QString::fromLatin1(kMadeObjects), QString::fromLatin1(kObjectGrants)});
     // The password hashes, and who holds which role: only the console's
     // administrator reads them, as only the administrator does on a server
     // (the application role is granted neither). The login and the role
     // check read them as the engine's own code.
     connection_->setPrivateTables({QStringLiteral("zelto__usuario"), QStringLiteral("zelto__papel"),
-                                   QStringLiteral("zelto__usuario_papel")},
+                                   QStringLiteral("zelto__usuario_papel"),
+                                   QString::fromLatin1(kMadeObjects),
+                                   QString::fromLatin1(kObjectGrants)},
                                   [this] { return administrator_; });
+    installObjectRights();
     state_.user = [this] { return connection_->userName().toStdString(); };
     sqlite3* db = connection_->handle();
     try {
@@ -247,6 +275,131 @@ void Session::checkRole(const QString& role, const QString& password) {
         throw db::DatabaseError(db::oraText(
             1979, QStringLiteral("missing or invalid password for role '%1'").arg(name)));
     enabledRole_ = name;
+}
+
+void Session::installObjectRights() {
+    db::SqliteConnection::ObjectRights rights;
+    rights.check = [this](const std::vector<db::sqlite::ObjectUse>& uses) {
+        checkObjectRights(uses);
+    };
+    rights.changed = [this](const QString& object, bool made) { objectChanged(object, made); };
+    rights.grant = [this](const db::sqlite::Translation& grant) { keepGrant(grant); };
+    connection_->setObjectRights(std::move(rights));
+}
+
+const QHash<QString, QString>& Session::madeObjects() {
+    sqlite3* db = connection_->handle();
+    Statement version(db, "PRAGMA schema_version");
+    const int v = version.step() ? int(version.int64(0)) : -1;
+    if (v == madeObjectsVersion_)
+        return madeObjects_;
+    madeObjects_.clear();
+    if (hasTable(db, kMadeObjects)) {
+        Statement s(db, "SELECT objeto, dono FROM zelto__objeto_usuario");
+        while (s.step())
+            madeObjects_.insert(QString::fromStdString(s.text(0)),
+                                QString::fromStdString(s.text(1)));
+    }
+    madeObjectsVersion_ = v;
+    return madeObjects_;
+}
+
+void Session::checkObjectRights(const std::vector<db::sqlite::ObjectUse>& uses) {
+    if (administrator_)
+        return;
+    try {
+        const QHash<QString, QString>& made = madeObjects();
+        if (made.isEmpty())
+            return;
+        // A session switched to a role has the role's rights, not its
+        // user's: the server's users are no inheriting members of it.
+        const QString me = enabledRole_.isEmpty() ? connection_->userName() : enabledRole_;
+        for (const db::sqlite::ObjectUse& use : uses) {
+            const auto maker = made.find(use.object);
+            if (maker == made.end() || *maker == me)
+                continue;
+            // Given to the user (or the enabled role) or to everybody.
+            Statement s(connection_->handle(), "SELECT 1 FROM zelto__objeto_privilegio"
+                                               " WHERE objeto = ?1 AND privilegio = ?2"
+                                               "   AND beneficiario IN (?3, 'PUBLIC')");
+            bindText(s, 1, use.object);
+            bindText(s, 2, use.right);
+            bindText(s, 3, me);
+            if (!s.step())
+                throw insufficientPrivileges();
+        }
+    } catch (const db::DatabaseError& e) {
+        if (e.oraCode() == 1031)
+            throw;
+        throw db::DatabaseError(failureText(*connection_, e), e.nativeCode());
+    }
+}
+
+void Session::objectChanged(const QString& object, bool made) {
+    // Runs inside the change itself: it stands or falls with it.
+    sqlite3* db = connection_->handle();
+    makeRightsTables(db);
+    if (made) {
+        Statement s(db,
+                    "INSERT OR IGNORE INTO zelto__objeto_usuario (objeto, dono) VALUES (?1, ?2)");
+        bindText(s, 1, object);
+        bindText(s, 2, connection_->userName());
+        s.step();
+        return;
+    }
+    for (const char* sql : {"DELETE FROM zelto__objeto_usuario WHERE objeto = ?1",
+                            "DELETE FROM zelto__objeto_privilegio WHERE objeto = ?1"}) {
+        Statement s(db, sql);
+        bindText(s, 1, object);
+        s.step();
+    }
+}
+
+void Session::keepGrant(const db::sqlite::Translation& grant) {
+    sqlite3* db = connection_->handle();
+    try {
+        // Only the maker of a table or view, or the administrator, gives
+        // rights on it; the suite's own tables keep the rights they have.
+        const QHash<QString, QString>& made = madeObjects();
+        const auto maker = made.find(grant.grantObject);
+        const QString me = enabledRole_.isEmpty() ? connection_->userName() : enabledRole_;
+        if (maker == made.end() || (!administrator_ && *maker != me))
+            throw insufficientPrivileges();
+        for (const QString& grantee : grant.grantees) {
+            if (grantee == QLatin1String("PUBLIC"))
+                continue;
+            Statement s(db, "SELECT 1 FROM zelto__usuario WHERE usuario = ?1"
+                            " UNION ALL SELECT 1 FROM zelto__papel WHERE papel = ?1");
+            bindText(s, 1, grantee);
+            if (!s.step())
+                throw db::DatabaseError(db::oraText(
+                    1917, QStringLiteral("user or role '%1' does not exist").arg(grantee)));
+        }
+        exec(db, "SAVEPOINT zelto_grant");
+        try {
+            for (const QString& grantee : grant.grantees)
+                for (const QString& right : grant.privileges) {
+                    Statement s(db,
+                                grant.revoke
+                                    ? "DELETE FROM zelto__objeto_privilegio WHERE objeto = ?1"
+                                      " AND beneficiario = ?2 AND privilegio = ?3"
+                                    : "INSERT OR IGNORE INTO zelto__objeto_privilegio"
+                                      " (objeto, beneficiario, privilegio) VALUES (?1, ?2, ?3)");
+                    bindText(s, 1, grant.grantObject);
+                    bindText(s, 2, grantee);
+                    bindText(s, 3, right);
+                    s.step();
+                }
+        } catch (...) {
+            exec(db, "ROLLBACK TO zelto_grant; RELEASE zelto_grant");
+            throw;
+        }
+        exec(db, "RELEASE zelto_grant");
+    } catch (const db::DatabaseError& e) {
+        if (e.oraCode() == 1031 || e.oraCode() == 1917)
+            throw;
+        throw db::DatabaseError(failureText(*connection_, e), e.nativeCode());
+    }
 }
 
 } // namespace zelto::server

@@ -12,6 +12,8 @@
 
 #include "platform/db/sqlite/SqliteConnection.h"
 
+#include <QHash>
+
 #include <memory>
 #include <optional>
 
@@ -69,6 +71,19 @@ public:
 
 private:
     void checkRole(const QString& role, const QString& password);
+
+    // The rights on the tables and views made through a session's statements
+    // (zdb sql), as the server keeps them: the maker's, the administrator's
+    // and what a GRANT gave to the user, one of his roles or PUBLIC. The
+    // suite's own tables are nobody's made objects and keep their rights.
+    void installObjectRights();
+    void checkObjectRights(const std::vector<db::sqlite::ObjectUse>& uses);
+    void objectChanged(const QString& object, bool made);
+    void keepGrant(const db::sqlite::Translation& grant);
+    // The made objects and their makers, read again when the schema changed.
+    const QHash<QString, QString>& madeObjects();
+    QHash<QString, QString> madeObjects_;
+    int madeObjectsVersion_ = -1;
 
     std::unique_ptr<db::SqliteConnection> connection_;
     SessionState state_;

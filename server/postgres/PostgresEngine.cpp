@@ -165,14 +165,17 @@ void makeUserRole(Admin& admin, const QString& name, const QString& password, bo
     admin.exec(QStringLiteral("%1 ROLE %2 LOGIN NOINHERIT PASSWORD '%3'")
                    .arg(exists.isEmpty() ? QStringLiteral("CREATE") : QStringLiteral("ALTER"),
                         quotedName(name), verifier));
+    // Using the suite's schemas gives no table by itself (their tables are
+    // the application role's): it lets a user reach a table a DBA made there
+    // and granted him, as the server's own schemas would.
     admin.exec(QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2;"
-                              "GRANT USAGE ON SCHEMA zelto TO %2;"
+                              "GRANT USAGE ON SCHEMA %3 TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.habilita_papel(text, text) TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.renova_papel(text, text) TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.confere_usuario() TO %2;"
                               "GRANT EXECUTE ON FUNCTION zelto.pode_definir() TO %2")
                    .arg(quotedName(admin.value(QStringLiteral("SELECT current_database()"))),
-                        quotedName(name)));
+                        quotedName(name), schemaNames().join(QStringLiteral(", "))));
     const QString role = quotedName(QString::fromLatin1(kApplicationRole));
     admin.exec(roleGranted ? QStringLiteral("GRANT %1 TO %2").arg(role, quotedName(name))
                            : QStringLiteral("REVOKE %1 FROM %2").arg(role, quotedName(name)));

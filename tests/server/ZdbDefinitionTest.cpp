@@ -2,6 +2,7 @@
 // administrator and the users holding the role DBA. The module's sessions
 // and ordinary users are refused with ORA-01031, and nothing changes. What
 // the administrator builds at the console holds the server's arithmetic.
+#include "ObjectRightCases.h"
 #include "ServerFixture.h"
 
 #include "platform/db/ConnectorRegistry.h"
@@ -116,6 +117,53 @@ TEST_F(ZdbDefinitionTest, OnlyTheAdministratorAndTheDbaRoleChangeTheSchema) {
     run({}, "drop view novo_v");
     run({}, "drop table zelto_fin.novo");
     EXPECT_EQ(objects(), before);
+}
+
+// A table JOAO (DBA) makes is his: MARIA reads and writes it only as far as
+// he grants her, her roles or PUBLIC; with the application role enabled she
+// has the role's grants only. The same steps run on the server's engine.
+TEST_F(ZdbDefinitionTest, ATableMadeByTheDbaIsHisUntilHeGrantsIt) {
+    Session dba(path(), QStringLiteral("JOAO"));
+    Session other(path(), QStringLiteral("MARIA"));
+    auto module =
+        db::openConnection(path(), QStringLiteral("MARIA"), QStringLiteral("senha-da-maria"));
+    module->execute(QStringLiteral("SET ROLE ZELTO_USER IDENTIFIED BY \"papel-certo\""), {});
+    for (const zelto::testing::RightStep& step : zelto::testing::kRightSteps) {
+        db::Connection& c = step.who == zelto::testing::RightActor::Dba     ? dba
+                            : step.who == zelto::testing::RightActor::Other ? other
+                                                                            : *module;
+        const QString sql = zelto::testing::rightStepText(step.sql, QStringLiteral("JOAO"),
+                                                          QStringLiteral("MARIA"));
+        EXPECT_EQ(zelto::testing::runRightStep(c, sql).toStdString(), std::string(step.expected))
+            << sql.toStdString();
+    }
+    // The rights are kept where nobody but the administrator reads them.
+    EXPECT_EQ(errorOf(other, QStringLiteral("select count(*) from zelto.objeto_privilegio")),
+              QStringLiteral("ORA-01031: insufficient privileges"));
+    EXPECT_EQ(errorOf(dba, QStringLiteral("delete from zelto.objeto_usuario")),
+              QStringLiteral("ORA-01031: insufficient privileges"));
+}
+
+// The administrator at the console reads and writes every table made there,
+// and gives rights on it as its maker does.
+TEST_F(ZdbDefinitionTest, TheAdministratorKeepsEveryRight) {
+    auto sql = [&](const QStringList& userArgs, const char* statement) {
+        const ZdbRun r = zdb(QStringList{QStringLiteral("sql"), QStringLiteral("--db"), path()} +
+                             userArgs + QStringList{QString::fromUtf8(statement)});
+        return r.exitCode == 0 ? r.out.trimmed() : r.err.trimmed();
+    };
+    const QStringList joao{QStringLiteral("--user"), QStringLiteral("JOAO")};
+    const QStringList maria{QStringLiteral("--user"), QStringLiteral("MARIA")};
+    sql(joao, "create table zelto_fin.meta (valor number(12,2))");
+    sql(joao, "insert into zelto_fin.meta values (10.5)");
+    EXPECT_EQ(sql({}, "select valor from zelto_fin.meta"), QStringLiteral("VALOR\n10.5"));
+    EXPECT_EQ(sql(maria, "select valor from zelto_fin.meta"),
+              QStringLiteral("ORA-01031: insufficient privileges"));
+    sql({}, "grant select on zelto_fin.meta to maria");
+    EXPECT_EQ(sql(maria, "select valor from zelto_fin.meta"), QStringLiteral("VALOR\n10.5"));
+    sql({}, "create table zelto_fin.limite (valor integer)");
+    EXPECT_EQ(sql(joao, "insert into zelto_fin.limite values (1)"),
+              QStringLiteral("ORA-01031: insufficient privileges"));
 }
 
 TEST_F(ZdbDefinitionTest, TheModulesSessionIsRefused) {

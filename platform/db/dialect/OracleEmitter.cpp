@@ -870,6 +870,17 @@ QStringList OracleEmitter::drop(const Statement& st) {
     return {QLatin1String("DROP ") + st.objectType + QLatin1Char(' ') + definedName(t)};
 }
 
+TableName OracleEmitter::grantedObject(const Statement& st) const {
+    // A schema outside the suite's holds nothing a session may grant.
+    if (st.table.parts.size() == 2 && !isSuiteSchema(st.table.parts[0]))
+        noSuchObject(st.table);
+    const TableName t = tableName(st.table);
+    const QString type = objectType(t.key);
+    if (type != QLatin1String("table") && type != QLatin1String("view"))
+        noSuchObject(st.table);
+    return t;
+}
+
 QStringList OracleEmitter::alterAdd(const Statement& st) {
     const TableName t = tableName(st.table);
     if (objectType(t.key) != QLatin1String("table"))

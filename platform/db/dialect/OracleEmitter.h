@@ -222,6 +222,8 @@ protected:
     QStringList createView(const syntax::Statement& st);
     QStringList drop(const syntax::Statement& st);
     QStringList alterAdd(const syntax::Statement& st);
+    // The table or view a GRANT or REVOKE names, as it exists (ORA-00942).
+    TableName grantedObject(const syntax::Statement& st) const;
     // The column list of CREATE INDEX, each column checked in `tableKey`.
     QString indexColumns(const syntax::Statement& st, const QString& tableKey) const;
 

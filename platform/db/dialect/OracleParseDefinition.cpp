@@ -162,6 +162,48 @@ StatementPtr Parser::definition() {
     return st;
 }
 
+// GRANT privileges ON object TO grantees, REVOKE ... FROM: the rights on
+// one table or view, given to users, roles or PUBLIC. Only the rights on
+// rows; a system right, a role, a column list or a grant option are beyond
+// what the suite's administrators give through here.
+StatementPtr Parser::grant(bool revoke) {
+    auto st = std::make_unique<Statement>(revoke ? Statement::Kind::Revoke : Statement::Kind::Grant,
+                                          peek().line);
+    static const QStringList kRowRights = {QStringLiteral("SELECT"), QStringLiteral("INSERT"),
+                                           QStringLiteral("UPDATE"), QStringLiteral("DELETE")};
+    if (acceptKw("ALL")) {
+        acceptKw("PRIVILEGES");
+        st->privileges = kRowRights;
+    } else {
+        do {
+            const QString right = peek().type == Tok::Ident ? peek().text.toUpper() : QString();
+            if (!kRowRights.contains(right))
+                unimplemented(QStringLiteral("%1 %2").arg(
+                    QLatin1String(revoke ? "REVOKE" : "GRANT"),
+                    peek().type == Tok::Ident ? peek().text.toUpper() : describe(peek())));
+            ++pos_;
+            if (!st->privileges.contains(right))
+                st->privileges << right;
+        } while (acceptOp(","));
+    }
+    if (isOp("("))
+        unimplemented(QStringLiteral("a column list in GRANT or REVOKE"));
+    expectKw("ON");
+    st->table = tableName();
+    expectKw(revoke ? "FROM" : "TO");
+    do {
+        if (!isIdentLike(peek()))
+            unexpected(987, QStringLiteral("missing or invalid username(s)"));
+        const QString name = peek().type == Tok::Quoted ? peek().text : peek().text.toUpper();
+        ++pos_;
+        if (!st->grantees.contains(name))
+            st->grantees << name;
+    } while (acceptOp(","));
+    if (isKw("WITH"))
+        unimplemented(QStringLiteral("WITH GRANT OPTION"));
+    return st;
+}
+
 ColumnDef Parser::columnDef() {
     ColumnDef c;
     c.name = identifier("column name");

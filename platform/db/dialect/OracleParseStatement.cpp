@@ -243,8 +243,12 @@ StatementPtr Parser::statement() {
         unimplemented(QStringLiteral("DECLARE section"));
     } else if (isKw("CREATE") || isKw("DROP") || isKw("ALTER") || isKw("TRUNCATE")) {
         st = definition();
-    } else if (isKw("MERGE") || isKw("GRANT") || isKw("ROLLBACK") || isKw("SAVEPOINT") ||
-               isKw("LOCK") || isKw("CALL")) {
+    } else if (acceptKw("GRANT")) {
+        st = grant(false);
+    } else if (acceptKw("REVOKE")) {
+        st = grant(true);
+    } else if (isKw("MERGE") || isKw("ROLLBACK") || isKw("SAVEPOINT") || isKw("LOCK") ||
+               isKw("CALL")) {
         unimplemented(peek().text.toUpper());
     } else if (peek().type == Tok::End) {
         fail(900, QStringLiteral("invalid SQL statement: empty statement"));

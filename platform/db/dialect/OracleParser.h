@@ -159,6 +159,7 @@ private:
 
     // data definition (OracleParseDefinition.cpp)
     syntax::StatementPtr definition();
+    syntax::StatementPtr grant(bool revoke);
     syntax::StatementPtr createTable();
     syntax::StatementPtr createIndex(bool unique);
     syntax::StatementPtr createView(bool orReplace);

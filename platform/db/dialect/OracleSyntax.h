@@ -196,6 +196,8 @@ struct Statement {
         Drop,     // objectType: TABLE, INDEX or VIEW
         AlterAdd, // ALTER TABLE ... ADD (columns)
         Truncate,
+        Grant,            // GRANT privileges ON object TO grantees
+        Revoke,           // REVOKE privileges ON object FROM grantees
         ExecuteImmediate, // inside a block: the statement its text holds
     };
     explicit Statement(Kind k, int l = 1) : kind(k), line(l) {}
@@ -233,6 +235,10 @@ struct Statement {
     Name onTable;
     std::vector<OrderItem> indexColumns; // CREATE INDEX: plain columns
 
+    // Grant, Revoke (the object in `table`): SELECT, INSERT, UPDATE and
+    // DELETE, each once; the grantees upper case unless quoted, PUBLIC as such
+    QStringList privileges, grantees;
+
     // ExecuteImmediate: the text as written, and its statement as parsed;
     // with USING, `query` selects the values (one row) and `columns` holds
     // the text's bind names in the order they take them
@@ -241,7 +247,8 @@ struct Statement {
 
     bool isDefinition() const {
         return kind == Kind::CreateTable || kind == Kind::CreateIndex || kind == Kind::CreateView ||
-               kind == Kind::Drop || kind == Kind::AlterAdd || kind == Kind::Truncate;
+               kind == Kind::Drop || kind == Kind::AlterAdd || kind == Kind::Truncate ||
+               kind == Kind::Grant || kind == Kind::Revoke;
     }
 };
 

@@ -508,6 +508,13 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         return oraText(1428, QStringLiteral("argument is out of range"));
     if (state == QLatin1String("42501"))
         return oraText(1031, QStringLiteral("insufficient privileges"));
+    // role "NAME" does not exist: the name as the server keeps it, which
+    // may itself hold quotes.
+    if (static const QRegularExpression noRole(
+            QStringLiteral(R"re(^role "(.*)" does not exist$)re"));
+        state == QLatin1String("42704") && noRole.match(message).hasMatch())
+        return oraText(1917, QStringLiteral("user or role '%1' does not exist")
+                                 .arg(noRole.match(message).captured(1)));
     if (state == QLatin1String("28P01") || state == QLatin1String("28000"))
         return oraText(1017, QStringLiteral("invalid username/password; logon denied"));
     if (state == QLatin1String("42804") || state == QLatin1String("42846"))

@@ -1130,6 +1130,22 @@ PgTranslation Emitter::statement(const Statement& st) {
         tr.definition = true;
         tr.statements << definition(st);
         break;
+    case K::Grant:
+    case K::Revoke: {
+        // The server keeps the rights: its owner check and its roles decide.
+        tr.definesSchema = true;
+        tr.definition = true;
+        const TableName t = grantedObject(st);
+        QStringList to;
+        for (const QString& g : st.grantees)
+            to << (g == QLatin1String("PUBLIC") ? g : quoteIdent(g));
+        const bool revoke = st.kind == K::Revoke;
+        tr.statements << QLatin1String(revoke ? "REVOKE " : "GRANT ") +
+                             st.privileges.join(QLatin1String(", ")) + QLatin1String(" ON ") +
+                             definedName(t) + QLatin1String(revoke ? " FROM " : " TO ") +
+                             to.join(QLatin1String(", "));
+        break;
+    }
     }
     while (tr.params.size() < std::size_t(tr.statements.size()))
         tr.params.push_back(params_);

@@ -52,14 +52,32 @@ struct SchemaLookup {
 using dialect::ResultColumn;
 using dialect::ValueKind;
 
+// A table or view a statement reads or writes (by the engine's name), and
+// the right that asks for: SELECT, INSERT, UPDATE or DELETE.
+struct ObjectUse {
+    QString object;
+    QString right;
+};
+
 struct Translation {
     // Definition: a change of the schema, its texts run together by
     // themselves, committed before and after.
-    enum class Kind { Query, Command, Block, SetRole, Definition };
+    enum class Kind { Query, Command, Block, SetRole, Definition, Grant };
     Kind kind = Kind::Command;
     QStringList statements;            // SQLite texts to run in order
     std::vector<ResultColumn> columns; // Query: named items of the select list
     QString role, password;            // SetRole
+    // Grant: the rights given (or taken back, `revoke`) on the table or view
+    // `grantObject` (its engine name) to each grantee (upper case, PUBLIC)
+    QStringList privileges, grantees;
+    QString grantObject;
+    bool revoke = false;
+    // Query, Command, Block: the objects it names (a view as itself, not the
+    // tables behind it), each with the right its use asks for.
+    std::vector<ObjectUse> uses;
+    // Definition: the table or view it makes (`made`) or drops, by its engine name.
+    QString definedObject;
+    bool made = false;
     // Block: for each of `statements`, the text of an EXECUTE IMMEDIATE that
     // runs in its place when its turn comes (the statement is then empty),
     // and whether that text changes the schema.

@@ -404,7 +404,28 @@ private:
     }
 
     const SchemaLookup& schema_;
+    // Every table or view a statement names, as it is translated: what it
+    // reads, and writes, is what its rights are asked for.
+    mutable QStringList named_;
+    // `reads` as read, and `target` (when given) with `right`.
+    static void addUses(Translation& tr, const QStringList& reads, const QString& target = {},
+                        const QString& right = {});
 };
+
+void Emitter::addUses(Translation& tr, const QStringList& reads, const QString& target,
+                      const QString& right) {
+    auto add = [&tr](const QString& object, const QString& r) {
+        for (const ObjectUse& u : tr.uses)
+            if (u.object == object && u.right == r)
+                return;
+        tr.uses.push_back(ObjectUse{object, r});
+    };
+    if (!target.isEmpty())
+        add(target, right);
+    for (const QString& key : reads)
+        if (key != target)
+            add(key, QStringLiteral("SELECT"));
+}
 
 TableName Emitter::tableName(const Name& n) const {
     if (n.parts.size() > 2)
@@ -415,9 +436,11 @@ TableName Emitter::tableName(const Name& n) const {
             fail(942,
                  QStringLiteral("table or view does not exist: %1").arg(safePiece(n.joined())));
         const QString key = (n.parts[0] + QLatin1String("__") + n.parts[1]).toLower();
+        named_ << key;
         return TableName{quoteIdent(key), key, n.parts[1].toLower()};
     }
     const QString key = n.quoted[0] ? n.parts[0] : n.parts[0].toLower();
+    named_ << key;
     return TableName{quoteIdent(key), key, n.parts[0].toLower()};
 }
 
@@ -768,17 +791,29 @@ Translation Emitter::statement(const Statement& st) {
     switch (st.kind) {
     case K::Query:
         tr.kind = Translation::Kind::Query;
+        named_.clear();
         tr.statements << query(*st.query, nullptr, &tr.columns);
+        addUses(tr, named_);
         break;
     case K::Insert:
     case K::Update:
-    case K::Delete:
+    case K::Delete: {
+        named_.clear();
         tr.statements << (st.kind == K::Insert   ? insert(st)
                           : st.kind == K::Update ? update(st)
                                                  : del(st));
+        const QString target = tableName(st.table).key;
+        addUses(tr, named_, target,
+                QLatin1String(st.kind == K::Insert   ? "INSERT"
+                              : st.kind == K::Update ? "UPDATE"
+                                                     : "DELETE"));
+        // Choosing the rows to change reads the table, as the server asks.
+        if (st.where)
+            addUses(tr, {}, target, QStringLiteral("SELECT"));
         // The rights themselves are the administrator's to change.
-        tr.definesSchema = schema_.administered && schema_.administered(tableName(st.table).key);
+        tr.definesSchema = schema_.administered && schema_.administered(target);
         break;
+    }
     case K::Call:
         tr.statements << callStatement(st);
         break;
@@ -795,7 +830,9 @@ Translation Emitter::statement(const Statement& st) {
                 QString values;
                 if (s->query) {
                     std::vector<ResultColumn> cols;
+                    named_.clear();
                     values = query(*s->query, nullptr, &cols);
+                    addUses(tr, named_);
                     names = s->columns;
                     for (const ResultColumn& c : cols)
                         kinds.push_back(c.kind);
@@ -809,6 +846,8 @@ Translation Emitter::statement(const Statement& st) {
             }
             const Translation one = statement(*s);
             tr.definesSchema = tr.definesSchema || one.definesSchema;
+            for (const ObjectUse& u : one.uses)
+                addUses(tr, {}, u.object, u.right);
             for (const QString& text : one.statements) {
                 tr.statements << text;
                 tr.immediate << QString();
@@ -829,6 +868,22 @@ Translation Emitter::statement(const Statement& st) {
         tr.kind = Translation::Kind::Definition;
         tr.definesSchema = true;
         tr.statements << definition(st);
+        // Who made a table or view keeps the rights on it.
+        if (st.kind == K::CreateTable || st.kind == K::CreateView ||
+            (st.kind == K::Drop && st.objectType != QLatin1String("INDEX"))) {
+            tr.definedObject = tableName(st.table).key;
+            tr.made = st.kind != K::Drop;
+        }
+        break;
+    case K::Grant:
+    case K::Revoke:
+        // The rights on the file's tables are the session's to keep.
+        tr.kind = Translation::Kind::Grant;
+        tr.definesSchema = true;
+        tr.grantObject = grantedObject(st).key;
+        tr.privileges = st.privileges;
+        tr.grantees = st.grantees;
+        tr.revoke = st.kind == K::Revoke;
         break;
     case K::SetRole:
         tr.kind = Translation::Kind::SetRole;

@@ -258,7 +258,8 @@ public:
         // A role statement carries its password: it is never kept; a change
         // of the schema is written against the schema as it was found.
         if (entry->translation.kind == sqlite::Translation::Kind::SetRole ||
-            entry->translation.kind == sqlite::Translation::Kind::Definition)
+            entry->translation.kind == sqlite::Translation::Kind::Definition ||
+            entry->translation.kind == sqlite::Translation::Kind::Grant)
             return entry;
         if (cache.size() >= 256)
             cache.clear();
@@ -509,6 +510,10 @@ void SqliteConnection::setAdministeredTables(const QStringList& tables) {
     impl_->cache.clear(); // translations carry whether they need the right
 }
 
+void SqliteConnection::setObjectRights(ObjectRights rights) {
+    rights_ = std::move(rights);
+}
+
 void SqliteConnection::setPrivateTables(const QStringList& tables, std::function<bool()> mayRead) {
     impl_->privateTables.clear();
     for (const QString& t : tables)
@@ -677,10 +682,13 @@ std::unique_ptr<Cursor> SqliteConnection::openCursor(const QString& statement,
     const auto entry = impl_->prepare(statement, params);
     if (entry->translation.kind != sqlite::Translation::Kind::Query)
         return Connection::openCursor(statement, params);
+    if (!entry->translation.uses.empty() && rights_.check)
+        rights_.check(entry->translation.uses);
     return openQuery(entry, params);
 }
 
-void SqliteConnection::runDefinition(const QStringList& texts) {
+void SqliteConnection::runDefinition(const sqlite::Translation& tr) {
+    const QStringList& texts = tr.statements;
     // Nothing is pending here (every statement commits by itself, a block
     // has committed what went before): the change commits when it is done.
     executeNative(QStringLiteral("SAVEPOINT zelto_definition"));
@@ -737,6 +745,9 @@ void SqliteConnection::runDefinition(const QStringList& texts) {
                 return t.startsWith(QLatin1String("CREATE VIEW "));
             }))
             checkViews();
+        // Who made the object, and the rights given on it, change with it.
+        if (!tr.definedObject.isEmpty() && rights_.changed)
+            rights_.changed(tr.definedObject, tr.made);
     } catch (...) {
         executeNative(QStringLiteral("ROLLBACK TO zelto_definition; RELEASE zelto_definition"));
         throw;
@@ -776,9 +787,18 @@ ResultSet SqliteConnection::execute(const QString& statement, const std::vector<
         throw DatabaseError(oraText(1031, QStringLiteral("insufficient privileges")));
 
     if (tr.kind == sqlite::Translation::Kind::Definition) {
-        runDefinition(tr.statements);
+        runDefinition(tr);
         return result;
     }
+
+    if (tr.kind == sqlite::Translation::Kind::Grant) {
+        if (!rights_.grant)
+            throw DatabaseError(oraText(1031, QStringLiteral("insufficient privileges")));
+        rights_.grant(tr);
+        return result;
+    }
+    if (!tr.uses.empty() && rights_.check)
+        rights_.check(tr.uses);
 
     if (tr.kind == sqlite::Translation::Kind::SetRole) {
         if (!roleHandler_)

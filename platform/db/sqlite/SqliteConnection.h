@@ -10,6 +10,7 @@
 // the function zelto_fin__pkg_titulo_pagar__valor_aberto. DATE columns hold the
 // suite's date-time (REAL days since 1899-12-30) and are declared DATE.
 #include "../Connection.h"
+#include "OracleDialect.h"
 
 #include <QString>
 #include <functional>
@@ -60,6 +61,19 @@ public:
     // the role check, the routines) reads them as before.
     void setPrivateTables(const QStringList& tables, std::function<bool()> mayRead);
 
+    // The rights on the tables and views that users make (the suite's own
+    // tables are not asked). `check` hears, before each run of a statement,
+    // what it reads and writes, and throws DatabaseError to refuse; `changed`
+    // hears, inside the change that makes (`made`) or drops a table or view,
+    // its engine name; `grant` keeps a GRANT or REVOKE, or throws to refuse.
+    // Without `grant`, GRANT and REVOKE fail with ORA-01031.
+    struct ObjectRights {
+        std::function<void(const std::vector<sqlite::ObjectUse>& uses)> check;
+        std::function<void(const QString& object, bool made)> changed;
+        std::function<void(const sqlite::Translation& grant)> grant;
+    };
+    void setObjectRights(ObjectRights rights);
+
     // How long a statement waits for a lock held by another session before it
     // fails with ORA-00054. A commit of another session lasts milliseconds; a
     // lock held longer belongs to a long job, and waiting for it only leaves
@@ -85,7 +99,7 @@ private:
     std::unique_ptr<Cursor> openQuery(const std::shared_ptr<void>& prepared,
                                       const std::vector<Param>& params);
     // Runs the texts of one change of the schema together, committed when done.
-    void runDefinition(const QStringList& texts);
+    void runDefinition(const sqlite::Translation& tr);
     // Every view of the file compiles: no missing table, no circle.
     void checkViews();
     sqlite3* db_ = nullptr;
@@ -93,6 +107,7 @@ private:
     std::function<DateTime()> clock_;
     std::function<void(const QString&, const QString&)> roleHandler_;
     std::function<bool()> schemaRight_;
+    ObjectRights rights_;
     std::unique_ptr<Impl> impl_;
 };
 

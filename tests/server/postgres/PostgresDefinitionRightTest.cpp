@@ -4,6 +4,7 @@
 // role, gets ORA-01031 and nothing changes, also when the session's own
 // check is gone around.
 #include "PostgresTestDatabase.h"
+#include "tests/server/ObjectRightCases.h"
 
 #include "server/postgres/PostgresEngine.h"
 
@@ -106,6 +107,23 @@ TEST(PostgresDefinitionRight, OthersAreRefusedAndNothingChanges) {
         }
         EXPECT_FALSE(tableExists("zelto_fin.outra")) << c.what;
         EXPECT_TRUE(tableExists("zelto_fin.titulo_receber")) << c.what;
+    }
+}
+
+// The rights on a table the DBA makes, the same steps as on the embedded file.
+TEST(PostgresDefinitionRight, ATableMadeByTheDbaIsHisUntilHeGrantsIt) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto dba = logInAs("LUCIA", false);
+    auto other = logInAs("PAULO", false);
+    auto module = logInAs("PAULO", true);
+    for (const zelto::testing::RightStep& step : zelto::testing::kRightSteps) {
+        db::Connection& c = step.who == zelto::testing::RightActor::Dba     ? *dba
+                            : step.who == zelto::testing::RightActor::Other ? *other
+                                                                            : *module;
+        const QString sql = zelto::testing::rightStepText(step.sql, QStringLiteral("LUCIA"),
+                                                          QStringLiteral("PAULO"));
+        EXPECT_EQ(zelto::testing::runRightStep(c, sql).toStdString(), std::string(step.expected))
+            << sql.toStdString();
     }
 }
 
