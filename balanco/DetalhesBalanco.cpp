@@ -4,6 +4,7 @@
 
 #include "platform/core/AtomicFile.h"
 #include "platform/core/Decimal.h"
+#include "platform/db/csv/CsvWriter.h"
 #include "platform/xlsx/WorkbookWriter.h"
 
 #include <QFile>
@@ -48,40 +49,6 @@ std::optional<double> numero(const Variant& v) {
     if (v.isNull() || v.isEmpty())
         return std::nullopt;
     return v.toDouble();
-}
-
-// The CSV as zelto-balanco writes the lines: a text quoted only when it holds
-// a comma, a quote or a line break (quotes doubled), numbers in their shortest
-// round-trip form with a dot, dates as "YYYY-MM-DD HH:MM:SS", null empty.
-QString campoCsv(const QString& texto) {
-    if (!texto.contains(QLatin1Char(',')) && !texto.contains(QLatin1Char('"')) &&
-        !texto.contains(QLatin1Char('\n')) && !texto.contains(QLatin1Char('\r')))
-        return texto;
-    QString q = texto;
-    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
-// The documents' dates are whole days: those are written here without going
-// through a formatted QDateTime, which costs more than reading the row.
-QString dataCsv(const Variant& v) {
-    const double dias = v.toDouble();
-    if (dias != std::floor(dias) || dias < 1 || dias > 2958465)
-        return v.toDateTime().toIsoString();
-    const QDate d = QDate(1899, 12, 30).addDays(qint64(dias));
-    char texto[32];
-    std::snprintf(texto, sizeof texto, "%04d-%02d-%02d 00:00:00", d.year(), d.month(), d.day());
-    return QString::fromLatin1(texto);
-}
-
-QString valorCsv(const Variant& v, bool data) {
-    if (v.isNull() || v.isEmpty())
-        return QString();
-    if (data || v.type() == VarType::Date)
-        return dataCsv(v);
-    if (v.type() == VarType::Double || v.type() == VarType::Single)
-        return formatShortest(v.toDouble());
-    return campoCsv(v.toString());
 }
 
 // Opens the section's statement for every line of the run.
@@ -226,7 +193,7 @@ qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino)
     const QStringList colunas = colunasDetalhes();
     QString linha;
     for (qsizetype c = 0; c < colunas.size(); ++c)
-        linha += (c ? QStringLiteral(",") : QString()) + campoCsv(colunas[c]);
+        linha += (c ? QStringLiteral(",") : QString()) + csv::field(colunas[c]);
     bloco += linha.toUtf8() + '\n';
     qint64 linhas = 0;
     db::Query q;
@@ -241,7 +208,7 @@ qint64 escreveDetalhesCsv(const FiltrosBalanco& filtros, const QString& destino)
                 if (c)
                     linha += QLatin1Char(',');
                 // the date column: a date-time however the rows settle it
-                linha += valorCsv(campos[c]->value(), c == 7);
+                linha += csv::value(campos[c]->value(), c == 7);
             }
             bloco += linha.toUtf8();
             bloco += '\n';
@@ -291,6 +258,15 @@ qint64 escreveDetalhesXlsx(const FiltrosBalanco& filtros, const QString& destino
     }
     workbook.commit();
     return linhas;
+}
+
+Decimal somaDocumentos(db::Query& documentos) {
+    Decimal total;
+    const db::Field& valor = documentos.fieldByName(QStringLiteral("VALOR"));
+    for (documentos.first(); !documentos.eof(); documentos.next())
+        total += valor.asDecimal();
+    documentos.first();
+    return total;
 }
 
 } // namespace zelto::balanco

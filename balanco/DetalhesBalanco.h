@@ -53,6 +53,11 @@ void vinculaDetalhes(db::Query& q, const FiltrosBalanco& filtros,
 // The columns the --detalhes outputs carry, in order.
 QStringList colunasDetalhes();
 
+// The documents' total: their VALOR added on the exact decimals (a null adds
+// nothing), as the window's footer and the spreadsheet's total show it. The
+// query is left on its first row.
+Decimal somaDocumentos(db::Query& documentos);
+
 // Every line's documents of the run's filters as CSV (the columns above, a
 // dot as decimal separator, null as an empty field), sections in order;
 // written under a temporary name and moved onto `destino` once complete.

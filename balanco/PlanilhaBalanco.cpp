@@ -1,5 +1,7 @@
 #include "PlanilhaBalanco.h"
 
+#include "DetalhesBalanco.h"
+
 #include "LinhasBalanco.h"
 
 #include "platform/core/Decimal.h"
@@ -155,12 +157,12 @@ private:
         xlsx::CellStyle estilo;
         estilo.bold = true;
         texto(kDescricao, descricao, estilo);
-        grandeGrupo_ = Bloco{linha_, descricao, 0};
+        grandeGrupo_ = Bloco{linha_, descricao, Decimal()};
         sinalGrandeGrupo_ = codigo.toDouble() == 2 ? -1 : 1;
         ++linha_;
     }
     void abreGrupo(const QString& descricao) {
-        grupo_ = Bloco{linha_, descricao, 0};
+        grupo_ = Bloco{linha_, descricao, Decimal()};
         // Bank accounts without a type have no caption: their lines come at once.
         if (descricao.isEmpty())
             return;
@@ -184,11 +186,10 @@ private:
         if (!conta.isEmpty())
             texto(kConta, conta);
         // A null amount is an empty cell and adds nothing, as in the report.
-        if (!saldo.isNull()) {
-            const double v = saldo.toDouble();
-            sheet_.writeNumber(linha_, kSaldo, v, valor_);
-            medeValor(v, false);
-            grupo_.soma += v;
+        if (const std::optional<Decimal> v = Decimal::fromVariant(saldo)) {
+            sheet_.writeNumber(linha_, kSaldo, v->toDouble(), valor_);
+            medeValor(v->toDouble(), false);
+            grupo_.soma += *v;
         }
         ++linha_;
     }
@@ -206,8 +207,8 @@ private:
         sheet_.writeFormula(linha_, kSaldo,
                             QStringLiteral("SUBTOTAL(9,%1:%2)")
                                 .arg(celulaSaldo(grupo_.inicio), celulaSaldo(linha_ - 1)),
-                            grupo_.soma, valorNegrito_);
-        medeValor(grupo_.soma, true);
+                            grupo_.soma.toDouble(), valorNegrito_);
+        medeValor(grupo_.soma.toDouble(), true);
         grandeGrupo_.soma += grupo_.soma;
         ++linha_;
     }
@@ -224,10 +225,10 @@ private:
         sheet_.writeFormula(linha_, kSaldo,
                             QStringLiteral("SUBTOTAL(9,%1:%2)")
                                 .arg(celulaSaldo(grandeGrupo_.inicio), celulaSaldo(linha_ - 1)),
-                            grandeGrupo_.soma, valorTotal);
-        medeValor(grandeGrupo_.soma, true);
+                            grandeGrupo_.soma.toDouble(), valorTotal);
+        medeValor(grandeGrupo_.soma.toDouble(), true);
         totais_.push_back({linha_, sinalGrandeGrupo_});
-        resultado_ += sinalGrandeGrupo_ * grandeGrupo_.soma;
+        resultado_ += sinalGrandeGrupo_ < 0 ? grandeGrupo_.soma.negated() : grandeGrupo_.soma;
         ++linha_;
         ++linha_; // a blank line between grand groups
     }
@@ -252,15 +253,17 @@ private:
         if (formula.isEmpty())
             sheet_.writeNumber(linha_, kSaldo, 0, valorBarra);
         else
-            sheet_.writeFormula(linha_, kSaldo, formula, resultado_, valorBarra);
-        medeValor(resultado_, true);
+            sheet_.writeFormula(linha_, kSaldo, formula, resultado_.toDouble(), valorBarra);
+        medeValor(resultado_.toDouble(), true);
         ++linha_;
     }
 
     struct Bloco {
         int inicio = 0; // the caption's line
         QString descricao;
-        double soma = 0; // what SUBTOTAL gives: null amounts add nothing
+        // What SUBTOTAL gives, taken on the amounts' decimals: null amounts
+        // add nothing.
+        Decimal soma;
     };
 
     xlsx::Sheet& sheet_;
@@ -270,7 +273,7 @@ private:
     Bloco grandeGrupo_, grupo_;
     int sinalGrandeGrupo_ = 1;
     std::vector<std::pair<int, int>> totais_; // each grand total's line and sign
-    double resultado_ = 0;
+    Decimal resultado_;
 };
 
 } // namespace
@@ -306,7 +309,7 @@ void escrevePlanilhaDocumentos(xlsx::Sheet& sheet, db::Query& documentos, const 
     int linhaAtual = kLegendas + 1;
     // The total is added from the amounts as the engine gave them, never
     // through the binary doubles the cells store.
-    Decimal total;
+    const Decimal total = somaDocumentos(documentos);
     for (documentos.first(); !documentos.eof(); documentos.next(), ++linhaAtual) {
         sheet.writeText(linhaAtual, 0,
                         documentos.fieldByName(QStringLiteral("DOCUMENTO")).asString());
@@ -318,10 +321,7 @@ void escrevePlanilhaDocumentos(xlsx::Sheet& sheet, db::Query& documentos, const 
         const db::Field& v = documentos.fieldByName(QStringLiteral("VALOR"));
         if (v.isNull())
             continue;
-        const std::optional<Decimal> exato = Decimal::parse(v.asString());
-        if (exato)
-            total = total + *exato;
-        sheet.writeNumber(linhaAtual, 3, exato ? exato->toDouble() : v.asFloat(), valor);
+        sheet.writeNumber(linhaAtual, 3, v.asDecimal().toDouble(), valor);
     }
     xlsx::CellStyle rotuloTotal;
     rotuloTotal.bold = true;

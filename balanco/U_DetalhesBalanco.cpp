@@ -121,8 +121,9 @@ TF_DetalhesBalanco::TF_DetalhesBalanco(const FiltrosBalanco& filtros, const Linh
     QString caption = linha_.descricaoGrupo.isEmpty()
                           ? conta
                           : linha_.descricaoGrupo + QStringLiteral(" / ") + conta;
-    caption += QStringLiteral("     Saldo da linha: ") +
-               (linha_.saldo ? valor(*linha_.saldo) : QStringLiteral("(vazio)"));
+    caption +=
+        QStringLiteral("     Saldo da linha: ") +
+        (linha_.saldo ? valor(Decimal::fromDouble(*linha_.saldo)) : QStringLiteral("(vazio)"));
 
     QWidget* area = clientArea();
     auto* v = new QVBoxLayout(area);
@@ -230,7 +231,7 @@ TF_DetalhesBalanco::TF_DetalhesBalanco(const FiltrosBalanco& filtros, const Linh
 
 TF_DetalhesBalanco::~TF_DetalhesBalanco() = default;
 
-QString TF_DetalhesBalanco::valor(double v) const {
+QString TF_DetalhesBalanco::valor(const Decimal& v) const {
     return report::NumberFormat(QString::fromLatin1(BalancoLayout::kAmountFormat))
         .format(v, locale_);
 }
@@ -255,11 +256,10 @@ void TF_DetalhesBalanco::abre() {
     auto* model = static_cast<DetalhesModel*>(Grid->model());
     model->reopen();
     documentos_ = 0;
-    total_ = 0;
+    total_ = somaDocumentos(Q_Detalhes);
     int movimentos = 0;
     for (Q_Detalhes.first(); !Q_Detalhes.eof(); Q_Detalhes.next()) {
         ++documentos_;
-        total_ += Q_Detalhes.fieldByName(QStringLiteral("VALOR")).asFloat();
         if (Q_Detalhes.fieldByName(QStringLiteral("DOCUMENTO")).asString() != kSaldoAnterior)
             ++movimentos;
     }

@@ -52,11 +52,12 @@ public:
     // The documents as a printed list, for the export's PDF.
     report::Report& ppDetalhes() { return report_; }
     int documentos() const { return documentos_; }
-    double total() const { return total_; }
+    // The documents' sum, taken on their decimals as the printout's.
+    const Decimal& total() const { return total_; }
 
 private:
     void ocultaChaves();
-    QString valor(double v) const;
+    QString valor(const Decimal& v) const;
 
     FiltrosBalanco filtros_;
     LinhaBalanco linha_;
@@ -64,7 +65,7 @@ private:
     report::QueryPipeline pipeline_;
     report::Report report_;
     int documentos_ = 0;
-    double total_ = 0;
+    Decimal total_;
 };
 
 // Opens the window for the line at `row` of the lines statement and returns

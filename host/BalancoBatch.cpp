@@ -92,12 +92,12 @@ void escreveCsv(db::Query& q, const QString& destino) {
     QTextStream out(&f);
     out.setEncoding(QStringConverter::Utf8);
     for (int c = 0; c < q.fieldCount(); ++c)
-        out << (c ? "," : "") << zdb::csvField(q.field(c).fieldName());
+        out << (c ? "," : "") << csv::field(q.field(c).fieldName());
     out << "\n";
     db::ForwardOnlyPass passagem(q); // one pass: the rows written are let go
     for (q.first(); !q.eof(); q.next()) {
         for (int c = 0; c < q.fieldCount(); ++c)
-            out << (c ? "," : "") << zdb::csvValue(q.field(c).value(), q.field(c).dataType());
+            out << (c ? "," : "") << csv::value(q.field(c).value(), q.field(c).dataType());
         out << "\n";
     }
     out.flush();

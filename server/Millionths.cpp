@@ -9,12 +9,12 @@
 namespace zelto::server {
 
 sqlite3_int64 toMillionths(double v) {
-    return Decimal::fromDouble(v).scaled(kMillionthsScale);
+    return rounding::millionths(Decimal::fromDouble(v));
 }
 
 sqlite3_int64 productInMillionths(double a, double b) {
     if (const auto exact = Decimal::mul(Decimal::fromDouble(a), Decimal::fromDouble(b)))
-        return exact->scaled(kMillionthsScale);
+        return rounding::millionths(*exact);
     return toMillionths(a * b); // beyond 36 digits the millionths are long gone
 }
 

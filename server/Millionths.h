@@ -5,11 +5,13 @@
 // rounded half away from zero at the sixth decimal, as the server's round
 // does: 0.5000005 is 500001 millionths, -0.5000005 is -500001. SQLite's own
 // round(x * 1000000) works on the binary double and gives 500000 there.
+#include "platform/core/Rounding.h"
+
 #include <sqlite3.h>
 
 namespace zelto::server {
 
-inline constexpr int kMillionthsScale = 6;
+inline constexpr int kMillionthsScale = rounding::kMillionthsScale;
 
 // v in whole millionths.
 sqlite3_int64 toMillionths(double v);

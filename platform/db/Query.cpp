@@ -58,6 +58,16 @@ double Field::asFloat() const {
     return v.toDouble();
 }
 
+Decimal Field::asDecimal() const {
+    const Variant v = value();
+    if (v.isNull() || v.isEmpty())
+        return Decimal();
+    const std::optional<Decimal> d = v.toDecimal();
+    if (!d)
+        conversionError(v.toString(), name_, "floating point");
+    return *d;
+}
+
 qint64 Field::asInteger() const {
     const Variant v = value();
     if (v.isNull())

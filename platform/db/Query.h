@@ -31,6 +31,9 @@ public:
     Variant value() const;    // Null on an empty dataset or past the end
     QString asString() const; // NULL gives ""
     double asFloat() const;   // NULL gives 0; text that is no number throws
+    // The exact value of an amount, for sums and totals: NULL gives 0; text
+    // that is no number throws as asFloat does.
+    Decimal asDecimal() const;
     qint64 asInteger() const;
     DateTime asDateTime() const;
     QByteArray asBytes() const;

@@ -1,6 +1,7 @@
 #include "Variant.h"
 
 #include "platform/core/Decimal.h"
+#include "platform/core/Rounding.h"
 
 #include <cmath>
 
@@ -32,7 +33,7 @@ bool Variant::isIntegral() const {
 
 bool Variant::isNumeric() const {
     return isIntegral() || type_ == VarType::Single || type_ == VarType::Double ||
-           type_ == VarType::Currency;
+           type_ == VarType::Currency || type_ == VarType::Decimal;
 }
 
 bool Variant::isText() const {
@@ -57,6 +58,8 @@ qint64 Variant::toInt64() const {
         return qint64(std::trunc(*d));
     if (auto b = std::get_if<bool>(&data_))
         return *b ? 1 : 0;
+    if (auto d = std::get_if<Decimal>(&data_))
+        return d->truncated(0).scaled(0);
     if (isText())
         return toString().trimmed().toLongLong();
     return 0;
@@ -79,6 +82,8 @@ double Variant::toDouble() const {
         return double(*u);
     if (auto b = std::get_if<bool>(&data_))
         return *b ? 1.0 : 0.0;
+    if (auto d = std::get_if<Decimal>(&data_))
+        return d->toDouble();
     if (isText())
         return toString().trimmed().toDouble();
     return 0.0;
@@ -87,7 +92,36 @@ double Variant::toDouble() const {
 qint64 Variant::currencyTenThousandths() const {
     if (type_ == VarType::Currency)
         return std::get<qint64>(data_);
-    return std::llround(toDouble() * 10000.0);
+    // Rounded on the decimal value, never on the binary product (2.00005
+    // times 10000 is 20000.499999... in binary).
+    const std::optional<Decimal> d = toDecimal();
+    return d ? rounding::tenThousandths(*d) : 0;
+}
+
+std::optional<Decimal> Variant::toDecimal() const {
+    switch (type_) {
+    case VarType::Empty:
+    case VarType::Null:
+    case VarType::Date:
+    case VarType::Array:
+    case VarType::Reference:
+        return std::nullopt;
+    case VarType::Decimal:
+        return std::get<Decimal>(data_);
+    case VarType::Currency:
+        return Decimal::fromScaled(std::get<qint64>(data_), 4);
+    case VarType::Single:
+    case VarType::Double:
+        return Decimal::fromDouble(std::get<double>(data_));
+    case VarType::Boolean:
+        return Decimal::fromInt(std::get<bool>(data_) ? 1 : 0);
+    case VarType::UInt64:
+        return Decimal::fromParts(Decimal::Int(std::get<quint64>(data_)), 0);
+    default:
+        if (isText())
+            return Decimal::parse(toString().trimmed());
+        return Decimal::fromInt(std::get<qint64>(data_));
+    }
 }
 
 DateTime Variant::toDateTime() const {
@@ -113,6 +147,8 @@ QString Variant::toString() const {
     case VarType::Single:
     case VarType::Double:
         return formatShortest(std::get<double>(data_));
+    case VarType::Decimal:
+        return std::get<Decimal>(data_).toString();
     case VarType::UInt64:
         return QString::number(std::get<quint64>(data_));
     case VarType::AnsiString:
@@ -177,6 +213,8 @@ QString varTypeName(VarType t) {
         return QStringLiteral("OleStr");
     case VarType::Boolean:
         return QStringLiteral("Boolean");
+    case VarType::Decimal:
+        return QStringLiteral("Decimal");
     case VarType::ShortInt:
         return QStringLiteral("ShortInt");
     case VarType::Byte:

@@ -3,11 +3,13 @@
 // are the OLE variant type codes, so code that chooses by kind reads like the
 // suite's own (2 = 16-bit integer, 7 = date-time, 17 = 8-bit unsigned, ...).
 #include "platform/core/DateTime.h"
+#include "platform/core/Decimal.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -24,6 +26,7 @@ enum class VarType : std::uint16_t {
     Date = 7,
     OleStr = 8, // OLE wide string
     Boolean = 11,
+    Decimal = 14,  // exact decimal: the server's NUMBER past what a double holds
     ShortInt = 16, // 8-bit signed
     Byte = 17,     // 8-bit unsigned
     Word = 18,     // 16-bit unsigned
@@ -62,6 +65,7 @@ public:
         return Variant(VarType::Currency, qint64{tenThousandths});
     }
     static Variant fromDateTime(DateTime v) { return Variant(v); }
+    static Variant fromDecimal(const Decimal& v) { return Variant(VarType::Decimal, Decimal(v)); }
     static Variant fromAnsiString(const QByteArray& v) { return Variant(VarType::AnsiString, v); }
     static Variant fromUnicodeString(const QString& v) {
         return Variant(VarType::UnicodeString, v);
@@ -74,7 +78,7 @@ public:
     bool isEmpty() const { return type_ == VarType::Empty; }
     bool isNull() const { return type_ == VarType::Null; }
     bool isIntegral() const; // any of the integer kinds
-    bool isNumeric() const;  // integers, single, double, currency
+    bool isNumeric() const;  // integers, single, double, currency, decimal
     bool isText() const;     // 8-bit, UTF-16 or OLE text
 
     bool toBool() const;
@@ -82,6 +86,10 @@ public:
     quint64 toUInt64() const;
     double toDouble() const; // currency as its decimal value
     qint64 currencyTenThousandths() const;
+    // The exact value of a number: a decimal or an integer as it is, a double
+    // by its shortest form (the decimal it was read from), text parsed;
+    // nullopt for null, empty and what is no number.
+    std::optional<Decimal> toDecimal() const;
     DateTime toDateTime() const;
     QString
     toString() const; // plain text form: integers in decimal, reals in shortest form with '.'
@@ -92,8 +100,9 @@ public:
     friend bool operator==(const Variant& a, const Variant& b);
 
 private:
-    using Data = std::variant<std::monostate, bool, qint64, quint64, double, QString, QByteArray,
-                              std::shared_ptr<std::vector<Variant>>, std::shared_ptr<Variant>>;
+    using Data =
+        std::variant<std::monostate, bool, qint64, quint64, double, QString, QByteArray,
+                     std::shared_ptr<std::vector<Variant>>, std::shared_ptr<Variant>, Decimal>;
     // The value is built in place: moving a whole std::variant in here made GCC's
     // sanitizer builds warn (-Wmaybe-uninitialized) about its inactive members.
     template <class T> Variant(VarType t, T&& v) : type_(t), data_(std::forward<T>(v)) {}

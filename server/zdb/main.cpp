@@ -231,7 +231,7 @@ int runSql(const Options& o) {
              db::Param{QStringLiteral("numero"), db::ParamType::Float, Variant(value)}});
     const db::ResultSet rs = session.execute(statement.trimmed(), o.params);
     QTextStream out(stdout);
-    zdb::writeCsv(out, rs);
+    csv::write(out, rs);
     return 0;
 }
 

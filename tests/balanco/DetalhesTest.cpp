@@ -5,6 +5,7 @@
 // document belongs to a line the balance sheet does not print, and asking for
 // one line gives that line's documents alone.
 #include "balanco/DetalhesBalanco.h"
+#include "balanco/PlanilhaBalanco.h"
 #include "balanco/RelatorioBalanco.h"
 #include "balanco/U_DetalhesBalanco.h"
 #include "balanco/U_RBalancoPatrimonialFinanceiro.h"
@@ -470,7 +471,7 @@ TEST_F(DetalhesJanelaTest, ListsTheLinesDocumentsWithTheirTotalOrSaysThereAreNon
             EXPECT_GT(n, 0);
         }
         EXPECT_EQ(janela.documentos(), n);
-        EXPECT_NEAR(janela.total(), l.saldo.value_or(0), 0.005);
+        EXPECT_NEAR(janela.total().toDouble(), l.saldo.value_or(0), 0.005);
         EXPECT_EQ(janela.L_Total->text(),
                   QStringLiteral("%1 %2     Total: %3")
                       .arg(n)
@@ -565,6 +566,44 @@ TEST_F(DetalhesJanelaTest, TheSpreadsheetExportIsTheAccountantsSheet) {
     EXPECT_EQ(total.at(0).value.toString(), QStringLiteral("Total"));
     EXPECT_EQ(total.at(3).value.toString(), QStringLiteral("=SUM(D5:D%1)").arg(rows.size() - 1));
     EXPECT_EQ(std::llround(total.at(3).stored.toDouble() * 100), std::llround(*l.saldo * 100));
+}
+
+// Documents of twenty digits: the total the window's footer and the
+// spreadsheet show is the exact decimal sum, to the cent, and a partner
+// named like a formula is a text cell.
+TEST_F(DetalhesJanelaTest, TwentyDigitAmountsAddUpToTheCent) {
+    db::Query q;
+    q.sql() << QStringLiteral(
+        "select 'A-1' documento, 'Alfa' parceiro, to_date('31/12/2025', 'DD/MM/YYYY') data, "
+        "12345678901234567890.12 valor from dual union all "
+        "select 'A-2', '=1+1', null, 0.01 from dual union all "
+        "select 'A-3', 'Gama', null, -0.10 from dual union all "
+        "select 'A-4', 'Delta', null, null from dual");
+    q.open();
+    const Decimal total = somaDocumentos(q);
+    EXPECT_EQ(total.toString(), QStringLiteral("12345678901234567890.03"));
+    EXPECT_EQ(report::NumberFormat(QString::fromLatin1(BalancoLayout::kAmountFormat))
+                  .format(total, QLocale(QLocale::Portuguese, QLocale::Brazil)),
+              QStringLiteral("12.345.678.901.234.567.890,03"));
+
+    QTemporaryDir out;
+    const QString arquivo = out.filePath(QStringLiteral("docs.xlsx"));
+    {
+        xlsx::WorkbookWriter w(arquivo);
+        escrevePlanilhaDocumentos(w.addSheet(QStringLiteral("Documentos")), q,
+                                  QStringLiteral("Linha"));
+        w.commit();
+    }
+    const auto wb = zelto::xlsx::test::readWorkbook(arquivo);
+    ASSERT_TRUE(wb.ok) << wb.error.toStdString();
+    const auto& rows = wb.sheets.at(0).rows;
+    ASSERT_EQ(rows.size(), 9u); // title, line, blank, captions, four documents, total
+    EXPECT_EQ(rows[5].at(1).type, QStringLiteral("s"));
+    EXPECT_EQ(rows[5].at(1).value.toString(), QStringLiteral("=1+1"));
+    EXPECT_EQ(rows.back().at(3).value.toString(), QStringLiteral("=SUM(D5:D8)"));
+    // A cell holds a double (the file keeps sixteen digits of it): the
+    // decimal total's.
+    EXPECT_DOUBLE_EQ(rows.back().at(3).stored.toDouble(), total.toDouble());
 }
 
 TEST_F(DetalhesJanelaTest, ADoubleClickOrEnterOnAPreviewedLineOpensItsDocuments) {

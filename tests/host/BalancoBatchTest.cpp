@@ -570,6 +570,64 @@ static QStringList todasAsSaidas(const QString& folder) {
             QStringLiteral("--detalhes-xlsx"), folder + QStringLiteral("/documentos.xlsx")};
 }
 
+// Customers whose names a spreadsheet program would run as formulas: the
+// documents' CSV writes them behind an apostrophe, the workbook as text cells.
+TEST_F(BalancoBatchTest, NamesThatLookLikeFormulasStayTextInTheCsvAndTheWorkbook) {
+    const QString copia = path("formulas.db");
+    ASSERT_TRUE(QFile::copy(db, copia));
+    QProcess zdb;
+    zdb.setProcessEnvironment(env);
+    zdb.start(
+        QStringLiteral(ZDB_BINARY),
+        {QStringLiteral("sql"), QStringLiteral("--db"), copia,
+         QStringLiteral("update zelto_fin.cliente set razao_social = case mod(codigo_cliente, "
+                        "3) when 0 then '=1+1' when 1 then '@SUM(1,2)' else '-2+3' end")});
+    ASSERT_TRUE(zdb.waitForFinished(60000));
+    ASSERT_EQ(zdb.exitCode(), 0) << zdb.readAllStandardError().toStdString();
+    QStringList args = argumentos();
+    args[1] = copia;
+    const Result r = run(args + QStringList{QStringLiteral("--detalhes"), path("docs.csv"),
+                                            QStringLiteral("--detalhes-xlsx"), path("docs.xlsx")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    QFile arquivo(path("docs.csv"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QString texto = QString::fromUtf8(arquivo.readAll());
+    const QStringList nomes{QStringLiteral("=1+1"), QStringLiteral("@SUM(1,2)"),
+                            QStringLiteral("-2+3")};
+    int clientes = 0;
+    for (const QStringList& linha : csv(path("docs.csv")))
+        if (linha.value(1) == QLatin1String("102") && linha.value(2) == QLatin1String("F")) {
+            ++clientes;
+            EXPECT_TRUE(linha.value(6).startsWith(u'\'') && nomes.contains(linha.value(6).mid(1)))
+                << linha.join(u',').toStdString();
+        }
+    EXPECT_GT(clientes, 10);
+    // As the file holds them: quoted, the apostrophe inside the quotes.
+    EXPECT_TRUE(texto.contains(QStringLiteral(",\"'=1+1\",")));
+    EXPECT_FALSE(texto.contains(QStringLiteral(",=1+1,")));
+
+    // The workbook: the same names as text cells, no formula anywhere.
+    QProcess py;
+    py.start(QStringLiteral("/usr/bin/python3"),
+             {QStringLiteral("-c"),
+              QStringLiteral("import sys, openpyxl\n"
+                             "wb = openpyxl.load_workbook(sys.argv[1])\n"
+                             "ws = wb['Clientes']\n"
+                             "for row in ws.iter_rows(min_row=2):\n"
+                             "    c = row[6]\n"
+                             "    print('%s|%s' % (c.data_type, c.value))\n"),
+              path("docs.xlsx")});
+    ASSERT_TRUE(py.waitForFinished(60000));
+    ASSERT_EQ(py.exitCode(), 0) << py.readAllStandardError().toStdString();
+    const QStringList celulas =
+        QString::fromUtf8(py.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(celulas.size(), clientes);
+    for (const QString& c : celulas)
+        EXPECT_TRUE(c.startsWith(QStringLiteral("s|")) && nomes.contains(c.mid(2)))
+            << c.toStdString();
+}
+
 TEST_F(BalancoBatchTest, EveryOutputGetsTheUmasksPermissionsOrKeepsThoseOfTheFileItReplaces) {
     const QStringList nomes{"balanco.pdf", "balanco.xlsx", "linhas.csv", "documentos.csv",
                             "documentos.xlsx"};

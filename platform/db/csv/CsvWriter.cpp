@@ -2,22 +2,61 @@
 
 #include "platform/core/Decimal.h"
 
-namespace zelto::zdb {
+#include <QDate>
 
-QString csvField(const QString& text) {
-    if (!text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
+#include <cmath>
+#include <cstdio>
+
+namespace zelto::csv {
+
+namespace {
+
+bool looksLikeFormula(const QString& text) {
+    if (text.isEmpty())
+        return false;
+    switch (text.front().unicode()) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whole days (the documents' dates) are written without going through a
+// formatted QDateTime, which costs more than reading the row.
+QString dateText(const Variant& v) {
+    const double days = v.toDouble();
+    if (days != std::floor(days) || days < 1 || days > 2958465)
+        return v.toDateTime().toIsoString();
+    const QDate d = QDate(1899, 12, 30).addDays(qint64(days));
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d 00:00:00", d.year(), d.month(), d.day());
+    return QString::fromLatin1(text);
+}
+
+} // namespace
+
+QString field(const QString& text) {
+    const bool formula = looksLikeFormula(text);
+    if (!formula && !text.contains(QLatin1Char(',')) && !text.contains(QLatin1Char('"')) &&
         !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')))
         return text;
     QString q = text;
     q.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
+    return QLatin1Char('"') + (formula ? QLatin1String("'") : QLatin1String()) + q +
+           QLatin1Char('"');
 }
 
-QString csvValue(const Variant& v, db::FieldType type) {
-    if (v.isNull())
+QString value(const Variant& v, bool date) {
+    if (v.isNull() || v.isEmpty())
         return QString();
-    if (type == db::FieldType::DateTime || v.type() == VarType::Date)
-        return v.toDateTime().toIsoString();
+    if (date || v.type() == VarType::Date)
+        return dateText(v);
     switch (v.type()) {
     case VarType::Double:
     case VarType::Single:
@@ -25,23 +64,29 @@ QString csvValue(const Variant& v, db::FieldType type) {
     case VarType::AnsiString:
         return QString::fromLatin1(v.toByteArray().toHex().toUpper());
     default:
-        return csvField(v.toString());
+        // Numbers (integers, exact decimals) are plain digits; texts go
+        // through the quoting and the formula guard.
+        return v.isNumeric() ? v.toString() : field(v.toString());
     }
 }
 
-void writeCsv(QTextStream& out, const db::ResultSet& rs) {
+QString value(const Variant& v, db::FieldType type) {
+    return value(v, type == db::FieldType::DateTime);
+}
+
+void write(QTextStream& out, const db::ResultSet& rs) {
     if (rs.columns.empty())
         return;
     QStringList header;
     for (const auto& c : rs.columns)
-        header << csvField(c.name);
+        header << field(c.name);
     out << header.join(QLatin1Char(',')) << '\n';
     for (const auto& row : rs.rows) {
         QStringList cells;
         for (std::size_t i = 0; i < row.size(); ++i)
-            cells << csvValue(row[i], rs.columns[i].type);
+            cells << value(row[i], rs.columns[i].type);
         out << cells.join(QLatin1Char(',')) << '\n';
     }
 }
 
-} // namespace zelto::zdb
+} // namespace zelto::csv

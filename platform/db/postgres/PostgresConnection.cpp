@@ -90,7 +90,7 @@ QString dateRangeText() {
 
 // A value of the server's numeric text as the cell the suite reads: a whole
 // number that fits as an integer, up to 15 significant digits as a double
-// (whose shortest form is the same decimal), otherwise the exact text.
+// (whose shortest form is the same decimal), otherwise the exact decimal.
 Variant numericCell(const char* text, int length) {
     const std::optional<Decimal> d = Decimal::parse(text, text + length);
     if (!d)
@@ -111,7 +111,7 @@ Variant numericCell(const char* text, int length) {
     const double x = d->toDouble();
     if (digits <= 15 || Decimal::fromDouble(x) == *d)
         return Variant(x);
-    return Variant(d->toString());
+    return Variant::fromDecimal(*d);
 }
 
 // "YYYY-MM-DD[ HH:MI:SS[.ffffff]][+zz]" (timestamptz comes in the session's zone).
@@ -259,7 +259,8 @@ Bound bindValue(const Param& p) {
         if (v.isNumeric() || v.type() == VarType::Date) {
             if (!std::isfinite(v.toDouble()))
                 bindError(1722, QStringLiteral("invalid number"), p.name);
-            b.text = Decimal::fromDouble(v.toDouble()).toString().toLatin1();
+            const std::optional<Decimal> exact = v.toDecimal();
+            b.text = (exact ? *exact : Decimal::fromDouble(v.toDouble())).toString().toLatin1();
             return b;
         }
         if (v.isText()) {
@@ -290,8 +291,9 @@ Bound bindValue(const Param& p) {
     }
     case ParamType::Text: {
         QString text;
-        if (v.type() == VarType::Double || v.type() == VarType::Single)
-            text = dialect::oracleNumberText(Decimal::fromDouble(v.toDouble()));
+        if (v.type() == VarType::Double || v.type() == VarType::Single ||
+            v.type() == VarType::Decimal)
+            text = dialect::oracleNumberText(*v.toDecimal());
         else if (v.type() == VarType::Date)
             text = dialect::defaultDateText(v.toDateTime());
         else

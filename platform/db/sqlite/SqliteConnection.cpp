@@ -357,8 +357,9 @@ void bindValue(sqlite3_stmt* s, int index, const Param& p) {
     }
     case ParamType::Text: {
         QString text;
-        if (v.type() == VarType::Double || v.type() == VarType::Single)
-            text = dialect::oracleNumberText(Decimal::fromDouble(v.toDouble()));
+        if (v.type() == VarType::Double || v.type() == VarType::Single ||
+            v.type() == VarType::Decimal)
+            text = dialect::oracleNumberText(*v.toDecimal());
         else if (v.type() == VarType::Date)
             text = dialect::defaultDateText(v.toDateTime());
         else
@@ -449,9 +450,16 @@ Variant cellValue(sqlite3_stmt* s, int i, FieldType type) {
         const auto* p = static_cast<const char*>(sqlite3_column_blob(s, i));
         return Variant::fromAnsiString(QByteArray(p, sqlite3_column_bytes(s, i)));
     }
-    default:
-        return Variant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, i)),
-                                         sqlite3_column_bytes(s, i)));
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
+        const int size = sqlite3_column_bytes(s, i);
+        // A number past the 15 digits a double keeps is stored as its text:
+        // read back exactly.
+        if (type == FieldType::Float)
+            if (const std::optional<Decimal> d = Decimal::parse(text, text + size))
+                return Variant::fromDecimal(*d);
+        return Variant(QString::fromUtf8(text, size));
+    }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Decimal.h"
 #include "platform/db/Variant.h"
+#include "platform/db/csv/CsvWriter.h"
 #include "platform/db/dialect/OracleFormat.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,85 @@ TEST(VariantTest, EveryKindIsToldApart) {
     EXPECT_EQ(Variant::fromUInt64(18000000000000000000ULL).toString(),
               QStringLiteral("18000000000000000000"));
     EXPECT_EQ(Variant::fromArray({Variant(1), Variant(2)}).items().size(), 2u);
+}
+
+// An amount past the fifteen digits a double keeps travels as a decimal and
+// gives its exact value to every kind of reader; the other kinds give theirs.
+TEST(VariantTest, AnExactDecimalKeepsEveryDigit) {
+    const Decimal vinte = *Decimal::parse(QStringLiteral("12345678901234567890.12"));
+    const Variant v = Variant::fromDecimal(vinte);
+    EXPECT_EQ(v.type(), VarType::Decimal);
+    EXPECT_TRUE(v.isNumeric());
+    EXPECT_EQ(v.toString(), QStringLiteral("12345678901234567890.12"));
+    EXPECT_EQ(v.toDecimal(), vinte);
+    EXPECT_EQ(Variant::fromDecimal(*Decimal::parse(QStringLiteral("-7.9"))).toInt64(), -7);
+    struct Case {
+        Variant value;
+        const char* exact; // nullptr: no number
+    };
+    const Case cases[] = {
+        {Variant(0.1), "0.1"},
+        {Variant::fromInt64(-42), "-42"},
+        {Variant::fromCurrency(123456), "12.3456"},
+        {Variant(QStringLiteral(" 2.50 ")), "2.5"},
+        {Variant(QStringLiteral("abc")), nullptr},
+        {Variant::null(), nullptr},
+        {Variant(DateTime(45000.0)), nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Decimal> d = c.value.toDecimal();
+        if (c.exact == nullptr)
+            EXPECT_FALSE(d.has_value()) << c.value.toString().toStdString();
+        else
+            EXPECT_EQ(d ? d->toString() : QString(), QString::fromLatin1(c.exact));
+    }
+    // Sums on the decimals: the cents stay where the doubles lose them.
+    Decimal soma;
+    for (const char* t : {"12345678901234567890.12", "0.01", "-0.10"})
+        soma += *Variant::fromDecimal(*Decimal::parse(QString::fromLatin1(t))).toDecimal();
+    EXPECT_EQ(soma.toString(), QStringLiteral("12345678901234567890.03"));
+}
+
+// A currency value is rounded on its decimal, half away from zero, never on
+// the binary product (2.00005 * 10000 is 20000.4999... as doubles).
+TEST(VariantTest, CurrencyRoundsTheDecimalValue) {
+    const struct {
+        double value;
+        qint64 tenThousandths;
+    } cases[] = {{2.00005, 20001}, {-2.00005, -20001}, {1.23444, 12344}, {0.1, 1000}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Variant(c.value).currencyTenThousandths(), c.tenThousandths) << c.value;
+}
+
+// The product's one CSV: texts quoted only when they must be, and a text a
+// spreadsheet program would run as a formula written behind an apostrophe;
+// numbers, negative ones too, as plain digits.
+TEST(CsvTest, TextsThatLookLikeFormulasAreWrittenAsText) {
+    const struct {
+        Variant value;
+        const char* csv;
+    } cases[] = {
+        {Variant(QStringLiteral("Alfa Comércio")), "Alfa Comércio"},
+        {Variant(QStringLiteral("Silva, João")), "\"Silva, João\""},
+        {Variant(QStringLiteral("diz \"oi\"")), "\"diz \"\"oi\"\"\""},
+        {Variant(QStringLiteral("=1+1")), "\"'=1+1\""},
+        {Variant(QStringLiteral("+55 11 5555")), "\"'+55 11 5555\""},
+        {Variant(QStringLiteral("-2+3")), "\"'-2+3\""},
+        {Variant(QStringLiteral("@SUM(A1:A9)")), "\"'@SUM(A1:A9)\""},
+        {Variant(QStringLiteral("\t=cmd")), "\"'\t=cmd\""},
+        {Variant(QStringLiteral("\r=cmd")), "\"'\r=cmd\""},
+        {Variant(QStringLiteral("=HYPERLINK(\"x\",\"y\")")),
+         "\"'=HYPERLINK(\"\"x\"\",\"\"y\"\")\""},
+        {Variant(QStringLiteral("a=1")), "a=1"},
+        {Variant(-12.5), "-12.5"},
+        {Variant::fromInt64(-3), "-3"},
+        {Variant::fromDecimal(*Decimal::parse(QStringLiteral("-12345678901234567890.12"))),
+         "-12345678901234567890.12"},
+        {Variant(DateTime::fromYmdHms(2025, 12, 31, 0, 0, 0)), "2025-12-31 00:00:00"},
+        {Variant::null(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(csv::value(c.value).toStdString(), std::string(c.csv));
 }
 
 TEST(DateTimeTest, DaysSinceTheEpochWithTheTimeAsFraction) {

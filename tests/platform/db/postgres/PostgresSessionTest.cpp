@@ -84,7 +84,7 @@ TEST(PostgresValues, NumbersAndDatesReadExactly) {
         {"select cast(12345678901234.56 as number(16,2)) from dual", VarType::Double,
          "12345678901234.56"},
         {"select cast(0.01 as number(10,2)) * 3 from dual", VarType::Double, "0.03"},
-        {"select 123456789012345678.91 from dual", VarType::UnicodeString, "123456789012345678.91"},
+        {"select 123456789012345678.91 from dual", VarType::Decimal, "123456789012345678.91"},
         {"select cast(42 as number(10,2)) from dual", VarType::Int64, "42"},
         {"select count(*) from lancamento", VarType::Int64, "4"},
         {"select sum(valor) from lancamento", VarType::Int64, "0"},
@@ -105,6 +105,28 @@ TEST(PostgresValues, NumbersAndDatesReadExactly) {
         {Param{QStringLiteral("d"), ParamType::DateTime,
                Variant(DateTime::fromYmdHms(2025, 12, 31, 10, 30, 15))}});
     EXPECT_EQ(rows(d), QStringList{"2026-01-01 10:30:15|31/12/2025 10:30:15"});
+}
+
+// Amounts past what a double holds arrive, add up and go back as exact
+// decimals: twenty digits to the cent.
+TEST(PostgresValues, TwentyDigitAmountsAddUpToTheCent) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    const ResultSet rs =
+        session->execute(QStringLiteral("select 12345678901234567890.12 v from dual union all "
+                                        "select 0.01 from dual union all select -0.10 from dual"),
+                         {});
+    Decimal soma;
+    for (const Row& r : rs.rows) {
+        ASSERT_TRUE(r[0].toDecimal().has_value());
+        soma += *r[0].toDecimal();
+    }
+    EXPECT_EQ(soma.toString(), QStringLiteral("12345678901234567890.03"));
+    const ResultSet back = session->execute(
+        QStringLiteral("select :v + 0.01 from dual"),
+        {Param{QStringLiteral("v"), ParamType::Float,
+               Variant::fromDecimal(*Decimal::parse(QStringLiteral("98765432109876543210.98")))}});
+    EXPECT_EQ(back.rows[0][0].toString(), QStringLiteral("98765432109876543210.99"));
 }
 
 // A parameter is a value, never text of the statement.
