@@ -11,43 +11,9 @@ namespace zelto::server {
 namespace {
 
 const std::map<int, const char*>& knownErrors() {
+    // server/sql/mensagens_erro.txt, made into initializers at build time.
     static const std::map<int, const char*> messages = {
-        {1, "Registro já cadastrado."},
-        {54, "O registro está bloqueado por outro usuário. Tente novamente em instantes."},
-        {60, "Duas sessões aguardavam uma pela outra. Repita a operação."},
-        {600, "Erro interno do banco de dados."},
-        {904, "Coluna inexistente na consulta."},
-        {942, "Tabela ou visão inexistente, ou sem permissão de acesso."},
-        {1013, "Operação cancelada pelo usuário."},
-        {1017, "Usuário ou senha inválidos."},
-        {1031, "Privilégios insuficientes para esta operação."},
-        {1400, "Campo obrigatório não informado."},
-        {1403, "Nenhum registro encontrado."},
-        {1422, "A consulta retornou mais de um registro onde se esperava apenas um."},
-        {1427, "A consulta retornou mais de um registro onde se esperava apenas um."},
-        {1438, "Valor maior que o permitido para o campo."},
-        {1476, "Divisão por zero."},
-        {1722, "Número inválido."},
-        {1830, "Data inválida."},
-        {1840, "Data inválida."},
-        {1841, "Data inválida."},
-        {1843, "Data inválida."},
-        {1847, "Data inválida."},
-        {1858, "Data inválida."},
-        {1861, "Data inválida."},
-        {1919, "Perfil de acesso inexistente ou não concedido ao usuário."},
-        {1924, "Perfil de acesso inexistente ou não concedido ao usuário."},
-        {1979, "Senha do perfil de acesso inválida."},
-        {2291, "Registro relacionado não encontrado."},
-        {2292, "O registro não pode ser excluído: existem registros dependentes."},
-        {3113, "A conexão com o banco de dados foi perdida."},
-        {3114, "A conexão com o banco de dados foi perdida."},
-        {3135, "A conexão com o banco de dados foi perdida."},
-        {6502, "Erro numérico ou de valor."},
-        {12170, "A conexão com o banco de dados foi perdida."},
-        {12541, "A conexão com o banco de dados foi perdida."},
-        {12899, "Valor grande demais para o campo."},
-        {28000, "A conta do usuário está bloqueada."},
+#include "MensagensErro.inc"
     };
     return messages;
 }

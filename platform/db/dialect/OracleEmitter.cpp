@@ -874,7 +874,7 @@ TableName OracleEmitter::grantedObject(const Statement& st) const {
     // A schema outside the suite's holds nothing a session may grant.
     if (st.table.parts.size() == 2 && !isSuiteSchema(st.table.parts[0]))
         noSuchObject(st.table);
-    const TableName t = tableName(st.table);
+    TableName t = tableName(st.table);
     const QString type = objectType(t.key);
     if (type != QLatin1String("table") && type != QLatin1String("view"))
         noSuchObject(st.table);

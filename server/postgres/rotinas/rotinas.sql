@@ -428,42 +428,7 @@ BEGIN
     END LOOP;
     FOR i IN 1 .. coalesce(array_length(v_codigos, 1), 0) LOOP
         v_mensagem := CASE v_codigos[i]
-            WHEN 1 THEN 'Registro já cadastrado.'
-            WHEN 54 THEN 'O registro está bloqueado por outro usuário. Tente novamente em instantes.'
-            WHEN 60 THEN 'Duas sessões aguardavam uma pela outra. Repita a operação.'
-            WHEN 600 THEN 'Erro interno do banco de dados.'
-            WHEN 904 THEN 'Coluna inexistente na consulta.'
-            WHEN 942 THEN 'Tabela ou visão inexistente, ou sem permissão de acesso.'
-            WHEN 1013 THEN 'Operação cancelada pelo usuário.'
-            WHEN 1017 THEN 'Usuário ou senha inválidos.'
-            WHEN 1031 THEN 'Privilégios insuficientes para esta operação.'
-            WHEN 1400 THEN 'Campo obrigatório não informado.'
-            WHEN 1403 THEN 'Nenhum registro encontrado.'
-            WHEN 1422 THEN 'A consulta retornou mais de um registro onde se esperava apenas um.'
-            WHEN 1427 THEN 'A consulta retornou mais de um registro onde se esperava apenas um.'
-            WHEN 1438 THEN 'Valor maior que o permitido para o campo.'
-            WHEN 1476 THEN 'Divisão por zero.'
-            WHEN 1722 THEN 'Número inválido.'
-            WHEN 1830 THEN 'Data inválida.'
-            WHEN 1840 THEN 'Data inválida.'
-            WHEN 1841 THEN 'Data inválida.'
-            WHEN 1843 THEN 'Data inválida.'
-            WHEN 1847 THEN 'Data inválida.'
-            WHEN 1858 THEN 'Data inválida.'
-            WHEN 1861 THEN 'Data inválida.'
-            WHEN 1919 THEN 'Perfil de acesso inexistente ou não concedido ao usuário.'
-            WHEN 1924 THEN 'Perfil de acesso inexistente ou não concedido ao usuário.'
-            WHEN 1979 THEN 'Senha do perfil de acesso inválida.'
-            WHEN 2291 THEN 'Registro relacionado não encontrado.'
-            WHEN 2292 THEN 'O registro não pode ser excluído: existem registros dependentes.'
-            WHEN 3113 THEN 'A conexão com o banco de dados foi perdida.'
-            WHEN 3114 THEN 'A conexão com o banco de dados foi perdida.'
-            WHEN 3135 THEN 'A conexão com o banco de dados foi perdida.'
-            WHEN 6502 THEN 'Erro numérico ou de valor.'
-            WHEN 12170 THEN 'A conexão com o banco de dados foi perdida.'
-            WHEN 12541 THEN 'A conexão com o banco de dados foi perdida.'
-            WHEN 12899 THEN 'Valor grande demais para o campo.'
-            WHEN 28000 THEN 'A conta do usuário está bloqueada.'
+            -- @mensagens-erro: one WHEN a line of server/sql/mensagens_erro.txt
         END;
         IF v_mensagem IS NOT NULL THEN
             RETURN v_mensagem;
