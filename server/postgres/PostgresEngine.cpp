@@ -340,12 +340,9 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
     s->keepSettings({QStringLiteral("zelto.empresa"), QStringLiteral("zelto.nls_language"),
                      QStringLiteral("zelto.nls_territory"), QStringLiteral("zelto.nls_date_format"),
                      QStringLiteral("zelto.nls_numeric_characters")});
-    // A new server session has none of the lost one's IN-list or hand-over
-    // rows: a read that stood on them fails rather than runs again without them.
-    QStringList own;
-    for (const SessionTable& t : sessionTables())
-        own << t.view;
-    s->setSessionTables(own);
+    // The IN-list and the hand-over rows live with this session object:
+    // nothing of them on the server, whether primary, standby or pool.
+    s->setClientTables(sessionTables());
     s->setAfterReconnect([s, enabled] {
         if (!enabled->role.isEmpty()) {
             s->executeNativeRow(
@@ -417,9 +414,6 @@ QStringList checkDatabase(const QString& adminUri) {
     for (const TableInfo& t : tables())
         if (admin.value(QStringLiteral("SELECT to_regclass('%1')").arg(t.name)).isEmpty())
             findings << QStringLiteral("table %1 missing").arg(t.name);
-    for (const SessionTable& t : sessionTables())
-        if (admin.value(QStringLiteral("SELECT to_regclass('%1')").arg(t.view)).isEmpty())
-            findings << QStringLiteral("view %1 missing").arg(t.view);
     const struct {
         const char* table;
         const char* trigger;
@@ -515,11 +509,6 @@ DemoSummary loadDemo(const QString& adminUri, const DemoOptions& options,
         int done = 0;
         for (const TableInfo& table : all) {
             ++done;
-            bool shared = false;
-            for (const SessionTable& s : sessionTables())
-                shared = shared || s.shared == table.name;
-            if (shared)
-                continue; // a session's own rows are never part of a database
             if (progress)
                 progress("copiando " + table.name.toStdString(), 60 + 30 * done / int(all.size()));
             copyTable(admin, db, table);

@@ -30,6 +30,7 @@
 // (QT_LOGGING_RULES="zelto.servidor.info=true").
 #include "../Connection.h"
 #include "../DatabaseError.h"
+#include "ClientTables.h"
 
 #include <QString>
 #include <functional>
@@ -90,13 +91,13 @@ public:
     // after a lost one. A setting never set is left unset.
     void keepSettings(const QStringList& names);
 
-    // Tables whose rows belong to the server session that wrote them (the
-    // IN-list, the hand-over rows), by the catalog's key ("zelto.clausula_in"):
-    // a new connection after a lost one starts without them. A read that
-    // meets a lost connection is run again on a new one only while the lost
-    // session had written none of them; otherwise it would read without the
-    // rows its caller had put there, and it fails with ORA-03113 instead.
-    void setSessionTables(const QStringList& keys);
+    // Tables whose rows this session keeps in the client (the IN-list, the
+    // hand-over rows; see ClientTables.h): the statements read and write them
+    // as tables, the server holds nothing of them. They start empty, stay
+    // across a reconnection and go with this object.
+    void setClientTables(std::vector<postgres::ClientTable> tables);
+    // How many rows the session holds of one of them (for tests).
+    qsizetype clientRowCount(const QString& table) const;
 
     // Whether the session may change the schema (CREATE, DROP, ALTER,
     // TRUNCATE, and a block whose EXECUTE IMMEDIATE does): asked before each

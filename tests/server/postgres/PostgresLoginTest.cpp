@@ -419,38 +419,62 @@ TEST(PostgresLogin, AfterTheServerEndsTheSessionTheCompanyStaysChosen) {
     }
 }
 
-// A read that meets the ended session runs again on a new one by itself,
-// unless the ended session had filled its IN-list: the new one starts without
-// those rows, and the read says the connection was lost rather than answer as
-// if the list were empty. The next action starts afresh.
-TEST(PostgresLogin, AReadThatStoodOnTheLostInListSaysSo) {
+// The IN-list is the session's, not the server session's: a read that meets
+// the ended server session runs again on a new one by itself, with the list
+// the session had filled.
+TEST(PostgresLogin, TheInListOutlivesALostServerSession) {
     ZELTO_REQUIRE_POSTGRES();
     const QString list = QStringLiteral("SELECT numero FROM zelto.clausula_in WHERE chave = 1"
                                         " ORDER BY numero");
-    const QString count = QStringLiteral("SELECT count(*) FROM zelto_fis.empresa");
-    for (const bool filled : {false, true}) {
-        SCOPED_TRACE(filled ? "IN-list filled" : "nothing of its own");
-        auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
-        if (filled)
-            ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero)"
-                                        " VALUES (1, 7)"),
-                         {});
-        ASSERT_EQ(rowsOf(*ana, list), filled ? QStringList{"7"} : QStringList{});
-        const int pid = endServerSession(*ana);
-        ASSERT_GT(pid, 0);
-        if (filled) {
-            EXPECT_TRUE(
-                errorOf([&] { ana->execute(list, {}); }).startsWith(QLatin1String("ORA-03113")));
-            EXPECT_EQ(rowsOf(*ana, list), QStringList{});
-        } else {
-            EXPECT_EQ(rowsOf(*ana, count), QStringList{"4"});
-        }
-        EXPECT_NE(serverProcessOf(*ana), pid);
-        // Filled again on the new session, the list reads back.
-        ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 9)"),
-                     {});
-        EXPECT_EQ(rowsOf(*ana, list), QStringList{"9"});
+    auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 7)"), {});
+    ASSERT_EQ(rowsOf(*ana, list), QStringList{"7"});
+    const int pid = endServerSession(*ana);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(rowsOf(*ana, list), QStringList{"7"});
+    EXPECT_NE(serverProcessOf(*ana), pid);
+    ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 9)"), {});
+    EXPECT_EQ(rowsOf(*ana, list), (QStringList{"7", "9"}));
+}
+
+// An office's afternoon: many sessions in a row fill their IN-list and
+// hand-over rows and end, some without emptying them. The server keeps
+// nothing of them: not one row more in any table of the suite, and each new
+// session starts with empty lists.
+TEST(PostgresLogin, ManySessionsInARowLeaveNothingBehind) {
+    ZELTO_REQUIRE_POSTGRES();
+    // Every row of every table of the suite's schemas, counted.
+    const QString allRows = QStringLiteral(
+        "SELECT sum((xpath('/row/n/text()', query_to_xml(format('SELECT count(*) AS n FROM %I.%I',"
+        " table_schema, table_name), false, true, '')))[1]::text::bigint)"
+        " FROM information_schema.tables"
+        " WHERE table_schema LIKE 'zelto%' AND table_type = 'BASE TABLE'");
+    const QStringList before = nativeRows(demoUri(), allRows);
+    ASSERT_EQ(before.size(), 1);
+    for (int i = 0; i < 40; ++i) {
+        auto s = logInAs(i % 2 ? QStringLiteral("ana") : QStringLiteral("carlos"), kUserPassword,
+                         kRolePassword);
+        EXPECT_EQ(rowsOf(*s, QStringLiteral("SELECT (SELECT count(*) FROM zelto.clausula_in) +"
+                                            " (SELECT count(*) FROM zelto.zelto_session)"
+                                            " FROM dual")),
+                  QStringList{"0"});
+        for (int n : {3, 5, 12})
+            s->execute(
+                QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, :n)"),
+                {db::Param{QStringLiteral("n"), db::ParamType::Integer, Variant::fromInt64(n)}});
+        s->execute(QStringLiteral("INSERT INTO zelto.zelto_session (name, c_value, n_value)"
+                                  " VALUES ('*BDE*LANGUAGE', '1', 1)"),
+                   {});
+        EXPECT_EQ(rowsOf(*s, QStringLiteral("SELECT count(*) FROM zelto_mat.almoxarifado a WHERE"
+                                            " a.codigo_almoxarifado IN (SELECT ci.numero FROM"
+                                            " zelto.clausula_in ci WHERE ci.chave = 1)")),
+                  nativeRows(demoUri(), QStringLiteral("SELECT count(*) FROM"
+                                                       " zelto_mat.almoxarifado WHERE"
+                                                       " codigo_almoxarifado IN (3, 5, 12)")));
+        if (i % 3 == 0)
+            s->execute(QStringLiteral("DELETE FROM zelto.clausula_in WHERE chave = 1"), {});
     }
+    EXPECT_EQ(nativeRows(demoUri(), allRows), before);
 }
 
 TEST(PostgresZdb, SqlLogsInOnTheSetting) {
