@@ -880,6 +880,48 @@ TEST_P(ReadWhileAnotherSessionWrites, TheRowsReadLaterKeepThePictureOfTheFirst) 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadWhileAnotherSessionWrites,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
+// One picture for several statements (the balance sheet's lines, then its
+// documents): within a snapshot the second read sees what the first saw,
+// though another session posts a payment in between. On PostgreSQL the
+// writer commits at once and the snapshot does not see it; on the embedded
+// file the writer waits for the reader and is refused after its wait. Once
+// the snapshot ends, the next read sees the payment (PostgreSQL) or the
+// writer gets through (embedded).
+class SnapshotOnBothEngines : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(SnapshotOnBothEngines, TheSecondReadKeepsThePictureOfTheFirst) {
+    const std::unique_ptr<EngineDatabase> db = databaseOn(GetParam());
+    if (!db)
+        GTEST_SKIP() << test::PostgresCluster::shared().skipReason().toStdString();
+    write(db->session(), kTituloReceber);
+    write(db->session(), kRecebimento1);
+    auto writer = db->openSession(QStringLiteral("outro"));
+    if (GetParam() == Engine::Sqlite)
+        static_cast<Session&>(*writer).connection().setLockWait(200);
+    const char* open = "select zelto_fin.pkg_titulo_receber.valor_aberto(1, @9) from dual";
+    QString failure;
+    {
+        const db::Snapshot picture(db->session());
+        EXPECT_TRUE(matches(answer(db->session(), open), "700.20"));
+        try {
+            write(*writer, kRecebimento2);
+        } catch (const db::DatabaseError& e) {
+            failure = e.text();
+        }
+        EXPECT_TRUE(matches(answer(db->session(), open), "700.20"));
+    }
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_TRUE(failure.startsWith(QLatin1String("ORA-00054"))) << failure.toStdString();
+        write(*writer, kRecebimento2);
+    } else {
+        EXPECT_EQ(failure, QString());
+    }
+    EXPECT_TRUE(matches(answer(db->session(), open), "500.10"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SnapshotOnBothEngines,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
+
 // The IN-list takes any text, number or date a caller puts in it and gives
 // it back as it was, through every statement the dialect has for it, on
 // both engines: on PostgreSQL its rows travel as array parameters built by

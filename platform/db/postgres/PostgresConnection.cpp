@@ -601,6 +601,9 @@ public:
     bool inTransaction = false;
     QSet<QString> liveCursors;
     QStringList transactionCursors; // declared in the open transaction
+    // beginSnapshot's depth: while above 0 the open transaction is the
+    // snapshot's and outlives its cursors.
+    int snapshotDepth = 0;
     int cursorSeq = 0;
     std::mutex cancelMutex; // conn may be replaced while another thread cancels
 
@@ -1071,7 +1074,8 @@ public:
     void beginForCursor() {
         if (inTransaction)
             return;
-        native(QStringLiteral("BEGIN READ ONLY"));
+        native(snapshotDepth > 0 ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                 : QStringLiteral("BEGIN READ ONLY"));
         inTransaction = true;
     }
 
@@ -1097,7 +1101,7 @@ public:
             return;
         const QByteArray sql = "CLOSE " + name.toLatin1();
         Result r(PQexec(conn, sql.constData()));
-        if (liveCursors.isEmpty() && inTransaction) {
+        if (liveCursors.isEmpty() && inTransaction && snapshotDepth == 0) {
             Result c(PQexec(conn, "COMMIT"));
             inTransaction = false;
             transactionCursors.clear();
@@ -1126,7 +1130,7 @@ public:
                       entry.translation.params.front(), params);
             });
         } catch (...) {
-            if (s.transactionCursors.isEmpty())
+            if (s.transactionCursors.isEmpty() && s.snapshotDepth == 0)
                 s.abortTransaction();
             throw;
         }
@@ -1342,6 +1346,31 @@ std::unique_ptr<Cursor> PostgresConnection::openCursor(const QString& statement,
     return std::make_unique<ServerCursor>(impl_, *entry, params);
 }
 
+void PostgresConnection::beginSnapshot() {
+    Impl& s = *impl_;
+    if (s.snapshotDepth++ > 0)
+        return;
+    try {
+        s.ensureConnected();
+        s.commitHeld(); // an older cursors' transaction: its picture is not this one's
+        s.beginForCursor();
+    } catch (...) {
+        --s.snapshotDepth;
+        throw;
+    }
+}
+
+void PostgresConnection::endSnapshot() {
+    Impl& s = *impl_;
+    if (s.snapshotDepth == 0 || --s.snapshotDepth > 0)
+        return;
+    // Cursors still open are held and read on after the commit.
+    if (s.conn && PQstatus(s.conn) == CONNECTION_OK)
+        s.commitHeld();
+    s.inTransaction = false;
+    s.transactionCursors.clear();
+}
+
 ResultSet PostgresConnection::runQuery(const std::shared_ptr<void>& prepared,
                                        const std::vector<Param>& params) {
     Impl& s = *impl_;
@@ -1388,6 +1417,8 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
     }
 
     if (tr.kind == postgres::PgTranslation::Kind::Query) {
+        if (s.snapshotDepth > 0)
+            s.beginForCursor(); // a snapshot lost to a write or an error starts again
         if (!s.inTransaction) {
             // A read that met a lost connection runs again on a new one: it
             // changed nothing, so nothing can happen twice (the rows of the

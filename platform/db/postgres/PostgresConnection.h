@@ -75,6 +75,11 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString& statement,
                                        const std::vector<Param>& params) override;
     QString userName() const override;
+    // One REPEATABLE READ READ ONLY transaction: every statement until the
+    // outermost endSnapshot reads the picture of the first one. A statement
+    // that writes the server meanwhile ends it (what follows reads anew).
+    void beginSnapshot() override;
+    void endSnapshot() override;
 
     // SET ROLE r IDENTIFIED BY p: the session decides; throws DatabaseError to refuse.
     void setRoleHandler(std::function<void(const QString& role, const QString& password)> h);
