@@ -290,6 +290,18 @@ long long copyTable(Admin& admin, sqlite3* db, const TableInfo& table) {
 
 // ---- the connector
 
+// The role enabled (and switched to) on a server session other than the one
+// where its password was checked: a new one after a lost connection, or the
+// session's report connection; nothing when no role was enabled.
+static void enableAgain(db::PostgresConnection& c, const QString& role, const QString& proof) {
+    if (role.isEmpty())
+        return;
+    c.executeNativeRow(QStringLiteral("SELECT zelto.renova_papel($1, $2)"),
+                       {db::Param{QStringLiteral("papel"), db::ParamType::Text, Variant(role)},
+                        db::Param{QStringLiteral("prova"), db::ParamType::Text, Variant(proof)}});
+    c.executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(role)));
+}
+
 std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const QString& user,
                                                  const QString& password) {
     auto session = std::make_unique<db::PostgresConnection>(setting, user.toUpper(), password);
@@ -319,6 +331,8 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
         s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(name)));
         enabled->role = name;
         enabled->proof = proof.value(0);
+        if (db::PostgresConnection* reports = s->reportConnection())
+            enableAgain(*reports, enabled->role, enabled->proof);
     });
     // Changing the schema: the user holds the role DBA (asked at each change,
     // so a grant or revoke counts from the next one); a database made before
@@ -344,15 +358,20 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
     // nothing of them on the server, whether primary, standby or pool.
     s->setClientTables(sessionTables());
     s->setAfterReconnect([s, enabled] {
-        if (!enabled->role.isEmpty()) {
-            s->executeNativeRow(
-                QStringLiteral("SELECT zelto.renova_papel($1, $2)"),
-                {db::Param{QStringLiteral("papel"), db::ParamType::Text, Variant(enabled->role)},
-                 db::Param{QStringLiteral("prova"), db::ParamType::Text, Variant(enabled->proof)}});
-            s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(enabled->role)));
-        }
+        enableAgain(*s, enabled->role, enabled->proof);
         s->executeNative(QStringLiteral("SELECT zelto.set_nls_parameters()"));
     });
+    // Reports on a standby: the session's queries read on the server of
+    // ZELTO_REPORT_SERVER (a read-only standby, or a setting that prefers
+    // one), logged in as this session, checked and enabled as it is; the
+    // login and every write stay on the primary.
+    const QString reportSetting = qEnvironmentVariable("ZELTO_REPORT_SERVER");
+    if (!reportSetting.trimmed().isEmpty()) {
+        db::PostgresConnection& reports = s->setReportServer(reportSetting);
+        reports.executeNative(QStringLiteral("SELECT zelto.confere_usuario()"));
+        reports.setAfterReconnect(
+            [r = &reports, enabled] { enableAgain(*r, enabled->role, enabled->proof); });
+    }
     return session;
 }
 

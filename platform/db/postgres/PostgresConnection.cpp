@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <thread>
 
 namespace zelto::db {
 
@@ -416,6 +417,16 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         return (a.isEmpty() ? b : a + QLatin1Char('.') + b).toUpper();
     };
     const QString cls = state.left(2);
+    // A standby cancels a read that holds back the replay of its primary's
+    // changes (a row version the primary has cleaned away, a lock, a dropped
+    // table): the read may run again.
+    if ((state == QLatin1String("40001") || state == QLatin1String("57014") ||
+         state == QLatin1String("40P01")) &&
+        message.contains(QLatin1String("conflict with recovery")))
+        return oraText(kRecoveryConflict,
+                       QStringLiteral("snapshot too old: the standby server cancelled the read "
+                                      "to replay its primary's changes (%1)")
+                           .arg(message));
     if (state == QLatin1String("22012"))
         return oraText(1476, QStringLiteral("divisor is equal to zero"));
     if (state == QLatin1String("23505"))
@@ -594,7 +605,9 @@ public:
     // of their columns' types (nullopt: NULL), kept across reconnections.
     using ClientRow = std::vector<std::optional<QByteArray>>;
     std::vector<postgres::ClientTable> clientTables;
-    QHash<QString, std::vector<ClientRow>> clientRows;
+    // Shared with the session's report connection, whose statements read them too.
+    using ClientStore = QHash<QString, std::vector<ClientRow>>;
+    std::shared_ptr<ClientStore> clientRows = std::make_shared<ClientStore>();
     // A new connection after a loss: cursors of an older one are gone.
     int generation = 0;
     // The transaction that holds the open cursors; held cursors outlive its commit.
@@ -604,6 +617,14 @@ public:
     // beginSnapshot's depth: while above 0 the open transaction is the
     // snapshot's and outlives its cursors.
     int snapshotDepth = 0;
+    // The connection for reports (setReportServer), where the queries read;
+    // the kept settings' values it was last given; the primary's WAL
+    // position after this session's last write, until the report server has
+    // replayed it.
+    std::unique_ptr<PostgresConnection> reports;
+    int settingsVersion = 0;
+    int reportSettingsVersion = -1;
+    std::optional<QString> writtenUpTo;
     int cursorSeq = 0;
     std::mutex cancelMutex; // conn may be replaced while another thread cancels
 
@@ -711,6 +732,51 @@ public:
         }
     }
 
+    // Before a read on the report connection: it gets the settings the
+    // session's routines made here, and has replayed this session's last
+    // write (a read never misses what the same session wrote; it waits up
+    // to five seconds for a standby that lags, then reads).
+    PostgresConnection& reportsReady() {
+        Impl& r = *reports->impl_;
+        r.ensureConnected();
+        if (reportSettingsVersion != settingsVersion) {
+            r.keptSettings = keptSettings;
+            r.keptValues = keptValues;
+            r.restoreKeptSettings();
+            reportSettingsVersion = settingsVersion;
+        }
+        if (writtenUpTo) {
+            const std::vector<Param> lsn{
+                Param{QStringLiteral("lsn"), ParamType::Text, Variant(*writtenUpTo)}};
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < deadline) {
+                const Result caughtUp =
+                    r.run(QStringLiteral("SELECT pg_last_wal_replay_lsn() IS NULL"
+                                         " OR pg_last_wal_replay_lsn() >= CAST($1 AS pg_lsn)"),
+                          {QStringLiteral("lsn")}, lsn);
+                if (PQgetvalue(caughtUp.get(), 0, 0)[0] == 't')
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            writtenUpTo.reset();
+        }
+        return *reports;
+    }
+
+    // After a statement of this session wrote on the server: where the
+    // report connection's next read must have caught up to.
+    void noteWrite() {
+        if (!reports || !conn || PQstatus(conn) != CONNECTION_OK)
+            return;
+        try {
+            const Result r =
+                run(QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS text)"));
+            writtenUpTo = QString::fromLatin1(PQgetvalue(r.get(), 0, 0));
+        } catch (const DatabaseError&) {
+            // The write is done; the next read goes without waiting.
+        }
+    }
+
     // Reads the kept settings as the session's routines left them.
     void readKeptSettings() {
         if (keptSettings.isEmpty())
@@ -721,6 +787,7 @@ public:
         const Result r = run(QLatin1String("SELECT ") + items.join(QLatin1String(", ")),
                              keptSettingParams(), keptSettingValues());
         keptValues.assign(std::size_t(keptSettings.size()), std::nullopt);
+        ++settingsVersion;
         for (int i = 0; i < int(keptSettings.size()); ++i)
             if (!PQgetisnull(r.get(), 0, i))
                 keptValues[std::size_t(i)] = QByteArray(PQgetvalue(r.get(), 0, i));
@@ -885,8 +952,8 @@ public:
         const QString key = name.section(QLatin1Char(' '), 1, 1);
         const int column = name.section(QLatin1Char(' '), 2, 2).toInt();
         QByteArray out("{");
-        const auto rows = clientRows.constFind(key);
-        if (rows != clientRows.cend())
+        const auto rows = clientRows->constFind(key);
+        if (rows != clientRows->cend())
             for (std::size_t i = 0; i < rows->size(); ++i) {
                 if (i > 0)
                     out += ',';
@@ -911,7 +978,7 @@ public:
     // gives the number of rows it reached.
     qint64 applyClientWrite(const postgres::ClientWrite& w, const PGresult* r) {
         const postgres::ClientTable& t = *clientTable(w.table);
-        std::vector<ClientRow>& rows = clientRows[w.table];
+        std::vector<ClientRow>& rows = (*clientRows)[w.table];
         const int n = PQntuples(r);
         auto value = [r](int row, int col) -> std::optional<QByteArray> {
             if (PQgetisnull(r, row, col))
@@ -1261,13 +1328,13 @@ void PostgresConnection::setAfterReconnect(std::function<void()> h) {
 
 void PostgresConnection::setClientTables(std::vector<postgres::ClientTable> tables) {
     impl_->clientTables = std::move(tables);
-    impl_->clientRows.clear();
+    impl_->clientRows->clear();
     impl_->cache.clear();
 }
 
 qsizetype PostgresConnection::clientRowCount(const QString& table) const {
-    const auto rows = impl_->clientRows.constFind(table);
-    return rows == impl_->clientRows.cend() ? 0 : qsizetype(rows->size());
+    const auto rows = impl_->clientRows->constFind(table);
+    return rows == impl_->clientRows->cend() ? 0 : qsizetype(rows->size());
 }
 
 void PostgresConnection::keepSettings(const QStringList& names) {
@@ -1343,11 +1410,46 @@ std::unique_ptr<Cursor> PostgresConnection::openCursor(const QString& statement,
     const auto entry = impl_->prepare(statement, params);
     if (entry->translation.kind != postgres::PgTranslation::Kind::Query)
         return Connection::openCursor(statement, params);
+    if (impl_->reports)
+        return impl_->reportsReady().openCursor(statement, params);
+    // A read the standby cancelled to replay its primary's changes runs
+    // once more, unless it belongs to a snapshot (whose picture is gone).
+    try {
+        return std::make_unique<ServerCursor>(impl_, *entry, params);
+    } catch (const DatabaseError& e) {
+        if (e.oraCode() != kRecoveryConflict || impl_->snapshotDepth > 0)
+            throw;
+    }
     return std::make_unique<ServerCursor>(impl_, *entry, params);
+}
+
+PostgresConnection& PostgresConnection::setReportServer(const QString& setting) {
+    Impl& s = *impl_;
+    s.ensureConnected();
+    // The same login as this session's: libpq keeps the user and password.
+    const char* pass = PQpass(s.conn);
+    QString password = pass ? QString::fromUtf8(pass) : QString();
+    auto r =
+        std::make_unique<PostgresConnection>(setting, QString::fromUtf8(PQuser(s.conn)), password);
+    password.fill(QChar(0));
+    r->impl_->clientTables = s.clientTables;
+    r->impl_->clientRows = s.clientRows;
+    r->setLockWait(s.lockWaitMs);
+    s.reports = std::move(r);
+    s.reportSettingsVersion = -1;
+    return *s.reports;
+}
+
+PostgresConnection* PostgresConnection::reportConnection() const {
+    return impl_->reports.get();
 }
 
 void PostgresConnection::beginSnapshot() {
     Impl& s = *impl_;
+    if (s.reports) {
+        s.reportsReady().beginSnapshot();
+        return;
+    }
     if (s.snapshotDepth++ > 0)
         return;
     try {
@@ -1362,6 +1464,10 @@ void PostgresConnection::beginSnapshot() {
 
 void PostgresConnection::endSnapshot() {
     Impl& s = *impl_;
+    if (s.reports) {
+        s.reports->endSnapshot();
+        return;
+    }
     if (s.snapshotDepth == 0 || --s.snapshotDepth > 0)
         return;
     // Cursors still open are held and read on after the commit.
@@ -1416,6 +1522,8 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
         return result;
     }
 
+    if (tr.kind == postgres::PgTranslation::Kind::Query && s.reports)
+        return s.reportsReady().execute(statement, params);
     if (tr.kind == postgres::PgTranslation::Kind::Query) {
         if (s.snapshotDepth > 0)
             s.beginForCursor(); // a snapshot lost to a write or an error starts again
@@ -1426,7 +1534,9 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
             try {
                 return runQuery(entry, params);
             } catch (const DatabaseError& e) {
-                if (e.oraCode() != 3113)
+                // A read the standby cancelled to replay its primary's
+                // changes runs once more as well.
+                if (e.oraCode() != 3113 && e.oraCode() != kRecoveryConflict)
                     throw;
             }
             s.ensureConnected();
@@ -1447,11 +1557,11 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
                             std::all_of(tr.immediate.begin(), tr.immediate.end(),
                                         [](const QString& t) { return t.isEmpty(); });
     if (clientOnly) {
-        const auto before = s.clientRows;
+        const auto before = *s.clientRows;
         try {
             s.guarded([&] { runStatements(tr, params, result, true); });
         } catch (...) {
-            s.clientRows = before;
+            *s.clientRows = before;
             throw;
         }
         return result;
@@ -1464,13 +1574,14 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
         callsRoutine =
             callsRoutine || (tr.statements[i].startsWith(QLatin1String("SELECT ")) &&
                              tr.clientWrites[std::size_t(i)].op == postgres::ClientWrite::Op::None);
-    const auto before = s.clientRows;
+    const auto before = *s.clientRows;
     try {
         runStatements(tr, params, result, false);
     } catch (...) {
-        s.clientRows = before; // a block runs whole or not at all, its client rows too
+        *s.clientRows = before; // a block runs whole or not at all, its client rows too
         throw;
     }
+    s.noteWrite();
     if (callsRoutine) {
         try {
             s.readKeptSettings();

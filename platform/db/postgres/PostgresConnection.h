@@ -130,6 +130,21 @@ public:
     // it fails with ORA-01013.
     void cancel();
 
+    // A second connection for reports: a read-only standby, or a setting
+    // with target_session_attrs=prefer-standby. From now on the session's
+    // queries (and its snapshots) read there, logged in as this session
+    // was, with the rows of its client tables and the settings its routines
+    // made here; logins, writes and blocks stay here. A read after this
+    // session wrote waits (up to 5 s) until the report server has replayed
+    // the write. Gives the report connection, for the caller to enable the
+    // session's role on it. Throws DatabaseError when it cannot connect.
+    PostgresConnection& setReportServer(const QString& setting);
+    PostgresConnection* reportConnection() const; // null when none
+
+    // ORA-01555: a standby cancelled a read to replay its primary's changes
+    // (a recovery conflict). A read outside a snapshot runs once more by itself.
+    static constexpr int kRecoveryConflict = 1555;
+
     // The server's process for this session (for tests and diagnostics), 0 when not connected.
     int serverProcessId() const;
 

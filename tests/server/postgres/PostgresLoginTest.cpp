@@ -9,8 +9,10 @@
 
 #include "platform/db/ConnectorRegistry.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
@@ -594,4 +596,145 @@ TEST(PostgresZz, AServerRestartIsSaidAndTheNextStatementReconnects) {
                       " 'ORA-20001: sem os parâmetros de idioma'; END IF; END $$"));
               }),
               QStringLiteral("(no error)"));
+}
+
+namespace {
+
+// A streaming standby of the test cluster, caught up with the demo.
+QString standbySetting() {
+    demoUri();
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    cluster.startStandby();
+    cluster.waitForStandby();
+    return cluster.standbyUri(QStringLiteral("demo_login"))
+        .replace(QStringLiteral("postgresql://postgres@/"), QStringLiteral("postgresql:///"));
+}
+
+struct BatchRun {
+    int exitCode = -1;
+    QString err;
+    QByteArray csv;
+};
+
+// The night job's lines of the whole demo, with ZELTO_REPORT_SERVER when given.
+BatchRun balancoCsv(const QString& setting, const QString& reportServer, const QString& csv) {
+    QProcessEnvironment env = testEnvironment();
+    if (!reportServer.isEmpty())
+        env.insert(QStringLiteral("ZELTO_REPORT_SERVER"), reportServer);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BATCH_BINARY),
+            {QStringLiteral("--db"), setting, QStringLiteral("--user"), QStringLiteral("ana"),
+             QStringLiteral("--demo"), QStringLiteral("--empresa"), QStringLiteral("0"),
+             QStringLiteral("--empresa-local"), QStringLiteral("0"), QStringLiteral("--periodo"),
+             QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025"),
+             QStringLiteral("--data-base"), QStringLiteral("31/12/2025"),
+             QStringLiteral("--almoxarifado"), QStringLiteral("1,2,3,4,5"), QStringLiteral("--csv"),
+             csv});
+    p.waitForFinished(600000);
+    QFile f(csv);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError()),
+            f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()};
+}
+
+} // namespace
+
+// Reports on a standby: the balance sheet read on a streaming standby, whether
+// the whole session logs in there or only its reports go there
+// (ZELTO_REPORT_SERVER), has the primary's lines byte for byte.
+TEST(PostgresStandby, TheLinesOnTheStandbyAreThePrimarys) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString standby = standbySetting();
+    QTemporaryDir dir;
+    const BatchRun primary =
+        balancoCsv(userSetting(), QString(), dir.filePath(QStringLiteral("primario.csv")));
+    ASSERT_EQ(primary.exitCode, 0) << primary.err.toStdString();
+    ASSERT_GT(primary.csv.count('\n'), 5) << primary.csv.toStdString();
+    const BatchRun reports =
+        balancoCsv(userSetting(), standby, dir.filePath(QStringLiteral("relatorios.csv")));
+    EXPECT_EQ(reports.exitCode, 0) << reports.err.toStdString();
+    EXPECT_EQ(reports.csv, primary.csv);
+    const BatchRun whole =
+        balancoCsv(standby, QString(), dir.filePath(QStringLiteral("reserva.csv")));
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_EQ(whole.csv, primary.csv);
+}
+
+// A session with ZELTO_REPORT_SERVER reads on the standby and writes on the
+// primary; a read right after its own write sees it (it waits for the
+// standby to replay it). A session logged in on the standby itself keeps its
+// IN-list, and a write there has its ORA code.
+TEST(PostgresStandby, ReadsGoToTheStandbyWritesToThePrimary) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString standby = standbySetting();
+    setEnv("ZELTO_REPORT_SERVER", standby.toUtf8().constData());
+    auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    setEnv("ZELTO_REPORT_SERVER", nullptr);
+    auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(server->reportConnection(), nullptr);
+    const int reportPid = server->reportConnection()->serverProcessId();
+    ASSERT_GT(reportPid, 0);
+
+    ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 3)"), {});
+    const QString name = QStringLiteral("SELECT razao_social FROM zelto_fin.cliente c WHERE"
+                                        " c.codigo_cliente IN (SELECT ci.numero FROM"
+                                        " zelto.clausula_in ci WHERE ci.chave = 1)");
+    const QStringList before = rowsOf(*ana, name);
+    ASSERT_EQ(before.size(), 1);
+    // That read ran on the standby's server process.
+    const QString standbyAdmin =
+        zelto::test::PostgresCluster::shared().standbyUri(QStringLiteral("demo_login"));
+    EXPECT_EQ(nativeRows(standbyAdmin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE"
+                                                      " pid = %1 AND query LIKE '%%unnest%%'")
+                                           .arg(reportPid)),
+              QStringList{"1"});
+    ana->execute(QStringLiteral("UPDATE zelto_fin.cliente SET razao_social = 'Lida em seguida'"
+                                " WHERE codigo_cliente = 3"),
+                 {});
+    EXPECT_EQ(rowsOf(*ana, name), QStringList{"Lida em seguida"});
+    ana->execute(QStringLiteral("UPDATE zelto_fin.cliente SET razao_social = :r"
+                                " WHERE codigo_cliente = 3"),
+                 {db::Param{QStringLiteral("r"), db::ParamType::Text, Variant(before.front())}});
+    EXPECT_EQ(rowsOf(*ana, name), before);
+
+    // The whole session on the standby.
+    registerPostgresEngine();
+    setEnv("ZELTO_PASSWORD", kUserPassword);
+    setEnv("ZELTO_ROLE_PASSWORD", kRolePassword);
+    auto onStandby = logIn({standby, QStringLiteral("ana"), false, {}});
+    setEnv("ZELTO_PASSWORD", nullptr);
+    setEnv("ZELTO_ROLE_PASSWORD", nullptr);
+    onStandby->execute(
+        QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 3)"), {});
+    EXPECT_EQ(rowsOf(*onStandby, name), before);
+    EXPECT_TRUE(errorOf([&] {
+                    onStandby->execute(QStringLiteral("UPDATE zelto_fin.cliente SET razao_social"
+                                                      " = razao_social WHERE 1 = 0"),
+                                       {});
+                }).startsWith(QLatin1String("ORA-01456")));
+}
+
+// The standby's answers to a read it cancels to replay its primary's changes
+// have their ORA code (and such a read runs once more by itself).
+TEST(PostgresStandby, RecoveryConflictsHaveTheirOraCode) {
+    const struct {
+        const char* state;
+        const char* message;
+        const char* ora;
+    } cases[] = {
+        {"40001", "canceling statement due to conflict with recovery", "ORA-01555"},
+        {"57014", "canceling statement due to conflict with recovery", "ORA-01555"},
+        {"40P01", "canceling statement due to conflict with recovery", "ORA-01555"},
+        {"57014", "canceling statement due to user request", "ORA-01013"},
+        {"40001", "could not serialize access due to concurrent update", "ORA-08177"},
+        {"25006", "cannot execute UPDATE in a read-only transaction", "ORA-01456"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(
+            db::PostgresConnection::oraTextFor(QLatin1String(c.state), QLatin1String(c.message))
+                .startsWith(QLatin1String(c.ora)))
+            << c.state << " " << c.message;
 }
