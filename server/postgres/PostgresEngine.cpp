@@ -12,10 +12,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <memory>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace zelto::server::postgres {
@@ -290,9 +294,55 @@ long long copyTable(Admin& admin, sqlite3* db, const TableInfo& table) {
 
 // ---- the connector
 
-// The role enabled (and switched to) on a server session other than the one
-// where its password was checked: a new one after a lost connection, or the
-// session's report connection; nothing when no role was enabled.
+// A connection pool in transaction mode hands each transaction of a client
+// to whichever server session is free: the enabled role, the role's mark and
+// the session's settings would stay behind on a server session the next
+// client gets, and the held cursors would vanish. The session refuses it at
+// login. Behind a pool (the process number libpq was given is not the server
+// process's own), a second client asks for the server's process: in
+// transaction mode the pool hands it the server session this one has just
+// let go; in session mode that one stays this client's (the second gets
+// another, or waits for one: two seconds are taken as "not handed over").
+static void refuseTransactionPool(db::PostgresConnection& s, const QString& setting,
+                                  const QString& user, const QString& password) {
+    const int real =
+        s.executeNativeRow(QStringLiteral("SELECT pg_backend_pid()"), {}).value(0).toInt();
+    if (real == s.serverProcessId())
+        return; // no pool in between
+    const QByteArray info = setting.toUtf8();
+    const QByteArray name = user.toUpper().toUtf8();
+    QByteArray secret = password.toUtf8();
+    const char* keys[] = {"dbname", "user", secret.isEmpty() ? nullptr : "password", nullptr};
+    const char* values[] = {info.constData(), name.constData(), secret.constData(), nullptr};
+    PGconn* c = db::connectRouted(keys, values);
+    secret.fill('\0');
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> probe(c, &PQfinish);
+    if (PQstatus(c) != CONNECTION_OK || !PQsendQuery(c, "SELECT pg_backend_pid()"))
+        return; // the session itself works; nothing to tell
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (PQisBusy(c)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return; // no server session for a second client: not this one's
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (::poll(&p, 1, int(left.count())) < 0 && errno != EINTR)
+            return;
+        if (!PQconsumeInput(c))
+            return;
+    }
+    int other = 0;
+    while (PGresult* r = PQgetResult(c)) {
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            other = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+    if (other == real)
+        throw db::DatabaseError(db::oraText(
+            12520, QStringLiteral("o servidor de conexões (pool) está no modo de transação; o "
+                                  "Zelto precisa do modo de sessão (pool_mode = session)")));
+}
+
 static void enableAgain(db::PostgresConnection& c, const QString& role, const QString& proof) {
     if (role.isEmpty())
         return;
@@ -310,6 +360,7 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
     // user may work (ORA-01017 for a role that is no user of the suite,
     // ORA-28000 for an inactive one).
     s->executeNative(QStringLiteral("SELECT zelto.confere_usuario()"));
+    refuseTransactionPool(*s, setting, user, password);
     // The role the server has checked, and the server's proof of that
     // check: after a reconnection the new server session is enabled again
     // with the proof (the program keeps no password) and switches to the

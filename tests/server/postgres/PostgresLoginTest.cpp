@@ -12,10 +12,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <pwd.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace zelto;
 using namespace zelto::server;
@@ -737,4 +741,137 @@ TEST(PostgresStandby, RecoveryConflictsHaveTheirOraCode) {
             db::PostgresConnection::oraTextFor(QLatin1String(c.state), QLatin1String(c.message))
                 .startsWith(QLatin1String(c.ora)))
             << c.state << " " << c.message;
+}
+
+namespace {
+
+// A PgBouncer in front of the test cluster's demo database, in the given
+// pool mode, with one server session per user: a client logs in through it
+// as through the server (PgBouncer takes the user's password from its own
+// list and gives the server's SCRAM exchange its answer).
+class Pool {
+public:
+    explicit Pool(const char* mode) {
+        const QString server = demoUri().section(QStringLiteral("host="), 1);
+        const QString dir = dir_.path();
+        QFile users(dir + QStringLiteral("/usuarios.txt"));
+        EXPECT_TRUE(users.open(QIODevice::WriteOnly));
+        users.write(QStringLiteral("\"ANA\" \"%1\"\n").arg(QLatin1String(kUserPassword)).toUtf8());
+        users.close();
+        QFile ini(dir + QStringLiteral("/pgbouncer.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[databases]\ndemo_login = host=%1 dbname=demo_login\n"
+                                 "[pgbouncer]\nlisten_addr =\nlisten_port = 6432\n"
+                                 "unix_socket_dir = %2\nauth_type = trust\n"
+                                 "auth_file = %2/usuarios.txt\npool_mode = %3\n"
+                                 "default_pool_size = 2\nmax_client_conn = 10\n"
+                                 "logfile = %2/pgbouncer.log\npidfile = %2/pgbouncer.pid\n")
+                      .arg(server, dir, QLatin1String(mode))
+                      .toUtf8());
+        ini.close();
+        QStringList run{QStringLiteral(PGBOUNCER_BINARY), QStringLiteral("-d"),
+                        QStringLiteral("-q"), ini.fileName()};
+        if (geteuid() == 0) { // PgBouncer refuses to run as root
+            const passwd* pw = getpwnam("postgres");
+            EXPECT_NE(pw, nullptr);
+            for (const QString& f : {dir, users.fileName(), ini.fileName()})
+                EXPECT_EQ(chown(f.toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid), 0);
+            run = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                              QStringLiteral("--")} +
+                  run;
+            run.prepend(QStringLiteral("runuser"));
+        }
+        QProcess p;
+        p.start(run.takeFirst(), run);
+        p.waitForFinished(30000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        for (int i = 0; i < 100 && !QFile::exists(dir + QStringLiteral("/.s.PGSQL.6432")); ++i)
+            QThread::msleep(50);
+    }
+    ~Pool() {
+        if (qEnvironmentVariableIsSet("ZELTO_POOL_LOG")) {
+            QFile log(dir_.path() + QStringLiteral("/pgbouncer.log"));
+            if (log.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "%s\n", log.readAll().constData());
+        }
+        QFile pid(dir_.path() + QStringLiteral("/pgbouncer.pid"));
+        if (pid.open(QIODevice::ReadOnly)) {
+            const pid_t started = pid_t(pid.readAll().trimmed().toInt());
+            if (started > 0)
+                ::kill(started, SIGTERM);
+        }
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    QString setting() const {
+        return QStringLiteral("postgresql:///demo_login?host=%1&port=6432").arg(dir_.path());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+std::unique_ptr<db::Connection> logInThrough(const QString& setting) {
+    registerPostgresEngine();
+    setEnv("ZELTO_PASSWORD", kUserPassword);
+    setEnv("ZELTO_ROLE_PASSWORD", kRolePassword);
+    struct Clear {
+        ~Clear() {
+            setEnv("ZELTO_PASSWORD", nullptr);
+            setEnv("ZELTO_ROLE_PASSWORD", nullptr);
+        }
+    } clear;
+    return logIn({setting, QStringLiteral("ana"), false, {}});
+}
+
+int realProcessOf(db::Connection& c) {
+    return dynamic_cast<db::PostgresConnection&>(c)
+        .executeNativeRow(QStringLiteral("SELECT pg_backend_pid()"), {})
+        .value(0)
+        .toInt();
+}
+
+} // namespace
+
+// Clients in turn through a session-mode pool of two server sessions: at
+// least two of three clients get the same server session, and each starts
+// with nothing of the one before (IN-list, hand-over rows, company), and
+// works once it has logged in itself (its role enabled by its own password).
+TEST(PostgresPool, ClientsInTurnThroughOneServerSessionShareNothing) {
+    ZELTO_REQUIRE_POSTGRES();
+    const Pool pool("session");
+    const QString lists = QStringLiteral("SELECT (SELECT count(*) FROM zelto.clausula_in) +"
+                                         " (SELECT count(*) FROM zelto.zelto_session) FROM dual");
+    const QString company = QStringLiteral("SELECT nvl(ZELTO.PKG_ZELTO.GET_EMPRESA, -1) FROM dual");
+    QSet<int> servers;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto client = logInThrough(pool.setting());
+        servers.insert(realProcessOf(*client));
+        EXPECT_EQ(rowsOf(*client, lists), QStringList{"0"});
+        EXPECT_EQ(rowsOf(*client, company), QStringList{"-1"});
+        EXPECT_EQ(rowsOf(*client, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
+                  QStringList{"4"});
+        for (int n : {3, 5})
+            client->execute(
+                QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, :n)"),
+                {db::Param{QStringLiteral("n"), db::ParamType::Integer, Variant::fromInt64(n)}});
+        client->execute(QStringLiteral("INSERT INTO zelto.zelto_session (name, c_value) VALUES"
+                                       " ('*BDE*LANGUAGE', '1')"),
+                        {});
+        client->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(3); END;"), {});
+        EXPECT_EQ(rowsOf(*client, lists), QStringList{"3"});
+        EXPECT_EQ(rowsOf(*client, company), QStringList{"3"});
+    }
+    EXPECT_LT(servers.size(), 3) << "no server session served two clients";
+}
+
+// A pool in transaction mode is refused at login, saying why.
+TEST(PostgresPool, TransactionModeIsRefusedAtLogin) {
+    ZELTO_REQUIRE_POSTGRES();
+    const Pool pool("transaction");
+    const QString error = errorOf([&] { logInThrough(pool.setting()); });
+    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-12520"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("pool_mode = session"))) << error.toStdString();
 }
