@@ -63,7 +63,8 @@ one_process() { # $1: the process's number; each sheet's seconds into its file
 }
 
 # Posts after the base date (the year 2026) until told to stop: bank
-# balances of new days, one commit each.
+# balances of new minutes, one commit five times a second (as an office's
+# desks post; its few milliseconds of server time count in the CPU figure).
 writer() {
     local day=0
     while [ ! -f "$WORK/parar" ]; do
@@ -72,6 +73,7 @@ writer() {
             timestamp '2026-01-01' + $day * interval '1 minute', 1, 2 FROM zelto_fin.conta_corrente
             ON CONFLICT DO NOTHING" >/dev/null
         day=$((day + 1))
+        sleep 0.2
     done
 }
 
