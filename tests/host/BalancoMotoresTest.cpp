@@ -95,6 +95,7 @@ QList<QStringList> csvRows(const QString& path) {
 // `valor` column of a batch CSV, in cents.
 std::map<QString, qint64> centsByKey(const QString& path, const char* valor) {
     const QList<QStringList> rows = csvRows(path);
+    std::map<QString, double> sums;
     std::map<QString, qint64> out;
     if (rows.isEmpty())
         return out;
@@ -110,9 +111,12 @@ std::map<QString, qint64> centsByKey(const QString& path, const char* valor) {
         QStringList k;
         for (const qsizetype i : key)
             k << row.value(i);
-        out[k.join(QLatin1Char('|'))] += std::llround(
-            row.value(amount).replace(QLatin1Char(','), QLatin1Char('.')).toDouble() * 100);
+        sums[k.join(QLatin1Char('|'))] +=
+            row.value(amount).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
     }
+    // Stock documents carry six places: the line rounds their sum, not each one.
+    for (const auto& [k, sum] : sums)
+        out[k] = std::llround(sum * 100);
     return out;
 }
 
@@ -256,10 +260,7 @@ TEST_P(BalancoMotores, TheBatchWritesTheSameLinesFromBothEngines) {
 // One picture per run: while another session posts inside the period (bank
 // balances and customers' titles change, committed one after another), every
 // run of the batch writes documents that add up to its own lines.
-// Disabled while the accounts section's documents fail on PostgreSQL with
-// ORA-01841: the date check written for "trunc(d) + 1" in a join's condition
-// raises its error whatever the row (the batch's --detalhes exits 1 there).
-TEST(BalancoUmaFoto, DISABLED_TheDocumentsAddUpToTheLinesWhileAWriterPosts) {
+TEST(BalancoUmaFoto, TheDocumentsAddUpToTheLinesWhileAWriterPosts) {
     auto& cluster = zelto::test::PostgresCluster::shared();
     if (!cluster.available())
         GTEST_SKIP() << cluster.skipReason().toStdString();

@@ -117,11 +117,19 @@ QString raiseWhen(const QString& condition, const QString& messageSql, const QSt
 }
 
 // A value of the given server type that fails the row with the suite's
-// message for `code` (see raiseWhen and translationMessage): concat() is not
-// folded before the row needs it.
-QString raised(int code, const char* type) {
+// message for `code` (see raiseWhen and translationMessage). The message
+// names the checked value (`value`, in a part that adds nothing to it): the
+// planner works out a constant, even a stable concat(), while it estimates
+// a condition (a join's date range), and would raise the error then, for
+// rows that never meet the check. The value's text is only run in the
+// branch that raises.
+QString raised(int code, const char* type, const QString& value = QString()) {
+    const QString depends = value.isEmpty() ? QString()
+                                            : QLatin1String(", CASE WHEN (") + value +
+                                                  QLatin1String(") IS NULL THEN '' END");
     return QLatin1String("CAST(CAST(CAST(concat(") + quoteString(translationMessage(code)) +
-           QLatin1String(") AS numeric) AS text) AS ") + QLatin1String(type) + QLatin1Char(')');
+           depends + QLatin1String(") AS numeric) AS text) AS ") + QLatin1String(type) +
+           QLatin1Char(')');
 }
 
 // Whether a value's text is cheap to work out twice: a literal, a column, a parameter.
@@ -155,7 +163,7 @@ QString dateInRange(const QString& sql, int code = 1841) {
     if (holdsCheck(sql, code))
         return sql;
     return checkMark(code) + QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
-           QLatin1String(") - 5000) > 4999 THEN ") + raised(code, "timestamp(0)") +
+           QLatin1String(") - 5000) > 4999 THEN ") + raised(code, "timestamp(0)", sql) +
            QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
@@ -163,8 +171,8 @@ QString numberInRange(const QString& sql) {
     if (holdsCheck(sql, 1426))
         return sql;
     return checkMark(1426) + QLatin1String("CASE WHEN abs(") + sql +
-           QLatin1String(") >= 1e126 THEN ") + raised(1426, "numeric") + QLatin1String(" ELSE ") +
-           sql + QLatin1String(" END");
+           QLatin1String(") >= 1e126 THEN ") + raised(1426, "numeric", sql) +
+           QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
 QString textFits(const QString& sql, int code) {
@@ -172,7 +180,7 @@ QString textFits(const QString& sql, int code) {
         return sql;
     return checkMark(code) + QLatin1String("CASE WHEN length(") + sql + QLatin1String(") > ") +
            QString::number(dialect::kMaxTextLength) + QLatin1String(" THEN ") +
-           raised(code, "text") + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
+           raised(code, "text", sql) + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
 // The width of LPAD / RPAD as the suite's server takes it: the whole part,
@@ -181,7 +189,7 @@ QString padWidth(const QString& sql) {
     const QString n = QLatin1String("CAST(") + sql + QLatin1String(" AS numeric)");
     return QLatin1String("CASE WHEN ") + n + QLatin1String(" >= ") +
            QString::number(dialect::kMaxTextLength + 1) + QLatin1String(" THEN ") +
-           raised(6502, "integer") + QLatin1String(" WHEN ") + n +
+           raised(6502, "integer", n) + QLatin1String(" WHEN ") + n +
            QLatin1String(" < 0 THEN 0 ELSE CAST(floor(") + n + QLatin1String(") AS integer) END");
 }
 
@@ -887,7 +895,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         if (e.args[1]->kind == ExprKind::String && !dialect::dateFormatReadable(e.args[1]->text))
             return when(QLatin1String("CASE WHEN ") + args[0].sql +
                             QLatin1String(" IS NULL THEN NULL ELSE ") +
-                            raised(1861, "timestamp(0)") + QLatin1String(" END"),
+                            raised(1861, "timestamp(0)", args[0].sql) + QLatin1String(" END"),
                         ValueKind::Date);
         return when(dateInRange(pgCast(QLatin1String("to_timestamp(") + args[0].sql +
                                            QLatin1String(", ") + args[1].sql + QLatin1Char(')'),
