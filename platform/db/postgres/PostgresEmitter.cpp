@@ -145,8 +145,9 @@ bool simpleSql(const QString& sql) {
 // is read (PostgresConnection); these checks stop an out-of-range value in
 // the middle of a statement too, as the suite's server does.
 //
-// Each check writes its value twice (the server has no other way to name a
-// value once in an expression), so a value that holds a check of the same
+// Each check writes its value three times (the server has no other way to
+// name a value once in an expression; the third, in its error's message, runs
+// only when the check fails), so a value that holds a check of the same
 // kind is not checked again: nested checks would double the text, and the
 // work, at every level. The levels around the innermost check are left to
 // the final read (dates and numbers; see PostgresConnection).
