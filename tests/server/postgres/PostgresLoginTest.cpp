@@ -751,6 +751,15 @@ namespace {
 // list and gives the server's SCRAM exchange its answer).
 class Pool {
 public:
+    // Whether PgBouncer is installed (./dev installs it; CI must have it).
+    static bool available() {
+        const bool here = QFile::exists(QStringLiteral(PGBOUNCER_BINARY));
+        if (!here && qEnvironmentVariableIsSet("CI"))
+            ADD_FAILURE()
+                << "CI is set, so the pool tests must run: install pgbouncer (./dev install)";
+        return here;
+    }
+
     explicit Pool(const char* mode) {
         const QString server = demoUri().section(QStringLiteral("host="), 1);
         const QString dir = dir_.path();
@@ -840,6 +849,8 @@ int realProcessOf(db::Connection& c) {
 // works once it has logged in itself (its role enabled by its own password).
 TEST(PostgresPool, ClientsInTurnThroughOneServerSessionShareNothing) {
     ZELTO_REQUIRE_POSTGRES();
+    if (!Pool::available())
+        GTEST_SKIP() << "no PgBouncer (" PGBOUNCER_BINARY ")";
     const Pool pool("session");
     const QString lists = QStringLiteral("SELECT (SELECT count(*) FROM zelto.clausula_in) +"
                                          " (SELECT count(*) FROM zelto.zelto_session) FROM dual");
@@ -870,6 +881,8 @@ TEST(PostgresPool, ClientsInTurnThroughOneServerSessionShareNothing) {
 // A pool in transaction mode is refused at login, saying why.
 TEST(PostgresPool, TransactionModeIsRefusedAtLogin) {
     ZELTO_REQUIRE_POSTGRES();
+    if (!Pool::available())
+        GTEST_SKIP() << "no PgBouncer (" PGBOUNCER_BINARY ")";
     const Pool pool("transaction");
     const QString error = errorOf([&] { logInThrough(pool.setting()); });
     EXPECT_TRUE(error.startsWith(QLatin1String("ORA-12520"))) << error.toStdString();
