@@ -410,6 +410,9 @@ int executaBalanco(const QStringList& args) {
             c.almoxarifados = relatorio.almoxarifado();
             c.nomeUsuario = usuario;
         });
+        // The lines and every document behind them read one picture of the
+        // database, whatever others post while the run reads.
+        const db::Snapshot foto(*sessao);
         progresso(QStringLiteral("Executando a consulta..."));
         relatorio.prepara(f);
         progresso(QStringLiteral("Consulta concluída: %1 linhas.")

@@ -222,6 +222,14 @@ std::unique_ptr<db::Cursor> Session::openCursor(const QString& statement,
     return connection_->openCursor(statement, params);
 }
 
+void Session::beginSnapshot() {
+    connection_->beginSnapshot();
+}
+
+void Session::endSnapshot() {
+    connection_->endSnapshot();
+}
+
 QString Session::userName() const {
     return connection_->userName();
 }

@@ -46,6 +46,8 @@ public:
     std::unique_ptr<db::Cursor> openCursor(const QString& statement,
                                            const std::vector<db::Param>& params) override;
     QString userName() const override;
+    void beginSnapshot() override;
+    void endSnapshot() override;
 
     db::SqliteConnection& connection() { return *connection_; }
 

@@ -63,6 +63,31 @@ public:
                                                const std::vector<Param>& params);
     // The session's user, as USER answers.
     virtual QString userName() const = 0;
+
+    // One picture of the database for several statements (a report's lines
+    // and every document behind them): from beginSnapshot to its endSnapshot
+    // every read sees the database as the first read of them found it,
+    // whatever other sessions commit meanwhile. Pairs may nest; the outermost
+    // decides. A session that cannot keep one reads each statement by itself.
+    virtual void beginSnapshot() {}
+    virtual void endSnapshot() {}
+};
+
+// beginSnapshot for as long as it lives.
+class Snapshot {
+public:
+    explicit Snapshot(Connection& c) : c_(c) { c_.beginSnapshot(); }
+    ~Snapshot() {
+        try {
+            c_.endSnapshot();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the reads are done; nothing was written
+        }
+    }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+private:
+    Connection& c_;
 };
 
 } // namespace zelto::db

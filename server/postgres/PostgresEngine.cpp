@@ -12,10 +12,14 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <memory>
+#include <poll.h>
 #include <sqlite3.h>
 
 namespace zelto::server::postgres {
@@ -293,6 +297,64 @@ long long copyTable(Admin& admin, sqlite3* db, const TableInfo& table) {
 
 // ---- the connector
 
+// A connection pool in transaction mode hands each transaction of a client
+// to whichever server session is free: the enabled role, the role's mark and
+// the session's settings would stay behind on a server session the next
+// client gets, and the held cursors would vanish. The session refuses it at
+// login. Behind a pool (the process number libpq was given is not the server
+// process's own), a second client asks for the server's process: in
+// transaction mode the pool hands it the server session this one has just
+// let go; in session mode that one stays this client's (the second gets
+// another, or waits for one: two seconds are taken as "not handed over").
+static void refuseTransactionPool(db::PostgresConnection& s, const QString& setting,
+                                  const QString& user, const QString& password) {
+    const int real =
+        s.executeNativeRow(QStringLiteral("SELECT pg_backend_pid()"), {}).value(0).toInt();
+    if (real == s.serverProcessId())
+        return; // no pool in between
+    const QByteArray info = setting.toUtf8();
+    const QByteArray name = user.toUpper().toUtf8();
+    QByteArray secret = password.toUtf8();
+    const char* keys[] = {"dbname", "user", secret.isEmpty() ? nullptr : "password", nullptr};
+    const char* values[] = {info.constData(), name.constData(), secret.constData(), nullptr};
+    PGconn* c = db::connectRouted(keys, values);
+    secret.fill('\0');
+    const std::unique_ptr<PGconn, void (*)(PGconn*)> probe(c, &PQfinish);
+    if (PQstatus(c) != CONNECTION_OK || !PQsendQuery(c, "SELECT pg_backend_pid()"))
+        return; // the session itself works; nothing to tell
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (PQisBusy(c)) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return; // no server session for a second client: not this one's
+        pollfd p{PQsocket(c), POLLIN, 0};
+        if (::poll(&p, 1, int(left.count())) < 0 && errno != EINTR)
+            return;
+        if (!PQconsumeInput(c))
+            return;
+    }
+    int other = 0;
+    while (PGresult* r = PQgetResult(c)) {
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            other = std::atoi(PQgetvalue(r, 0, 0));
+        PQclear(r);
+    }
+    if (other == real)
+        throw db::DatabaseError(db::oraText(
+            12520, QStringLiteral("o servidor de conexões (pool) está no modo de transação; o "
+                                  "Zelto precisa do modo de sessão (pool_mode = session)")));
+}
+
+static void enableAgain(db::PostgresConnection& c, const QString& role, const QString& proof) {
+    if (role.isEmpty())
+        return;
+    c.executeNativeRow(QStringLiteral("SELECT zelto.renova_papel($1, $2)"),
+                       {db::Param{QStringLiteral("papel"), db::ParamType::Text, Variant(role)},
+                        db::Param{QStringLiteral("prova"), db::ParamType::Text, Variant(proof)}});
+    c.executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(role)));
+}
+
 std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const QString& user,
                                                  const QString& password) {
     auto session = std::make_unique<db::PostgresConnection>(setting, user.toUpper(), password);
@@ -301,6 +363,7 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
     // user may work (ORA-01017 for a role that is no user of the suite,
     // ORA-28000 for an inactive one).
     s->executeNative(QStringLiteral("SELECT zelto.confere_usuario()"));
+    refuseTransactionPool(*s, setting, user, password);
     // The role the server has checked, and the server's proof of that
     // check: after a reconnection the new server session is enabled again
     // with the proof (the program keeps no password) and switches to the
@@ -322,6 +385,8 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
         s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(name)));
         enabled->role = name;
         enabled->proof = proof.value(0);
+        if (db::PostgresConnection* reports = s->reportConnection())
+            enableAgain(*reports, enabled->role, enabled->proof);
     });
     // Changing the schema: the user holds the role DBA (asked at each change,
     // so a grant or revoke counts from the next one); a database made before
@@ -343,22 +408,24 @@ std::unique_ptr<db::Connection> openSuiteSession(const QString& setting, const Q
     s->keepSettings({QStringLiteral("zelto.empresa"), QStringLiteral("zelto.nls_language"),
                      QStringLiteral("zelto.nls_territory"), QStringLiteral("zelto.nls_date_format"),
                      QStringLiteral("zelto.nls_numeric_characters")});
-    // A new server session has none of the lost one's IN-list or hand-over
-    // rows: a read that stood on them fails rather than runs again without them.
-    QStringList own;
-    for (const SessionTable& t : sessionTables())
-        own << t.view;
-    s->setSessionTables(own);
+    // The IN-list and the hand-over rows live with this session object:
+    // nothing of them on the server, whether primary, standby or pool.
+    s->setClientTables(sessionTables());
     s->setAfterReconnect([s, enabled] {
-        if (!enabled->role.isEmpty()) {
-            s->executeNativeRow(
-                QStringLiteral("SELECT zelto.renova_papel($1, $2)"),
-                {db::Param{QStringLiteral("papel"), db::ParamType::Text, Variant(enabled->role)},
-                 db::Param{QStringLiteral("prova"), db::ParamType::Text, Variant(enabled->proof)}});
-            s->executeNative(QStringLiteral("SET ROLE %1").arg(quotedName(enabled->role)));
-        }
+        enableAgain(*s, enabled->role, enabled->proof);
         s->executeNative(QStringLiteral("SELECT zelto.set_nls_parameters()"));
     });
+    // Reports on a standby: the session's queries read on the server of
+    // ZELTO_REPORT_SERVER (a read-only standby, or a setting that prefers
+    // one), logged in as this session, checked and enabled as it is; the
+    // login and every write stay on the primary.
+    const QString reportSetting = qEnvironmentVariable("ZELTO_REPORT_SERVER");
+    if (!reportSetting.trimmed().isEmpty()) {
+        db::PostgresConnection& reports = s->setReportServer(reportSetting);
+        reports.executeNative(QStringLiteral("SELECT zelto.confere_usuario()"));
+        reports.setAfterReconnect(
+            [r = &reports, enabled] { enableAgain(*r, enabled->role, enabled->proof); });
+    }
     return session;
 }
 
@@ -420,9 +487,6 @@ QStringList checkDatabase(const QString& adminUri) {
     for (const TableInfo& t : tables())
         if (admin.value(QStringLiteral("SELECT to_regclass('%1')").arg(t.name)).isEmpty())
             findings << QStringLiteral("table %1 missing").arg(t.name);
-    for (const SessionTable& t : sessionTables())
-        if (admin.value(QStringLiteral("SELECT to_regclass('%1')").arg(t.view)).isEmpty())
-            findings << QStringLiteral("view %1 missing").arg(t.view);
     const struct {
         const char* table;
         const char* trigger;
@@ -518,11 +582,6 @@ DemoSummary loadDemo(const QString& adminUri, const DemoOptions& options,
         int done = 0;
         for (const TableInfo& table : all) {
             ++done;
-            bool shared = false;
-            for (const SessionTable& s : sessionTables())
-                shared = shared || s.shared == table.name;
-            if (shared)
-                continue; // a session's own rows are never part of a database
             if (progress)
                 progress("copiando " + table.name.toStdString(), 60 + 30 * done / int(all.size()));
             copyTable(admin, db, table);

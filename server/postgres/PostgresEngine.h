@@ -65,7 +65,7 @@ DemoSummary loadDemo(const QString& adminUri, const DemoOptions& options,
                      const DemoPasswords& passwords, const DemoProgress& progress = {});
 
 // zdb check on a server: whether the database holds the whole suite (every
-// table, the session views, the history triggers, the configuration row and
+// table, the history triggers, the configuration row and
 // the application role). The findings, empty when whole. The server keeps
 // its own pages sound; this checks what a failed or partial set-up would
 // leave. Throws db::DatabaseError when it cannot look.

@@ -47,11 +47,28 @@ QString postgresTypes(QString s) {
     return s;
 }
 
-const QString kSessionKeyColumn = QStringLiteral("sessao");
+// The server's name of a column type of server/sql, as its catalog spells
+// it (what the driver's conversions read).
+QString catalogType(const QString& type) {
+    static const QRegularExpression varchar2(QStringLiteral("^VARCHAR2\\((\\d+)\\)$"));
+    const QRegularExpressionMatch m = varchar2.match(type);
+    if (m.hasMatch())
+        return QStringLiteral("character varying(%1)").arg(m.captured(1));
+    if (type == QLatin1String("NUMBER"))
+        return QStringLiteral("numeric");
+    if (type == QLatin1String("DATE"))
+        return QStringLiteral("timestamp(0) without time zone");
+    if (type == QLatin1String("INTEGER"))
+        return QStringLiteral("bigint");
+    throw db::DatabaseError(
+        db::oraText(902, QStringLiteral("server/sql/tabelas.sql: a session's table with a "
+                                        "column of type %1")
+                             .arg(type)));
+}
 
 struct Converted {
     std::vector<TableInfo> tables;
-    std::vector<SessionTable> sessionTables;
+    std::vector<db::postgres::ClientTable> sessionTables;
     QStringList tableStatements;
     QStringList indexStatements;
 };
@@ -79,34 +96,31 @@ Converted convert() {
             columns << item.section(QLatin1Char(' '), 0, 0);
             types << item.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(','));
         }
-        // The tables a session keeps for itself: the rows of every session
-        // in one table, each with its session's key; the view of the suite's
-        // name shows one session its own.
-        const bool perSession = name == QLatin1String("zelto.clausula_in") ||
-                                name == QLatin1String("zelto.zelto_session");
-        if (perSession) {
-            out.sessionTables.push_back({name, name + QStringLiteral("_sessoes"), columns});
-            name += QStringLiteral("_sessoes");
-            body = body.trimmed() +
-                   QStringLiteral(",\n    %1 text NOT NULL DEFAULT zelto.sessao_atual()")
-                       .arg(kSessionKeyColumn);
-            columns << kSessionKeyColumn;
-            types << QStringLiteral("text");
+        // The tables a session keeps for itself are no tables of the
+        // server: the driver keeps their rows with the session (see
+        // platform/db/postgres/ClientTables.h). Every statement on them asks
+        // for the role's mark, as the suite's tables' policies do.
+        if (name == QLatin1String("zelto.clausula_in") ||
+            name == QLatin1String("zelto.zelto_session")) {
+            db::postgres::ClientTable t;
+            t.key = name;
+            t.guard = QStringLiteral("(SELECT zelto.papel_habilitado())");
+            for (const QString& line : body.split(QLatin1Char('\n'))) {
+                const QString item = line.simplified();
+                if (item.isEmpty() || constraint.match(item).hasMatch())
+                    continue;
+                t.columns << item.section(QLatin1Char(' '), 0, 0).toLower();
+                t.types << catalogType(
+                    item.section(QLatin1Char(' '), 1, 1).remove(QLatin1Char(',')));
+                t.notNull.push_back(item.contains(QLatin1String("NOT NULL")));
+            }
+            out.sessionTables.push_back(t);
+            continue;
         }
         out.tables.push_back({name, columns, types});
         out.tableStatements << postgresTypes(qualifiedNames(
             QStringLiteral("CREATE TABLE %1 (\n    %2\n)").arg(name, body.trimmed())));
     }
-    for (const SessionTable& t : out.sessionTables)
-        // Read as its owner, the view asks for the role's mark itself (see
-        // applicationRoleText), for the rows it shows and the rows it takes.
-        out.tableStatements << QStringLiteral(
-                                   "CREATE VIEW %1 WITH (security_barrier) AS SELECT %2 FROM %3"
-                                   " WHERE %4 = zelto.sessao_atual()"
-                                   " AND (SELECT zelto.papel_habilitado())"
-                                   " WITH LOCAL CHECK OPTION")
-                                   .arg(t.view, t.columns.join(QStringLiteral(", ")), t.shared,
-                                        kSessionKeyColumn);
 
     static const QRegularExpression index(
         QStringLiteral("^CREATE (UNIQUE )?INDEX (\\w+)\\s+ON\\s+(\\w+)\\s*\\((.*)\\)$"),
@@ -116,13 +130,11 @@ Converted convert() {
         if (!m.hasMatch())
             throw db::DatabaseError(db::oraText(
                 900, QStringLiteral("server/sql/indices.sql: not an index: %1").arg(statement)));
-        QString table = qualifiedNames(m.captured(3));
-        QString columns = m.captured(4).simplified();
-        for (const SessionTable& t : out.sessionTables)
-            if (t.view == table) {
-                table = t.shared;
-                columns = kSessionKeyColumn + QStringLiteral(", ") + columns;
-            }
+        const QString table = qualifiedNames(m.captured(3));
+        const QString columns = m.captured(4).simplified();
+        if (std::any_of(out.sessionTables.begin(), out.sessionTables.end(),
+                        [&](const db::postgres::ClientTable& t) { return t.key == table; }))
+            continue; // the session's rows are the client's
         // An index takes its table's schema; its name stays that of server/sql.
         out.indexStatements << QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
                                    .arg(m.captured(1), m.captured(2), table, columns);
@@ -149,7 +161,7 @@ QString TableInfo::embeddedName() const {
     return QString(name).replace(QLatin1Char('.'), QStringLiteral("__"));
 }
 
-const std::vector<SessionTable>& sessionTables() {
+const std::vector<db::postgres::ClientTable>& sessionTables() {
     return converted().sessionTables;
 }
 
@@ -193,24 +205,18 @@ QString applicationRoleText() {
                        "  END IF;\n"
                        "END $$;\n")
             .arg(QString::fromLatin1(kApplicationRole), role);
-    // The suite's data, read and written through the role; the users, roles
-    // and the shared session tables stay with the administrator (the login
-    // and role checks read them as their owner).
+    // The suite's data, read and written through the role; the users and
+    // roles stay with the administrator (the login and role checks read them
+    // as their owner).
     text += QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2;\n")
                 .arg(schemaNames().join(QStringLiteral(", ")), role);
     static const QStringList kept{QStringLiteral("zelto.usuario"), QStringLiteral("zelto.papel"),
                                   QStringLiteral("zelto.usuario_papel"),
                                   QStringLiteral("zelto.usuario_empresa")};
     QStringList writable;
-    for (const TableInfo& t : tables()) {
-        bool shared = false;
-        for (const SessionTable& s : sessionTables())
-            shared = shared || s.shared == t.name;
-        if (!shared && !kept.contains(t.name))
+    for (const TableInfo& t : tables())
+        if (!kept.contains(t.name))
             writable << t.name;
-    }
-    for (const SessionTable& s : sessionTables())
-        writable << s.view;
     text += QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2;\n")
                 .arg(writable.join(QStringLiteral(", ")), role);
     text += QStringLiteral("GRANT SELECT ON zelto.usuario_empresa TO %1;\n").arg(role);

@@ -1,13 +1,13 @@
 #pragma once
 // The suite's database on a PostgreSQL server: the six schemas as real
 // schemas, the tables and indexes of server/sql written for PostgreSQL (one
-// source for both engines), the history triggers in PL/pgSQL, the session's
-// private IN-list and hand-over rows, and the application role ZELTO_USER
-// with its rights.
+// source for both engines), the history triggers in PL/pgSQL, and the
+// application role ZELTO_USER with its rights.
 //
 // Types: NUMBER is numeric (exact), DATE timestamp(0) (the suite's date-time
 // to the second), INTEGER bigint, VARCHAR2(n) varchar(n), BLOB bytea. The
 // history tables keep their day totals in whole millionths, as on SQLite.
+#include "platform/db/postgres/ClientTables.h"
 #include "server/Schema.h"
 
 #include <QString>
@@ -28,17 +28,14 @@ inline const QStringList& schemaNames() {
     return names;
 }
 
-// The tables each session keeps for itself: the name the statements use and
-// the shared table that holds the rows of all sessions (with their key).
-struct SessionTable {
-    QString view;   // zelto.clausula_in
-    QString shared; // zelto.clausula_in_sessoes
-    QStringList columns;
-};
-const std::vector<SessionTable>& sessionTables();
+// The tables each session keeps for itself (the IN-list zelto.clausula_in,
+// the hand-over rows zelto.zelto_session): no tables of the server; every
+// session's driver keeps their rows (platform/db/postgres/ClientTables.h),
+// and each statement on them asks for the role's mark.
+const std::vector<db::postgres::ClientTable>& sessionTables();
 
 // A table of server/sql as PostgreSQL names it ("zelto_fin.titulo_receber"),
-// with its columns in order; the session tables under their shared name.
+// with its columns in order; the session tables are not among them.
 struct TableInfo {
     QString name;
     QStringList columns;
@@ -48,7 +45,7 @@ struct TableInfo {
 const std::vector<TableInfo>& tables();
 
 // The PostgreSQL text of one part of the schema, statement by statement:
-// Tables (with the session key function before and the session views after),
+// Tables (with the role password's functions before),
 // Indexes, Triggers (with the millionths functions).
 QStringList schemaStatements(SchemaPart part);
 

@@ -11,8 +11,14 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <libpq-fe.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <map>
 #include <ostream>
+#include <thread>
 
 namespace {
 
@@ -45,6 +51,73 @@ Saida run(const QString& program, const QStringList& args) {
 QByteArray contents(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The rows of a CSV file the batch wrote (quoted fields may hold commas,
+// quotes and line breaks), the first being the header.
+QList<QStringList> csvRows(const QString& path) {
+    const QString text = QString::fromUtf8(contents(path));
+    QList<QStringList> rows;
+    QStringList row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                cell += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(',')) {
+            row << cell;
+            cell.clear();
+        } else if (c == QLatin1Char('\n')) {
+            row << cell;
+            cell.clear();
+            rows << row;
+            row.clear();
+        } else if (c != QLatin1Char('\r')) {
+            cell += c;
+        }
+    }
+    if (!cell.isEmpty() || !row.isEmpty())
+        rows << (row << cell);
+    return rows;
+}
+
+// Per line key (group, origin, subgroup, DETALHES_1), the sum of the
+// `valor` column of a batch CSV, in cents.
+std::map<QString, qint64> centsByKey(const QString& path, const char* valor) {
+    const QList<QStringList> rows = csvRows(path);
+    std::map<QString, double> sums;
+    std::map<QString, qint64> out;
+    if (rows.isEmpty())
+        return out;
+    const QStringList& header = rows.first();
+    const QList<qsizetype> key{header.indexOf(QStringLiteral("CODIGO_GRUPO")),
+                               header.indexOf(QStringLiteral("ORIGEM")),
+                               header.indexOf(QStringLiteral("CODIGO_SUBGRUPO")),
+                               header.indexOf(QStringLiteral("DETALHES_1"))};
+    const qsizetype amount = header.indexOf(QLatin1String(valor));
+    EXPECT_GE(amount, 0) << valor;
+    for (qsizetype r = 1; r < rows.size() && amount >= 0; ++r) {
+        const QStringList& row = rows[r];
+        QStringList k;
+        for (const qsizetype i : key)
+            k << row.value(i);
+        sums[k.join(QLatin1Char('|'))] +=
+            row.value(amount).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    }
+    // Stock documents carry six places: the line rounds their sum, not each one.
+    for (const auto& [k, sum] : sums)
+        out[k] = std::llround(sum * 100);
+    return out;
 }
 
 // One demo on both engines.
@@ -182,6 +255,105 @@ TEST_P(BalancoMotores, TheBatchWritesTheSameLinesFromBothEngines) {
         ASSERT_EQ(b[i].toStdString(), a[i].toStdString()) << "row " << i;
     EXPECT_EQ(b.size(), a.size());
     EXPECT_EQ(server, embedded);
+}
+
+// One picture per run: while another session posts inside the period (bank
+// balances and customers' titles change, committed one after another), every
+// run of the batch writes documents that add up to its own lines.
+TEST(BalancoUmaFoto, TheDocumentsAddUpToTheLinesWhileAWriterPosts) {
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    if (!cluster.available())
+        GTEST_SKIP() << cluster.skipReason().toStdString();
+    QTemporaryDir folder;
+    const QString uri = cluster.createDatabase(QStringLiteral("uma_foto"));
+    const Saida made =
+        run(QStringLiteral(ZDB_BINARY), {QStringLiteral("demo"), QStringLiteral("--db"), uri,
+                                         QStringLiteral("--scale"), QStringLiteral("0.01")});
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    QString writerFailure;
+    std::thread writer([&] {
+        PGconn* c = PQconnectdb(uri.toUtf8().constData());
+        if (PQstatus(c) != CONNECTION_OK) {
+            writerFailure = QString::fromUtf8(PQerrorMessage(c));
+            PQfinish(c);
+            return;
+        }
+        const char* posting =
+            "UPDATE zelto_fin.saldo_conta SET valor_credito = valor_credito + 1000"
+            " WHERE (sequencial_conta_corrente, data) IN (SELECT sequencial_conta_corrente, data"
+            " FROM zelto_fin.saldo_conta WHERE data BETWEEN '2025-01-01' AND '2025-12-31'"
+            " ORDER BY random() LIMIT 3);"
+            "UPDATE zelto_fin.titulo_receber SET valor = valor + 1000"
+            " WHERE sequencial_titulo_receber IN (SELECT sequencial_titulo_receber"
+            " FROM zelto_fin.titulo_receber WHERE data_emissao BETWEEN '2025-01-01' AND"
+            " '2025-12-31' AND data_baixa IS NULL ORDER BY random() LIMIT 3)";
+        while (!stop) {
+            PGresult* r = PQexec(c, posting);
+            if (PQresultStatus(r) != PGRES_COMMAND_OK && writerFailure.isEmpty())
+                writerFailure = QString::fromUtf8(PQresultErrorMessage(r));
+            PQclear(r);
+            ++posted;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        PQfinish(c);
+    });
+    struct Join {
+        std::atomic<bool>& stop;
+        std::thread& t;
+        ~Join() {
+            stop = true;
+            t.join();
+        }
+    } join{stop, writer};
+
+    const QString user = cluster.uri(QStringLiteral("uma_foto"));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QString lines = folder.filePath(QStringLiteral("linhas%1.csv").arg(i));
+        const QString docs = folder.filePath(QStringLiteral("documentos%1.csv").arg(i));
+        const int before = posted;
+        const Saida r = run(QStringLiteral(BATCH_BINARY), {QStringLiteral("--db"),
+                                                           user,
+                                                           QStringLiteral("--user"),
+                                                           QStringLiteral("bench"),
+                                                           QStringLiteral("--demo"),
+                                                           QStringLiteral("--empresa"),
+                                                           QStringLiteral("0"),
+                                                           QStringLiteral("--empresa-local"),
+                                                           QStringLiteral("0"),
+                                                           QStringLiteral("--periodo"),
+                                                           QStringLiteral("01/01/2025"),
+                                                           QStringLiteral("31/12/2025"),
+                                                           QStringLiteral("--data-base"),
+                                                           QStringLiteral("31/12/2025"),
+                                                           QStringLiteral("--almoxarifado"),
+                                                           QStringLiteral("1"),
+                                                           QStringLiteral("--csv"),
+                                                           lines,
+                                                           QStringLiteral("--detalhes"),
+                                                           docs});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_EQ(writerFailure, QString());
+        EXPECT_GT(posted - before, 2) << "the writer did not post during the run";
+        const auto saldo = centsByKey(lines, "SALDO");
+        const auto valor = centsByKey(docs, "VALOR");
+        ASSERT_GT(saldo.size(), 5U);
+        int off = 0;
+        for (const auto& [key, cents] : saldo) {
+            const auto d = valor.find(key);
+            const qint64 documents = d == valor.end() ? 0 : d->second;
+            // Stock lines add up to six places before rounding: a cent of slack.
+            if (std::llabs(documents - cents) > 1) {
+                ++off;
+                ADD_FAILURE() << key.toStdString() << ": line " << cents << ", documents "
+                              << documents;
+            }
+        }
+        EXPECT_EQ(off, 0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Casos, BalancoMotores, ::testing::ValuesIn(kCases),

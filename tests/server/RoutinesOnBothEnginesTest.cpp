@@ -75,7 +75,9 @@ public:
     }
     db::Connection& session() override { return *session_; }
     std::unique_ptr<db::Connection> openSession(const QString& user) override {
-        return std::make_unique<db::PostgresConnection>(uri_, user.toLower());
+        auto c = std::make_unique<db::PostgresConnection>(uri_, user.toLower());
+        c->setClientTables(postgres::sessionTables()); // as a session of the suite keeps them
+        return c;
     }
 
     // The database of the run, made on first use: the suite's schema and
@@ -876,6 +878,161 @@ TEST_P(ReadWhileAnotherSessionWrites, TheRowsReadLaterKeepThePictureOfTheFirst) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReadWhileAnotherSessionWrites,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
+
+// One picture for several statements (the balance sheet's lines, then its
+// documents): within a snapshot the second read sees what the first saw,
+// though another session posts a payment in between. On PostgreSQL the
+// writer commits at once and the snapshot does not see it; on the embedded
+// file the writer waits for the reader and is refused after its wait. Once
+// the snapshot ends, the next read sees the payment (PostgreSQL) or the
+// writer gets through (embedded).
+class SnapshotOnBothEngines : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(SnapshotOnBothEngines, TheSecondReadKeepsThePictureOfTheFirst) {
+    const std::unique_ptr<EngineDatabase> db = databaseOn(GetParam());
+    if (!db)
+        GTEST_SKIP() << test::PostgresCluster::shared().skipReason().toStdString();
+    write(db->session(), kTituloReceber);
+    write(db->session(), kRecebimento1);
+    auto writer = db->openSession(QStringLiteral("outro"));
+    if (GetParam() == Engine::Sqlite)
+        static_cast<Session&>(*writer).connection().setLockWait(200);
+    const char* open = "select zelto_fin.pkg_titulo_receber.valor_aberto(1, @9) from dual";
+    QString failure;
+    {
+        const db::Snapshot picture(db->session());
+        EXPECT_TRUE(matches(answer(db->session(), open), "700.20"));
+        try {
+            write(*writer, kRecebimento2);
+        } catch (const db::DatabaseError& e) {
+            failure = e.text();
+        }
+        EXPECT_TRUE(matches(answer(db->session(), open), "700.20"));
+    }
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_TRUE(failure.startsWith(QLatin1String("ORA-00054"))) << failure.toStdString();
+        write(*writer, kRecebimento2);
+    } else {
+        EXPECT_EQ(failure, QString());
+    }
+    EXPECT_TRUE(matches(answer(db->session(), open), "500.10"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SnapshotOnBothEngines,
+                         ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
+
+// The IN-list takes any text, number or date a caller puts in it and gives
+// it back as it was, through every statement the dialect has for it, on
+// both engines: on PostgreSQL its rows travel as array parameters built by
+// the driver, so quotes, backslashes, braces, commas and the word NULL must
+// reach the server as values, never as the array's syntax.
+class InListOnBothEngines : public ::testing::TestWithParam<Engine> {};
+
+TEST_P(InListOnBothEngines, KeepsHostileValuesAndEveryStatementOnIt) {
+    const std::unique_ptr<EngineDatabase> db = databaseOn(GetParam());
+    if (!db)
+        GTEST_SKIP() << test::PostgresCluster::shared().skipReason().toStdString();
+    db::Connection& s = db->session();
+    s.execute(QStringLiteral("delete from zelto.clausula_in"), {});
+    const QStringList texts{
+        QStringLiteral("a\"b"),
+        QStringLiteral("back\\slash\\"),
+        QStringLiteral("{1,2}"),
+        QStringLiteral("NULL"),
+        QStringLiteral(" espaço, vírgula "),
+        QStringLiteral("'); delete from zelto_fin.cliente; --"),
+        QStringLiteral("\"},{\"\\"),
+        QStringLiteral("ção € 😀"),
+        QString(4000, QLatin1Char('x')),
+    };
+    for (qsizetype i = 0; i < texts.size(); ++i)
+        s.execute(QStringLiteral("insert into zelto.clausula_in (chave, numero, data, caracter)"
+                                 " values (1, :n, :d, :c)"),
+                  {db::Param{QStringLiteral("n"), db::ParamType::Float, Variant(0.5 + double(i))},
+                   db::Param{QStringLiteral("d"), db::ParamType::DateTime,
+                             Variant(DateTime::fromYmdHms(2025, 3, 10, 8, 30, int(i)))},
+                   db::Param{QStringLiteral("c"), db::ParamType::Text, Variant(texts[i])}});
+    s.execute(QStringLiteral("insert into zelto.clausula_in (chave) values (1)"), {});
+    const auto read = [&](const char* sql) {
+        QStringList out;
+        for (const db::Row& row : s.execute(QString::fromUtf8(sql), {}).rows) {
+            QStringList cells;
+            for (const Variant& v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList back =
+        read("select caracter from zelto.clausula_in where chave = 1 order by numero");
+    QStringList expected = texts;
+    expected << QStringLiteral("<null>");
+    EXPECT_EQ(back, expected);
+    EXPECT_EQ(read("select count(*), sum(numero), to_char(max(data), 'DD/MM/YYYY HH24:MI:SS')"
+                   " from zelto.clausula_in where chave = 1"),
+              QStringList{"10|40.5|10/03/2025 08:30:08"});
+    // Copied by INSERT ... SELECT, changed by UPDATE, taken by DELETE.
+    EXPECT_EQ(s.execute(QStringLiteral("insert into zelto.clausula_in (chave, numero, caracter)"
+                                       " select 2, length(c.caracter), c.caracter"
+                                       " from zelto.clausula_in c where c.chave = 1"
+                                       " and c.caracter like '%\"%'"),
+                        {})
+                  .rowsAffected,
+              2);
+    EXPECT_EQ(s.execute(QStringLiteral("update zelto.clausula_in set caracter = caracter || '!',"
+                                       " numero = numero * 10 where chave = 2"),
+                        {})
+                  .rowsAffected,
+              2);
+    EXPECT_EQ(read("select numero, caracter from zelto.clausula_in where chave = 2"
+                   " order by numero"),
+              (QStringList{"30|a\"b!", "60|\"},{\"\\!"}));
+    EXPECT_EQ(s.execute(QStringLiteral("delete from zelto.clausula_in where chave = 1 and"
+                                       " (caracter like '%\\%' or caracter is null)"),
+                        {})
+                  .rowsAffected,
+              3);
+    EXPECT_EQ(read("select count(*) from zelto.clausula_in where chave = 1"), QStringList{"7"});
+    // Refused as on a table: a missing key, a text past its column, a block
+    // that fails halfway (nothing of it stays).
+    const auto error = [&](const char* sql) {
+        try {
+            s.execute(QString::fromUtf8(sql), {});
+        } catch (const db::DatabaseError& e) {
+            return e.text().left(9);
+        }
+        return QStringLiteral("(no error)");
+    };
+    EXPECT_EQ(error("insert into zelto.clausula_in (numero) values (1)"),
+              QStringLiteral("ORA-01400"));
+    EXPECT_EQ(error("update zelto.clausula_in set chave = null where chave = 2"),
+              QStringLiteral("ORA-01400"));
+    EXPECT_EQ(error("insert into zelto.clausula_in (chave, caracter) select 3, rpad('y', 4001,"
+                    " 'y') from dual"),
+              QStringLiteral("ORA-12899"));
+    EXPECT_EQ(error("insert into zelto.clausula_in (chave, nada) values (3, 1)"),
+              QStringLiteral("ORA-00904"));
+    EXPECT_EQ(error("begin insert into zelto.clausula_in (chave, numero) values (3, 1);"
+                    " delete from zelto.clausula_in where chave = 2;"
+                    " insert into zelto.clausula_in (chave, numero) values (3, 1 / 0); end;"),
+              QStringLiteral("ORA-01476"));
+    EXPECT_EQ(read("select chave, count(*) from zelto.clausula_in group by chave order by chave"),
+              (QStringList{"1|7", "2|2"}));
+    // The hand-over rows alike; and every row goes with DELETE.
+    s.execute(QStringLiteral("insert into zelto.zelto_session (name, c_value, n_value) values"
+                             " ('*BDE*X', :v, 1)"),
+              {db::Param{QStringLiteral("v"), db::ParamType::Text, Variant(texts[6])}});
+    EXPECT_EQ(read("select c_value from zelto.zelto_session where name like '*BDE*%'"),
+              QStringList{texts[6]});
+    s.execute(QStringLiteral("delete zelto.zelto_session"), {});
+    s.execute(QStringLiteral("delete zelto.clausula_in"), {});
+    EXPECT_EQ(read("select (select count(*) from zelto.clausula_in) + (select count(*) from"
+                   " zelto.zelto_session) from dual"),
+              QStringList{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, InListOnBothEngines,
                          ::testing::Values(Engine::Sqlite, Engine::Postgres), engineName);
 
 } // namespace

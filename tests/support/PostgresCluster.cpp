@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
 #include <pwd.h>
 #include <stdexcept>
 #include <sys/types.h>
@@ -97,6 +98,15 @@ PostgresCluster::PostgresCluster() {
 
 PostgresCluster::~PostgresCluster() {
     try {
+        if (standby_)
+            runTool(QStringLiteral("pg_ctl"),
+                    {QStringLiteral("-D"), dir_->filePath(QStringLiteral("standby")),
+                     QStringLiteral("-w"), QStringLiteral("-m"), QStringLiteral("immediate"),
+                     QStringLiteral("stop")});
+    } catch (...) {
+        // The primary and the folder go anyway.
+    }
+    try {
         stop();
     } catch (...) {
         // The folder goes anyway.
@@ -144,12 +154,68 @@ void PostgresCluster::requirePasswords() {
     QFile hba(dir_->filePath(QStringLiteral("data/pg_hba.conf")));
     if (!hba.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw std::runtime_error("cannot write the test cluster's pg_hba.conf");
-    hba.write(QStringLiteral("local all %1 trust\nlocal all all scram-sha-256\n")
+    hba.write(QStringLiteral("local all %1 trust\nlocal replication %1 trust\n"
+                             "local all all scram-sha-256\n")
                   .arg(QString::fromLatin1(kUser))
                   .toUtf8());
     hba.close();
     runTool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), dir_->filePath(QStringLiteral("data")),
                                        QStringLiteral("reload")});
+}
+
+void PostgresCluster::startStandby() {
+    if (standby_)
+        return;
+    const QString data = dir_->filePath(QStringLiteral("standby"));
+    const QString socket = dir_->filePath(QStringLiteral("standby-socket"));
+    runTool(QStringLiteral("pg_basebackup"),
+            {QStringLiteral("-h"), dir_->path(), QStringLiteral("-U"), QString::fromLatin1(kUser),
+             QStringLiteral("-D"), data, QStringLiteral("-R"), QStringLiteral("-X"),
+             QStringLiteral("stream"), QStringLiteral("-c"), QStringLiteral("fast"),
+             QStringLiteral("--no-sync")});
+    if (!QDir().mkpath(socket))
+        throw std::runtime_error("cannot make the standby's socket folder");
+    if (!runAs_.isEmpty()) {
+        const passwd* pw = getpwnam(kUser);
+        if (!pw || chown(socket.toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid) != 0)
+            throw std::runtime_error("cannot give the standby's socket folder to postgres");
+    }
+    runTool(QStringLiteral("pg_ctl"),
+            {QStringLiteral("-D"), data, QStringLiteral("-w"), QStringLiteral("-t"),
+             QStringLiteral("120"), QStringLiteral("-l"),
+             dir_->filePath(QStringLiteral("standby.log")), QStringLiteral("-o"),
+             QStringLiteral("-c listen_addresses='' -k %1 -c fsync=off").arg(socket),
+             QStringLiteral("start")});
+    standby_ = true;
+}
+
+QString PostgresCluster::standbyUri(const QString& database) const {
+    return QStringLiteral("postgresql://%1@/%2?host=%3")
+        .arg(QString::fromLatin1(kUser), database,
+             dir_->filePath(QStringLiteral("standby-socket")));
+}
+
+QString PostgresCluster::value(const QString& uri, const QString& sql) const {
+    QProcess p;
+    p.start(binDir_ + QStringLiteral("/psql"),
+            {QStringLiteral("-X"), QStringLiteral("-A"), QStringLiteral("-t"), QStringLiteral("-d"),
+             uri, QStringLiteral("-c"), sql});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        failed(QStringLiteral("psql"), p);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void PostgresCluster::waitForStandby() const {
+    const QString written =
+        value(uri(QStringLiteral("postgres")), QStringLiteral("SELECT pg_current_wal_lsn()"));
+    for (int i = 0; i < 600; ++i) {
+        if (value(standbyUri(QStringLiteral("postgres")),
+                  QStringLiteral("SELECT pg_last_wal_replay_lsn() >= '%1'").arg(written)) ==
+            QLatin1String("t"))
+            return;
+        QThread::msleep(100);
+    }
+    throw std::runtime_error("the standby did not catch up with its primary within a minute");
 }
 
 QString PostgresCluster::uri(const QString& database) const {

@@ -38,6 +38,15 @@ public:
     // socket login for the tests' own set-up.
     void requirePasswords();
 
+    // A streaming standby of this cluster (pg_basebackup -R: a hot standby
+    // that refuses writes), on a Unix socket in a folder of its own; made and
+    // started on the first call. Its URIs log in as standbyUri says.
+    void startStandby();
+    QString standbyUri(const QString& database) const;
+    // Waits (up to a minute) until the standby has replayed everything the
+    // primary had written when it was called.
+    void waitForStandby() const;
+
     // Stops and starts the server on the same data folder (the sessions of
     // a stopped server lose their connection).
     void stop();
@@ -59,6 +68,9 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
     QString runAs_; // empty when not root
     bool running_ = false;
+    bool standby_ = false;
+    // The first row's first value of `sql` on the server of `uri`.
+    QString value(const QString& uri, const QString& sql) const;
 };
 
 } // namespace zelto::test

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
+#include <thread>
 
 namespace zelto::db {
 
@@ -314,10 +315,20 @@ struct Bindings {
     std::vector<const char*> values;
 };
 
-Bindings bindAll(const QStringList& names, const std::vector<Param>& params) {
+// The rows of one column of a client table, as the server's array text.
+using ClientArray = std::function<QByteArray(const QString& name)>;
+
+Bindings bindAll(const QStringList& names, const std::vector<Param>& params,
+                 const ClientArray& clientArray = {}) {
     Bindings out;
     std::vector<bool> isNull;
     for (const QString& name : names) {
+        if (clientArray && postgres::isClientParamName(name)) {
+            out.types.push_back(0); // the statement casts it to its column's array type
+            out.storage.push_back(clientArray(name));
+            isNull.push_back(false);
+            continue;
+        }
         const Param* p = findParam(params, name);
         if (!p)
             throw DatabaseError(
@@ -408,6 +419,16 @@ QString PostgresConnection::oraTextFor(const QString& state, const QString& mess
         return (a.isEmpty() ? b : a + QLatin1Char('.') + b).toUpper();
     };
     const QString cls = state.left(2);
+    // A standby cancels a read that holds back the replay of its primary's
+    // changes (a row version the primary has cleaned away, a lock, a dropped
+    // table): the read may run again.
+    if ((state == QLatin1String("40001") || state == QLatin1String("57014") ||
+         state == QLatin1String("40P01")) &&
+        message.contains(QLatin1String("conflict with recovery")))
+        return oraText(kRecoveryConflict,
+                       QStringLiteral("snapshot too old: the standby server cancelled the read "
+                                      "to replay its primary's changes (%1)")
+                           .arg(message));
     if (state == QLatin1String("22012"))
         return oraText(1476, QStringLiteral("divisor is equal to zero"));
     if (state == QLatin1String("23505"))
@@ -589,15 +610,30 @@ public:
     QStringList keptSettings;
     std::vector<std::optional<QByteArray>> keptValues;
     std::function<bool()> schemaRight;
-    // See setSessionTables: the tables, and whether this connection wrote one.
-    QSet<QString> sessionTables;
-    bool wroteSessionRows = false;
+    // See setClientTables: the tables, and their rows as the server's texts
+    // of their columns' types (nullopt: NULL), kept across reconnections.
+    using ClientRow = std::vector<std::optional<QByteArray>>;
+    std::vector<postgres::ClientTable> clientTables;
+    // Shared with the session's report connection, whose statements read them too.
+    using ClientStore = QHash<QString, std::vector<ClientRow>>;
+    std::shared_ptr<ClientStore> clientRows = std::make_shared<ClientStore>();
     // A new connection after a loss: cursors of an older one are gone.
     int generation = 0;
     // The transaction that holds the open cursors; held cursors outlive its commit.
     bool inTransaction = false;
     QSet<QString> liveCursors;
     QStringList transactionCursors; // declared in the open transaction
+    // beginSnapshot's depth: while above 0 the open transaction is the
+    // snapshot's and outlives its cursors.
+    int snapshotDepth = 0;
+    // The connection for reports (setReportServer), where the queries read;
+    // the kept settings' values it was last given; the primary's WAL
+    // position after this session's last write, until the report server has
+    // replayed it.
+    std::unique_ptr<PostgresConnection> reports;
+    int settingsVersion = 0;
+    int reportSettingsVersion = -1;
+    std::optional<QString> writtenUpTo;
     int cursorSeq = 0;
     std::mutex cancelMutex; // conn may be replaced while another thread cancels
 
@@ -648,7 +684,6 @@ public:
         }
         routeServerMessages(conn);
         ++generation;
-        wroteSessionRows = false;
         inTransaction = false;
         liveCursors.clear();
         transactionCursors.clear();
@@ -706,6 +741,51 @@ public:
         }
     }
 
+    // Before a read on the report connection: it gets the settings the
+    // session's routines made here, and has replayed this session's last
+    // write (a read never misses what the same session wrote; it waits up
+    // to five seconds for a standby that lags, then reads).
+    PostgresConnection& reportsReady() {
+        Impl& r = *reports->impl_;
+        r.ensureConnected();
+        if (reportSettingsVersion != settingsVersion) {
+            r.keptSettings = keptSettings;
+            r.keptValues = keptValues;
+            r.restoreKeptSettings();
+            reportSettingsVersion = settingsVersion;
+        }
+        if (writtenUpTo) {
+            const std::vector<Param> lsn{
+                Param{QStringLiteral("lsn"), ParamType::Text, Variant(*writtenUpTo)}};
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (std::chrono::steady_clock::now() < deadline) {
+                const Result caughtUp =
+                    r.run(QStringLiteral("SELECT pg_last_wal_replay_lsn() IS NULL"
+                                         " OR pg_last_wal_replay_lsn() >= CAST($1 AS pg_lsn)"),
+                          {QStringLiteral("lsn")}, lsn);
+                if (PQgetvalue(caughtUp.get(), 0, 0)[0] == 't')
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            writtenUpTo.reset();
+        }
+        return *reports;
+    }
+
+    // After a statement of this session wrote on the server: where the
+    // report connection's next read must have caught up to.
+    void noteWrite() {
+        if (!reports || !conn || PQstatus(conn) != CONNECTION_OK)
+            return;
+        try {
+            const Result r =
+                run(QStringLiteral("SELECT CAST(pg_current_wal_insert_lsn() AS text)"));
+            writtenUpTo = QString::fromLatin1(PQgetvalue(r.get(), 0, 0));
+        } catch (const DatabaseError&) {
+            // The write is done; the next read goes without waiting.
+        }
+    }
+
     // Reads the kept settings as the session's routines left them.
     void readKeptSettings() {
         if (keptSettings.isEmpty())
@@ -716,6 +796,7 @@ public:
         const Result r = run(QLatin1String("SELECT ") + items.join(QLatin1String(", ")),
                              keptSettingParams(), keptSettingValues());
         keptValues.assign(std::size_t(keptSettings.size()), std::nullopt);
+        ++settingsVersion;
         for (int i = 0; i < int(keptSettings.size()); ++i)
             if (!PQgetisnull(r.get(), 0, i))
                 keptValues[std::size_t(i)] = QByteArray(PQgetvalue(r.get(), 0, i));
@@ -774,7 +855,8 @@ public:
     Result run(const QString& sql, const QStringList& names = {},
                const std::vector<Param>& params = {}) {
         const QByteArray text = sql.toUtf8();
-        const Bindings b = bindAll(names, params);
+        const Bindings b =
+            bindAll(names, params, [this](const QString& name) { return clientArray(name); });
         Result r(PQexecParams(conn, text.constData(), int(b.values.size()), b.types.data(),
                               b.values.data(), nullptr, nullptr, 0));
         const ExecStatusType st = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
@@ -866,19 +948,130 @@ public:
         return out;
     }
 
+    const postgres::ClientTable* clientTable(const QString& key) const {
+        for (const postgres::ClientTable& t : clientTables)
+            if (t.key == key)
+                return &t;
+        return nullptr;
+    }
+
+    // " zelto.clausula_in 2": the third column's values of every row, as an
+    // array the server reads ({"1",NULL,"x \" y"}).
+    QByteArray clientArray(const QString& name) const {
+        const QString key = name.section(QLatin1Char(' '), 1, 1);
+        const int column = name.section(QLatin1Char(' '), 2, 2).toInt();
+        QByteArray out("{");
+        const auto rows = clientRows->constFind(key);
+        if (rows != clientRows->cend())
+            for (std::size_t i = 0; i < rows->size(); ++i) {
+                if (i > 0)
+                    out += ',';
+                const std::optional<QByteArray>& v = (*rows)[i][std::size_t(column)];
+                if (!v) {
+                    out += "NULL";
+                    continue;
+                }
+                out += '"';
+                for (const char ch : *v) {
+                    if (ch == '"' || ch == '\\')
+                        out += '\\';
+                    out += ch;
+                }
+                out += '"';
+            }
+        return out + '}';
+    }
+
+    // Applies the server's answer to a statement that writes a client
+    // table (see ClientWrite) to the client's copy, whole or not at all;
+    // gives the number of rows it reached.
+    qint64 applyClientWrite(const postgres::ClientWrite& w, const PGresult* r) {
+        const postgres::ClientTable& t = *clientTable(w.table);
+        std::vector<ClientRow>& rows = (*clientRows)[w.table];
+        const int n = PQntuples(r);
+        auto value = [r](int row, int col) -> std::optional<QByteArray> {
+            if (PQgetisnull(r, row, col))
+                return std::nullopt;
+            return QByteArray(PQgetvalue(r, row, col), PQgetlength(r, row, col));
+        };
+        auto refuseNull = [&](const QString& column) {
+            throw DatabaseError(
+                oraText(1400, QStringLiteral("cannot insert NULL into (%1)")
+                                  .arg((t.key + QLatin1Char('.') + column).toUpper())));
+        };
+        using Op = postgres::ClientWrite::Op;
+        if (w.op == Op::Insert) {
+            std::vector<ClientRow> added;
+            for (int i = 0; i < n; ++i) {
+                ClientRow row;
+                for (int c = 0; c < int(t.columns.size()); ++c) {
+                    row.push_back(value(i, c));
+                    if (!row.back() && t.notNull[std::size_t(c)])
+                        refuseNull(t.columns[c]);
+                }
+                added.push_back(std::move(row));
+            }
+            rows.insert(rows.end(), std::make_move_iterator(added.begin()),
+                        std::make_move_iterator(added.end()));
+            return n;
+        }
+        // The rows reached, by their place (from 1), and an UPDATE's new values.
+        std::vector<std::pair<std::size_t, ClientRow>> reached;
+        for (int i = 0; i < n; ++i) {
+            const std::size_t at = std::strtoull(PQgetvalue(r, i, 0), nullptr, 10) - 1;
+            if (at >= rows.size())
+                continue;
+            ClientRow changed = rows[at];
+            for (int c = 0; c < int(w.columns.size()); ++c) {
+                const auto column = std::size_t(t.columns.indexOf(w.columns[c]));
+                changed[column] = value(i, c + 1);
+                if (!changed[column] && t.notNull[column])
+                    refuseNull(w.columns[c]);
+            }
+            reached.emplace_back(at, std::move(changed));
+        }
+        if (w.op == Op::Update) {
+            for (auto& [at, row] : reached)
+                rows[at] = std::move(row);
+        } else {
+            std::vector<bool> gone(rows.size(), false);
+            for (const auto& one : reached)
+                gone[one.first] = true;
+            std::vector<ClientRow> kept;
+            for (std::size_t i = 0; i < rows.size(); ++i)
+                if (!gone[i])
+                    kept.push_back(std::move(rows[i]));
+            rows = std::move(kept);
+        }
+        return qint64(reached.size());
+    }
+
     postgres::Catalog catalog() {
         postgres::Catalog c;
+        c.clientTable = [this](const QString& table) { return clientTable(table); };
         c.columnType = [this](const QString& table,
                               const QString& column) -> std::optional<QString> {
+            if (const postgres::ClientTable* t = clientTable(table)) {
+                const auto at = t->columns.indexOf(column);
+                if (at < 0)
+                    return std::nullopt;
+                return t->types[at];
+            }
             const auto& cols = tableColumns(table);
             auto it = cols.find(column);
             if (it == cols.end())
                 return std::nullopt;
             return *it;
         };
-        c.tableExists = [this](const QString& table) { return !tableColumns(table).isEmpty(); };
+        c.tableExists = [this](const QString& table) {
+            return clientTable(table) || !tableColumns(table).isEmpty();
+        };
         c.objectType = [this](const QString& name) { return objectType(name); };
-        c.columnNames = [this](const QString& table) { return columnNames(table); };
+        c.columnNames = [this](const QString& table) {
+            if (const postgres::ClientTable* t = clientTable(table))
+                return t->columns;
+            return columnNames(table);
+        };
         return c;
     }
 
@@ -957,7 +1150,8 @@ public:
     void beginForCursor() {
         if (inTransaction)
             return;
-        native(QStringLiteral("BEGIN READ ONLY"));
+        native(snapshotDepth > 0 ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")
+                                 : QStringLiteral("BEGIN READ ONLY"));
         inTransaction = true;
     }
 
@@ -983,7 +1177,7 @@ public:
             return;
         const QByteArray sql = "CLOSE " + name.toLatin1();
         Result r(PQexec(conn, sql.constData()));
-        if (liveCursors.isEmpty() && inTransaction) {
+        if (liveCursors.isEmpty() && inTransaction && snapshotDepth == 0) {
             Result c(PQexec(conn, "COMMIT"));
             inTransaction = false;
             transactionCursors.clear();
@@ -1012,7 +1206,7 @@ public:
                       entry.translation.params.front(), params);
             });
         } catch (...) {
-            if (s.transactionCursors.isEmpty())
+            if (s.transactionCursors.isEmpty() && s.snapshotDepth == 0)
                 s.abortTransaction();
             throw;
         }
@@ -1141,8 +1335,15 @@ void PostgresConnection::setAfterReconnect(std::function<void()> h) {
     impl_->afterReconnect = std::move(h);
 }
 
-void PostgresConnection::setSessionTables(const QStringList& keys) {
-    impl_->sessionTables = QSet<QString>(keys.begin(), keys.end());
+void PostgresConnection::setClientTables(std::vector<postgres::ClientTable> tables) {
+    impl_->clientTables = std::move(tables);
+    impl_->clientRows->clear();
+    impl_->cache.clear();
+}
+
+qsizetype PostgresConnection::clientRowCount(const QString& table) const {
+    const auto rows = impl_->clientRows->constFind(table);
+    return rows == impl_->clientRows->cend() ? 0 : qsizetype(rows->size());
 }
 
 void PostgresConnection::keepSettings(const QStringList& names) {
@@ -1218,7 +1419,71 @@ std::unique_ptr<Cursor> PostgresConnection::openCursor(const QString& statement,
     const auto entry = impl_->prepare(statement, params);
     if (entry->translation.kind != postgres::PgTranslation::Kind::Query)
         return Connection::openCursor(statement, params);
+    if (impl_->reports)
+        return impl_->reportsReady().openCursor(statement, params);
+    // A read the standby cancelled to replay its primary's changes runs
+    // once more, unless it belongs to a snapshot (whose picture is gone).
+    try {
+        return std::make_unique<ServerCursor>(impl_, *entry, params);
+    } catch (const DatabaseError& e) {
+        if (e.oraCode() != kRecoveryConflict || impl_->snapshotDepth > 0)
+            throw;
+    }
     return std::make_unique<ServerCursor>(impl_, *entry, params);
+}
+
+PostgresConnection& PostgresConnection::setReportServer(const QString& setting) {
+    Impl& s = *impl_;
+    s.ensureConnected();
+    // The same login as this session's: libpq keeps the user and password.
+    const char* pass = PQpass(s.conn);
+    QString password = pass ? QString::fromUtf8(pass) : QString();
+    auto r =
+        std::make_unique<PostgresConnection>(setting, QString::fromUtf8(PQuser(s.conn)), password);
+    password.fill(QChar(0));
+    r->impl_->clientTables = s.clientTables;
+    r->impl_->clientRows = s.clientRows;
+    r->setLockWait(s.lockWaitMs);
+    s.reports = std::move(r);
+    s.reportSettingsVersion = -1;
+    return *s.reports;
+}
+
+PostgresConnection* PostgresConnection::reportConnection() const {
+    return impl_->reports.get();
+}
+
+void PostgresConnection::beginSnapshot() {
+    Impl& s = *impl_;
+    if (s.reports) {
+        s.reportsReady().beginSnapshot();
+        return;
+    }
+    if (s.snapshotDepth++ > 0)
+        return;
+    try {
+        s.ensureConnected();
+        s.commitHeld(); // an older cursors' transaction: its picture is not this one's
+        s.beginForCursor();
+    } catch (...) {
+        --s.snapshotDepth;
+        throw;
+    }
+}
+
+void PostgresConnection::endSnapshot() {
+    Impl& s = *impl_;
+    if (s.reports) {
+        s.reports->endSnapshot();
+        return;
+    }
+    if (s.snapshotDepth == 0 || --s.snapshotDepth > 0)
+        return;
+    // Cursors still open are held and read on after the commit.
+    if (s.conn && PQstatus(s.conn) == CONNECTION_OK)
+        s.commitHeld();
+    s.inTransaction = false;
+    s.transactionCursors.clear();
 }
 
 ResultSet PostgresConnection::runQuery(const std::shared_ptr<void>& prepared,
@@ -1266,15 +1531,21 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
         return result;
     }
 
+    if (tr.kind == postgres::PgTranslation::Kind::Query && s.reports)
+        return s.reportsReady().execute(statement, params);
     if (tr.kind == postgres::PgTranslation::Kind::Query) {
+        if (s.snapshotDepth > 0)
+            s.beginForCursor(); // a snapshot lost to a write or an error starts again
         if (!s.inTransaction) {
             // A read that met a lost connection runs again on a new one: it
-            // changed nothing, so nothing can happen twice. Not when the lost
-            // session held rows of its own the read may stand on.
+            // changed nothing, so nothing can happen twice (the rows of the
+            // client's own tables are the client's, and still in hand).
             try {
                 return runQuery(entry, params);
             } catch (const DatabaseError& e) {
-                if (e.oraCode() != 3113 || s.wroteSessionRows)
+                // A read the standby cancelled to replay its primary's
+                // changes runs once more as well.
+                if (e.oraCode() != 3113 && e.oraCode() != kRecoveryConflict)
                     throw;
             }
             s.ensureConnected();
@@ -1284,14 +1555,42 @@ ResultSet PostgresConnection::execute(const QString& statement, const std::vecto
 
     if (tr.statements.isEmpty())
         return result;
+    // A statement that writes only the client's own tables writes nothing on
+    // the server: it reads, inside the cursors' transaction when one is
+    // open (the picture they read stays whole), and changes the client's
+    // copy only when every statement of it has run.
+    const bool clientOnly = std::all_of(tr.clientWrites.begin(), tr.clientWrites.end(),
+                                        [](const postgres::ClientWrite& w) {
+                                            return w.op != postgres::ClientWrite::Op::None;
+                                        }) &&
+                            std::all_of(tr.immediate.begin(), tr.immediate.end(),
+                                        [](const QString& t) { return t.isEmpty(); });
+    if (clientOnly) {
+        const auto before = *s.clientRows;
+        try {
+            s.guarded([&] { runStatements(tr, params, result, true); });
+        } catch (...) {
+            *s.clientRows = before;
+            throw;
+        }
+        return result;
+    }
     // Open cursors read on, held, outside the transaction that wrote.
     s.commitHeld();
     // A routine of the session may have set what the session keeps.
-    const bool callsRoutine =
-        !s.keptSettings.isEmpty() &&
-        std::any_of(tr.statements.begin(), tr.statements.end(),
-                    [](const QString& t) { return t.startsWith(QLatin1String("SELECT ")); });
-    runStatements(tr, params, result, false);
+    bool callsRoutine = false;
+    for (qsizetype i = 0; i < tr.statements.size() && !s.keptSettings.isEmpty(); ++i)
+        callsRoutine =
+            callsRoutine || (tr.statements[i].startsWith(QLatin1String("SELECT ")) &&
+                             tr.clientWrites[std::size_t(i)].op == postgres::ClientWrite::Op::None);
+    const auto before = *s.clientRows;
+    try {
+        runStatements(tr, params, result, false);
+    } catch (...) {
+        *s.clientRows = before; // a block runs whole or not at all, its client rows too
+        throw;
+    }
+    s.noteWrite();
     if (callsRoutine) {
         try {
             s.readKeptSettings();
@@ -1309,11 +1608,13 @@ void PostgresConnection::runStatements(const postgres::PgTranslation& tr,
                                        const std::vector<Param>& params, ResultSet& result,
                                        bool inTransaction) {
     Impl& s = *impl_;
-    for (const QString& table : tr.writes)
-        if (s.sessionTables.contains(table))
-            s.wroteSessionRows = true;
     auto runOne = [&](qsizetype i) {
         const Result r = s.run(tr.statements[i], tr.params[std::size_t(i)], params);
+        const postgres::ClientWrite& w = tr.clientWrites[std::size_t(i)];
+        if (w.op != postgres::ClientWrite::Op::None) {
+            result.rowsAffected += s.applyClientWrite(w, r.get());
+            return;
+        }
         const char* n = PQcmdTuples(r.get());
         if (n && *n)
             result.rowsAffected += std::strtoll(n, nullptr, 10);

@@ -30,6 +30,7 @@
 // (QT_LOGGING_RULES="zelto.servidor.info=true").
 #include "../Connection.h"
 #include "../DatabaseError.h"
+#include "ClientTables.h"
 
 #include <QString>
 #include <functional>
@@ -74,6 +75,11 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString& statement,
                                        const std::vector<Param>& params) override;
     QString userName() const override;
+    // One REPEATABLE READ READ ONLY transaction: every statement until the
+    // outermost endSnapshot reads the picture of the first one. A statement
+    // that writes the server meanwhile ends it (what follows reads anew).
+    void beginSnapshot() override;
+    void endSnapshot() override;
 
     // SET ROLE r IDENTIFIED BY p: the session decides; throws DatabaseError to refuse.
     void setRoleHandler(std::function<void(const QString& role, const QString& password)> h);
@@ -90,13 +96,13 @@ public:
     // after a lost one. A setting never set is left unset.
     void keepSettings(const QStringList& names);
 
-    // Tables whose rows belong to the server session that wrote them (the
-    // IN-list, the hand-over rows), by the catalog's key ("zelto.clausula_in"):
-    // a new connection after a lost one starts without them. A read that
-    // meets a lost connection is run again on a new one only while the lost
-    // session had written none of them; otherwise it would read without the
-    // rows its caller had put there, and it fails with ORA-03113 instead.
-    void setSessionTables(const QStringList& keys);
+    // Tables whose rows this session keeps in the client (the IN-list, the
+    // hand-over rows; see ClientTables.h): the statements read and write them
+    // as tables, the server holds nothing of them. They start empty, stay
+    // across a reconnection and go with this object.
+    void setClientTables(std::vector<postgres::ClientTable> tables);
+    // How many rows the session holds of one of them (for tests).
+    qsizetype clientRowCount(const QString& table) const;
 
     // Whether the session may change the schema (CREATE, DROP, ALTER,
     // TRUNCATE, and a block whose EXECUTE IMMEDIATE does): asked before each
@@ -123,6 +129,21 @@ public:
     // Asks the server to stop the statement running now (from any thread):
     // it fails with ORA-01013.
     void cancel();
+
+    // A second connection for reports: a read-only standby, or a setting
+    // with target_session_attrs=prefer-standby. From now on the session's
+    // queries (and its snapshots) read there, logged in as this session
+    // was, with the rows of its client tables and the settings its routines
+    // made here; logins, writes and blocks stay here. A read after this
+    // session wrote waits (up to 5 s) until the report server has replayed
+    // the write. Gives the report connection, for the caller to enable the
+    // session's role on it. Throws DatabaseError when it cannot connect.
+    PostgresConnection& setReportServer(const QString& setting);
+    PostgresConnection* reportConnection() const; // null when none
+
+    // ORA-01555: a standby cancelled a read to replay its primary's changes
+    // (a recovery conflict). A read outside a snapshot runs once more by itself.
+    static constexpr int kRecoveryConflict = 1555;
 
     // The server's process for this session (for tests and diagnostics), 0 when not connected.
     int serverProcessId() const;

@@ -117,11 +117,19 @@ QString raiseWhen(const QString& condition, const QString& messageSql, const QSt
 }
 
 // A value of the given server type that fails the row with the suite's
-// message for `code` (see raiseWhen and translationMessage): concat() is not
-// folded before the row needs it.
-QString raised(int code, const char* type) {
+// message for `code` (see raiseWhen and translationMessage). The message
+// names the checked value (`value`, in a part that adds nothing to it): the
+// planner works out a constant, even a stable concat(), while it estimates
+// a condition (a join's date range), and would raise the error then, for
+// rows that never meet the check. The value's text is only run in the
+// branch that raises.
+QString raised(int code, const char* type, const QString& value = QString()) {
+    const QString depends = value.isEmpty() ? QString()
+                                            : QLatin1String(", CASE WHEN (") + value +
+                                                  QLatin1String(") IS NULL THEN '' END");
     return QLatin1String("CAST(CAST(CAST(concat(") + quoteString(translationMessage(code)) +
-           QLatin1String(") AS numeric) AS text) AS ") + QLatin1String(type) + QLatin1Char(')');
+           depends + QLatin1String(") AS numeric) AS text) AS ") + QLatin1String(type) +
+           QLatin1Char(')');
 }
 
 // Whether a value's text is cheap to work out twice: a literal, a column, a parameter.
@@ -137,8 +145,9 @@ bool simpleSql(const QString& sql) {
 // is read (PostgresConnection); these checks stop an out-of-range value in
 // the middle of a statement too, as the suite's server does.
 //
-// Each check writes its value twice (the server has no other way to name a
-// value once in an expression), so a value that holds a check of the same
+// Each check writes its value three times (the server has no other way to
+// name a value once in an expression; the third, in its error's message, runs
+// only when the check fails), so a value that holds a check of the same
 // kind is not checked again: nested checks would double the text, and the
 // work, at every level. The levels around the innermost check are left to
 // the final read (dates and numbers; see PostgresConnection).
@@ -155,7 +164,7 @@ QString dateInRange(const QString& sql, int code = 1841) {
     if (holdsCheck(sql, code))
         return sql;
     return checkMark(code) + QLatin1String("CASE WHEN abs(date_part('year', ") + sql +
-           QLatin1String(") - 5000) > 4999 THEN ") + raised(code, "timestamp(0)") +
+           QLatin1String(") - 5000) > 4999 THEN ") + raised(code, "timestamp(0)", sql) +
            QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
@@ -163,8 +172,8 @@ QString numberInRange(const QString& sql) {
     if (holdsCheck(sql, 1426))
         return sql;
     return checkMark(1426) + QLatin1String("CASE WHEN abs(") + sql +
-           QLatin1String(") >= 1e126 THEN ") + raised(1426, "numeric") + QLatin1String(" ELSE ") +
-           sql + QLatin1String(" END");
+           QLatin1String(") >= 1e126 THEN ") + raised(1426, "numeric", sql) +
+           QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
 QString textFits(const QString& sql, int code) {
@@ -172,7 +181,7 @@ QString textFits(const QString& sql, int code) {
         return sql;
     return checkMark(code) + QLatin1String("CASE WHEN length(") + sql + QLatin1String(") > ") +
            QString::number(dialect::kMaxTextLength) + QLatin1String(" THEN ") +
-           raised(code, "text") + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
+           raised(code, "text", sql) + QLatin1String(" ELSE ") + sql + QLatin1String(" END");
 }
 
 // The width of LPAD / RPAD as the suite's server takes it: the whole part,
@@ -181,7 +190,7 @@ QString padWidth(const QString& sql) {
     const QString n = QLatin1String("CAST(") + sql + QLatin1String(" AS numeric)");
     return QLatin1String("CASE WHEN ") + n + QLatin1String(" >= ") +
            QString::number(dialect::kMaxTextLength + 1) + QLatin1String(" THEN ") +
-           raised(6502, "integer") + QLatin1String(" WHEN ") + n +
+           raised(6502, "integer", n) + QLatin1String(" WHEN ") + n +
            QLatin1String(" < 0 THEN 0 ELSE CAST(floor(") + n + QLatin1String(") AS integer) END");
 }
 
@@ -420,11 +429,149 @@ private:
         return QLatin1String("TRUNCATE TABLE ") + t.sql;
     }
 
+    // ---- tables the client keeps (ClientTables.h)
+    const ClientTable* clientTableOf(const Name& n) const;
+    QString clientParam(const QString& table, int column) const;
+    QString clientRows(const ClientTable& t, bool numbered) const;
+    QString clientInsert(const Statement& st, const ClientTable& t);
+    QString clientChange(const Statement& st, const ClientTable& t, ClientWrite& w);
+
     const Catalog& catalog_;
     const ParamTypeOf& paramType_;
-    QStringList params_;
+    // Mutable: naming a client table binds its rows (tableName is const).
+    mutable QStringList params_;
     int derived_ = 0;
 };
+
+const ClientTable* Emitter::clientTableOf(const Name& n) const {
+    if (!catalog_.clientTable || n.parts.size() != 2 || !dialect::isSuiteSchema(n.parts[0]))
+        return nullptr;
+    return catalog_.clientTable(n.parts[0].toLower() + QLatin1Char('.') +
+                                (n.quoted[1] ? n.parts[1] : n.parts[1].toLower()));
+}
+
+QString Emitter::clientParam(const QString& table, int column) const {
+    const QString key = clientParamName(table, column);
+    qsizetype index = params_.indexOf(key);
+    if (index < 0) {
+        params_ << key;
+        index = params_.size() - 1;
+    }
+    return QLatin1Char('$') + QString::number(index + 1);
+}
+
+// The rows of a client table as the server reads them: one array parameter
+// per column, unnested side by side; `numbered` adds each row's place in the
+// client's copy ("zelto_linha", from 1), for a change or a removal.
+QString Emitter::clientRows(const ClientTable& t, bool numbered) const {
+    if (definition_)
+        fail(942, QStringLiteral("table or view does not exist: %1 (a session's own rows, "
+                                 "which the server does not keep)")
+                      .arg(safePiece(t.key.toUpper())));
+    QStringList arrays, names;
+    for (int i = 0; i < int(t.columns.size()); ++i) {
+        arrays << QLatin1String("CAST(") + clientParam(t.key, i) + QLatin1String(" AS ") +
+                      t.types[i] + QLatin1String("[])");
+        names << quoteIdent(t.columns[i]);
+    }
+    QStringList all = names;
+    if (numbered)
+        all << QStringLiteral("\"zelto_linha\"");
+    QString out = QLatin1String("(SELECT ") + all.join(QLatin1String(", ")) +
+                  QLatin1String(" FROM unnest(") + arrays.join(QLatin1String(", ")) +
+                  QLatin1Char(')') + (numbered ? QLatin1String(" WITH ORDINALITY") : QString()) +
+                  QLatin1String(" AS \"zelto_lista\"(") + all.join(QLatin1String(", ")) +
+                  QLatin1Char(')');
+    if (!t.guard.isEmpty())
+        out += QLatin1String(" WHERE ") + t.guard;
+    return out + QLatin1Char(')');
+}
+
+// INSERT into a client table: the query of the new rows, every column of the
+// table in its order, each converted for its column as an INSERT converts it.
+QString Emitter::clientInsert(const Statement& st, const ClientTable& t) {
+    const QStringList columns = st.columns.isEmpty() ? t.columns : st.columns;
+    std::vector<QString> given(std::size_t(t.columns.size()));
+    std::vector<int> place;
+    for (const QString& c : columns) {
+        const auto at = t.columns.indexOf(c.toLower());
+        if (at < 0)
+            fail(904, QStringLiteral("%1: invalid identifier")
+                          .arg(quotedPiece(c.toUpper(), QLatin1Char('"'))));
+        if (std::find(place.begin(), place.end(), int(at)) != place.end())
+            fail(957, QStringLiteral("duplicate column name"));
+        place.push_back(int(at));
+    }
+    QString from;
+    if (st.hasValues) {
+        const Scope scope;
+        std::vector<Ex> values;
+        for (const ExprPtr& v : st.values)
+            values.push_back(expr(*v, &scope));
+        const auto nValues = qsizetype(values.size());
+        if (nValues != columns.size())
+            fail(columns.size() > nValues ? 947 : 913, columns.size() > nValues
+                                                           ? QStringLiteral("not enough values")
+                                                           : QStringLiteral("too many values"));
+        for (qsizetype i = 0; i < nValues; ++i)
+            given[std::size_t(place[std::size_t(i)])] =
+                forColumn(t.key, columns[i], values[std::size_t(i)]);
+    } else {
+        bool plain = st.query->terms.empty() || !st.query->terms[0].select;
+        if (!plain)
+            for (const SelectItem& item : st.query->terms[0].select->items)
+                plain = plain || item.kind != SelectItem::Kind::Expr;
+        std::vector<ResultColumn> cols;
+        const QString rows = query(*st.query, nullptr, plain ? nullptr : &cols);
+        if (!plain && qsizetype(cols.size()) != columns.size())
+            fail(columns.size() > qsizetype(cols.size()) ? 947 : 913,
+                 columns.size() > qsizetype(cols.size()) ? QStringLiteral("not enough values")
+                                                         : QStringLiteral("too many values"));
+        QStringList names;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString name = quoteIdent(QStringLiteral("z%1").arg(i + 1));
+            names << name;
+            const ValueKind kind = plain ? ValueKind::Unknown : cols[std::size_t(i)].kind;
+            given[std::size_t(place[std::size_t(i)])] =
+                forColumn(t.key, columns[i], Ex{QStringLiteral("\"zelto_rows\".") + name, kind});
+        }
+        from = QLatin1String(" FROM (") + rows + QLatin1String(") AS \"zelto_rows\"(") +
+               names.join(QLatin1String(", ")) + QLatin1Char(')');
+    }
+    QStringList items;
+    for (std::size_t i = 0; i < given.size(); ++i)
+        items << QLatin1String("CAST(") + (given[i].isEmpty() ? QStringLiteral("NULL") : given[i]) +
+                     QLatin1String(" AS ") + t.types[qsizetype(i)] + QLatin1Char(')');
+    QString out = QLatin1String("SELECT ") + items.join(QLatin1String(", ")) + from;
+    if (!t.guard.isEmpty())
+        out += QLatin1String(" WHERE ") + t.guard;
+    return out;
+}
+
+// UPDATE or DELETE of a client table: the query of the rows it reaches, by
+// their place in the client's copy, with the new values of an UPDATE.
+QString Emitter::clientChange(const Statement& st, const ClientTable& t, ClientWrite& w) {
+    const QString a = st.alias.isEmpty() ? t.key.section(QLatin1Char('.'), 1) : st.alias;
+    Scope scope;
+    scope.sources.push_back(Source{a.toLower(), t.key, {}});
+    QStringList items{quoteIdent(a) + QLatin1String(".\"zelto_linha\"")};
+    if (st.kind == Statement::Kind::Update)
+        for (qsizetype i = 0; i < st.columns.size(); ++i) {
+            const QString column = st.columns[i].toLower();
+            const auto at = t.columns.indexOf(column);
+            const Ex v = expr(*st.values[std::size_t(i)], &scope);
+            const QString value = forColumn(t.key, st.columns[i], v);
+            items << QLatin1String("CAST(") + value + QLatin1String(" AS ") + t.types[at] +
+                         QLatin1Char(')');
+            w.columns << column;
+        }
+    QString out = QLatin1String("SELECT ") + items.join(QLatin1String(", ")) +
+                  QLatin1String(" FROM ") + clientRows(t, true) + QLatin1String(" AS ") +
+                  quoteIdent(a);
+    if (st.where)
+        out += QLatin1String(" WHERE ") + expr(*st.where, &scope).sql;
+    return out;
+}
 
 TableName Emitter::tableName(const Name& n) const {
     if (n.parts.size() > 2)
@@ -436,8 +583,11 @@ TableName Emitter::tableName(const Name& n) const {
                  QStringLiteral("table or view does not exist: %1").arg(safePiece(n.joined())));
         const QString schema = n.parts[0].toLower();
         const QString table = n.quoted[1] ? n.parts[1] : n.parts[1].toLower();
-        return TableName{quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table),
-                         schema + QLatin1Char('.') + table, n.parts[1].toLower()};
+        TableName t{quoteIdent(schema) + QLatin1Char('.') + quoteIdent(table),
+                    schema + QLatin1Char('.') + table, n.parts[1].toLower()};
+        if (const ClientTable* rows = clientTableOf(n))
+            t.sql = clientRows(*rows, false);
+        return t;
     }
     // An unqualified name is the public schema's, written so: the server
     // would look first in its catalogue and in any schema of the
@@ -746,7 +896,7 @@ Ex Emitter::call(const Expr& e, const Scope* s) {
         if (e.args[1]->kind == ExprKind::String && !dialect::dateFormatReadable(e.args[1]->text))
             return when(QLatin1String("CASE WHEN ") + args[0].sql +
                             QLatin1String(" IS NULL THEN NULL ELSE ") +
-                            raised(1861, "timestamp(0)") + QLatin1String(" END"),
+                            raised(1861, "timestamp(0)", args[0].sql) + QLatin1String(" END"),
                         ValueKind::Date);
         return when(dateInRange(pgCast(QLatin1String("to_timestamp(") + args[0].sql +
                                            QLatin1String(", ") + args[1].sql + QLatin1Char(')'),
@@ -1069,15 +1219,25 @@ PgTranslation Emitter::statement(const Statement& st) {
         tr.statements << query(*st.query, nullptr, &tr.columns, true);
         break;
     case K::Insert:
+        if (const ClientTable* t = clientTableOf(st.table)) {
+            tr.statements << clientInsert(st, *t);
+            tr.clientWrites.push_back(ClientWrite{ClientWrite::Op::Insert, t->key, {}});
+            break;
+        }
         tr.statements << insert(st);
         tr.writes << tableName(st.table).key;
         break;
     case K::Update:
-        tr.statements << update(st);
-        tr.writes << tableName(st.table).key;
-        break;
     case K::Delete:
-        tr.statements << del(st);
+        if (const ClientTable* t = clientTableOf(st.table)) {
+            ClientWrite w{st.kind == K::Update ? ClientWrite::Op::Update : ClientWrite::Op::Delete,
+                          t->key,
+                          {}};
+            tr.statements << clientChange(st, *t, w);
+            tr.clientWrites.push_back(w);
+            break;
+        }
+        tr.statements << (st.kind == K::Update ? update(st) : del(st));
         tr.writes << tableName(st.table).key;
         break;
     case K::Call:
@@ -1099,12 +1259,16 @@ PgTranslation Emitter::statement(const Statement& st) {
                 tr.immediate << s->dynamicText;
                 tr.immediateDefines.push_back(definesSchema(*s));
                 tr.usingNames.push_back(s->query ? s->columns : QStringList());
+                tr.clientWrites.emplace_back();
                 continue;
             }
             PgTranslation one = Emitter(catalog_, paramType_).statement(*s);
             tr.statements << one.statements;
             tr.params.insert(tr.params.end(), one.params.begin(), one.params.end());
             tr.writes << one.writes;
+            one.clientWrites.resize(std::size_t(one.statements.size()));
+            tr.clientWrites.insert(tr.clientWrites.end(), one.clientWrites.begin(),
+                                   one.clientWrites.end());
             for (qsizetype i = 0; i < one.statements.size(); ++i) {
                 tr.immediate << QString();
                 tr.immediateDefines.push_back(false);
@@ -1149,6 +1313,7 @@ PgTranslation Emitter::statement(const Statement& st) {
     }
     while (tr.params.size() < std::size_t(tr.statements.size()))
         tr.params.push_back(params_);
+    tr.clientWrites.resize(std::size_t(tr.statements.size()));
     return tr;
 }
 

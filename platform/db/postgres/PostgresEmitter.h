@@ -32,6 +32,7 @@
 #include "../Connection.h"
 #include "../dialect/OracleSyntax.h"
 #include "../dialect/OracleValues.h"
+#include "ClientTables.h"
 
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,8 @@ struct Catalog {
     std::function<QString(const QString& name)> objectType;
     // The columns of schema.table in their order.
     std::function<QStringList(const QString& table)> columnNames;
+    // The table the client keeps by this key (see ClientTables.h), or null.
+    std::function<const ClientTable*(const QString& table)> clientTable;
 };
 
 struct PgTranslation {
@@ -80,6 +83,9 @@ struct PgTranslation {
     std::vector<QStringList> usingNames;
     // The tables its INSERT, UPDATE and DELETE write (the catalog's keys).
     QStringList writes;
+    // Per statement: what it does to a table the client keeps (see
+    // ClientTables.h); such a statement is a query the server only reads for.
+    std::vector<ClientWrite> clientWrites;
 };
 
 // The statement's text for the given parameter kinds (looked up by name

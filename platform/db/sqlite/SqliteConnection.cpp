@@ -566,6 +566,32 @@ void SqliteConnection::executeNative(const QString& sqliteText) {
         impl_->raise(rc);
 }
 
+void SqliteConnection::beginSnapshot() {
+    if (snapshotDepth_++ > 0)
+        return;
+    // Inside a transaction already (a block of the caller's): its picture.
+    snapshotBegun_ = sqlite3_get_autocommit(db_) != 0;
+    if (snapshotBegun_) {
+        try {
+            executeNative(QStringLiteral("BEGIN DEFERRED"));
+        } catch (...) {
+            snapshotDepth_ = 0;
+            snapshotBegun_ = false;
+            throw;
+        }
+    }
+}
+
+void SqliteConnection::endSnapshot() {
+    if (snapshotDepth_ == 0 || --snapshotDepth_ > 0)
+        return;
+    if (snapshotBegun_ && sqlite3_get_autocommit(db_) == 0) {
+        snapshotBegun_ = false;
+        executeNative(QStringLiteral("COMMIT"));
+    }
+    snapshotBegun_ = false;
+}
+
 namespace {
 
 // The columns of a prepared query, named and typed as the server reports them.

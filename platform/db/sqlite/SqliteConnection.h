@@ -34,6 +34,11 @@ public:
     std::unique_ptr<Cursor> openCursor(const QString& statement,
                                        const std::vector<Param>& params) override;
     QString userName() const override { return userName_; }
+    // One read transaction: the file's picture at the first read, for every
+    // statement until the outermost endSnapshot (other sessions' writes wait
+    // for it, as they wait for one statement's read).
+    void beginSnapshot() override;
+    void endSnapshot() override;
 
     void setUserName(const QString& user) { userName_ = user.toUpper(); }
     // SYSDATE: the server's clock. Defaults to the local clock.
@@ -108,6 +113,8 @@ private:
     std::function<void(const QString&, const QString&)> roleHandler_;
     std::function<bool()> schemaRight_;
     ObjectRights rights_;
+    int snapshotDepth_ = 0;
+    bool snapshotBegun_ = false; // the outermost beginSnapshot opened the transaction
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,39 +1,13 @@
--- What a session of the suite keeps for itself on PostgreSQL, and the
--- enabling of the application role.
+-- The enabling of the application role on PostgreSQL.
 --
--- The IN-list (zelto.clausula_in) and the hand-over rows (zelto.zelto_session)
--- are views of tables shared by all sessions (zelto.clausula_in_sessoes,
--- zelto.zelto_session_sessoes) that show, fill and empty only the rows of
--- the session that looks: each row carries the key of the session that wrote
--- it. Users are granted the views only, never the shared tables.
-
--- The key of this session: the server process and the moment it started, so
--- that a later session on a reused process number never sees the rows of an
--- ended one (those rows go when the number comes back). Kept in the setting
--- zelto.sessao; a setting not made by this process is made again.
-CREATE FUNCTION zelto.sessao_atual() RETURNS text
-    LANGUAGE plpgsql VOLATILE SECURITY DEFINER
-    SET search_path = pg_catalog, pg_temp
-    AS $$
-DECLARE
-    processo text := pg_backend_pid()::text;
-    minha_chave text := current_setting('zelto.sessao', true);
-BEGIN
-    IF minha_chave IS NULL OR split_part(minha_chave, ':', 1) <> processo THEN
-        SELECT processo || ':' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS')
-          INTO minha_chave
-          FROM pg_stat_activity a
-         WHERE a.pid = pg_backend_pid();
-        IF current_setting('transaction_read_only') = 'off' THEN
-            DELETE FROM zelto.clausula_in_sessoes
-             WHERE sessao LIKE processo || ':%' AND sessao <> minha_chave;
-            DELETE FROM zelto.zelto_session_sessoes
-             WHERE sessao LIKE processo || ':%' AND sessao <> minha_chave;
-        END IF;
-        PERFORM set_config('zelto.sessao', minha_chave, false);
-    END IF;
-    RETURN minha_chave;
-END $$;
+-- What a session keeps for itself (the IN-list zelto.clausula_in, the
+-- hand-over rows zelto.zelto_session) is not here: those rows live in the
+-- session's driver, which binds them to each statement that reads them
+-- (platform/db/postgres/ClientTables.h). The server holds nothing of a
+-- session that outlives it, so nothing grows with the number of sessions,
+-- a read-only standby answers them, and a pooled server session hands none
+-- of one client's rows to the next. Every statement on them still asks for
+-- the role's mark (zelto.papel_habilitado), as the suite's tables do.
 
 -- The application role and its password.
 --
@@ -122,7 +96,7 @@ BEGIN
         RETURN true;
     END IF;
     -- The administrator who owns the suite's tables (or a superuser) reads
-    -- the session views as he reads the tables, unasked.
+    -- his session's own lists as he reads the tables, unasked.
     IF EXISTS (SELECT 1 FROM pg_roles r
                 WHERE r.rolname = session_user AND (r.rolsuper OR r.rolbypassrls))
        OR pg_has_role(session_user,

@@ -9,11 +9,17 @@
 
 #include "platform/db/ConnectorRegistry.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <pwd.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 using namespace zelto;
 using namespace zelto::server;
@@ -419,38 +425,62 @@ TEST(PostgresLogin, AfterTheServerEndsTheSessionTheCompanyStaysChosen) {
     }
 }
 
-// A read that meets the ended session runs again on a new one by itself,
-// unless the ended session had filled its IN-list: the new one starts without
-// those rows, and the read says the connection was lost rather than answer as
-// if the list were empty. The next action starts afresh.
-TEST(PostgresLogin, AReadThatStoodOnTheLostInListSaysSo) {
+// The IN-list is the session's, not the server session's: a read that meets
+// the ended server session runs again on a new one by itself, with the list
+// the session had filled.
+TEST(PostgresLogin, TheInListOutlivesALostServerSession) {
     ZELTO_REQUIRE_POSTGRES();
     const QString list = QStringLiteral("SELECT numero FROM zelto.clausula_in WHERE chave = 1"
                                         " ORDER BY numero");
-    const QString count = QStringLiteral("SELECT count(*) FROM zelto_fis.empresa");
-    for (const bool filled : {false, true}) {
-        SCOPED_TRACE(filled ? "IN-list filled" : "nothing of its own");
-        auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
-        if (filled)
-            ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero)"
-                                        " VALUES (1, 7)"),
-                         {});
-        ASSERT_EQ(rowsOf(*ana, list), filled ? QStringList{"7"} : QStringList{});
-        const int pid = endServerSession(*ana);
-        ASSERT_GT(pid, 0);
-        if (filled) {
-            EXPECT_TRUE(
-                errorOf([&] { ana->execute(list, {}); }).startsWith(QLatin1String("ORA-03113")));
-            EXPECT_EQ(rowsOf(*ana, list), QStringList{});
-        } else {
-            EXPECT_EQ(rowsOf(*ana, count), QStringList{"4"});
-        }
-        EXPECT_NE(serverProcessOf(*ana), pid);
-        // Filled again on the new session, the list reads back.
-        ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 9)"),
-                     {});
-        EXPECT_EQ(rowsOf(*ana, list), QStringList{"9"});
+    auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 7)"), {});
+    ASSERT_EQ(rowsOf(*ana, list), QStringList{"7"});
+    const int pid = endServerSession(*ana);
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(rowsOf(*ana, list), QStringList{"7"});
+    EXPECT_NE(serverProcessOf(*ana), pid);
+    ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 9)"), {});
+    EXPECT_EQ(rowsOf(*ana, list), (QStringList{"7", "9"}));
+}
+
+// An office's afternoon: many sessions in a row fill their IN-list and
+// hand-over rows and end, some without emptying them. The server keeps
+// nothing of them: not one row more in any table of the suite, and each new
+// session starts with empty lists.
+TEST(PostgresLogin, ManySessionsInARowLeaveNothingBehind) {
+    ZELTO_REQUIRE_POSTGRES();
+    // Every row of every table of the suite's schemas, counted.
+    const QString allRows = QStringLiteral(
+        "SELECT sum((xpath('/row/n/text()', query_to_xml(format('SELECT count(*) AS n FROM %I.%I',"
+        " table_schema, table_name), false, true, '')))[1]::text::bigint)"
+        " FROM information_schema.tables"
+        " WHERE table_schema LIKE 'zelto%' AND table_type = 'BASE TABLE'");
+    const QStringList before = nativeRows(demoUri(), allRows);
+    ASSERT_EQ(before.size(), 1);
+    for (int i = 0; i < 40; ++i) {
+        auto s = logInAs(i % 2 ? QStringLiteral("ana") : QStringLiteral("carlos"), kUserPassword,
+                         kRolePassword);
+        EXPECT_EQ(rowsOf(*s, QStringLiteral("SELECT (SELECT count(*) FROM zelto.clausula_in) +"
+                                            " (SELECT count(*) FROM zelto.zelto_session)"
+                                            " FROM dual")),
+                  QStringList{"0"});
+        for (int n : {3, 5, 12})
+            s->execute(
+                QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, :n)"),
+                {db::Param{QStringLiteral("n"), db::ParamType::Integer, Variant::fromInt64(n)}});
+        s->execute(QStringLiteral("INSERT INTO zelto.zelto_session (name, c_value, n_value)"
+                                  " VALUES ('*BDE*LANGUAGE', '1', 1)"),
+                   {});
+        EXPECT_EQ(rowsOf(*s, QStringLiteral("SELECT count(*) FROM zelto_mat.almoxarifado a WHERE"
+                                            " a.codigo_almoxarifado IN (SELECT ci.numero FROM"
+                                            " zelto.clausula_in ci WHERE ci.chave = 1)")),
+                  nativeRows(demoUri(), QStringLiteral("SELECT count(*) FROM"
+                                                       " zelto_mat.almoxarifado WHERE"
+                                                       " codigo_almoxarifado IN (3, 5, 12)")));
+        if (i % 3 == 0)
+            s->execute(QStringLiteral("DELETE FROM zelto.clausula_in WHERE chave = 1"), {});
     }
+    EXPECT_EQ(nativeRows(demoUri(), allRows), before);
 }
 
 TEST(PostgresZdb, SqlLogsInOnTheSetting) {
@@ -570,4 +600,291 @@ TEST(PostgresZz, AServerRestartIsSaidAndTheNextStatementReconnects) {
                       " 'ORA-20001: sem os parâmetros de idioma'; END IF; END $$"));
               }),
               QStringLiteral("(no error)"));
+}
+
+namespace {
+
+// A streaming standby of the test cluster, caught up with the demo.
+QString standbySetting() {
+    demoUri();
+    auto& cluster = zelto::test::PostgresCluster::shared();
+    cluster.startStandby();
+    cluster.waitForStandby();
+    return cluster.standbyUri(QStringLiteral("demo_login"))
+        .replace(QStringLiteral("postgresql://postgres@/"), QStringLiteral("postgresql:///"));
+}
+
+struct BatchRun {
+    int exitCode = -1;
+    QString err;
+    QByteArray csv;
+};
+
+// The night job's lines of the whole demo, with ZELTO_REPORT_SERVER when given.
+BatchRun balancoCsv(const QString& setting, const QString& reportServer, const QString& csv) {
+    QProcessEnvironment env = testEnvironment();
+    if (!reportServer.isEmpty())
+        env.insert(QStringLiteral("ZELTO_REPORT_SERVER"), reportServer);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(BATCH_BINARY),
+            {QStringLiteral("--db"), setting, QStringLiteral("--user"), QStringLiteral("ana"),
+             QStringLiteral("--demo"), QStringLiteral("--empresa"), QStringLiteral("0"),
+             QStringLiteral("--empresa-local"), QStringLiteral("0"), QStringLiteral("--periodo"),
+             QStringLiteral("01/01/2025"), QStringLiteral("31/12/2025"),
+             QStringLiteral("--data-base"), QStringLiteral("31/12/2025"),
+             QStringLiteral("--almoxarifado"), QStringLiteral("1,2,3,4,5"), QStringLiteral("--csv"),
+             csv});
+    p.waitForFinished(600000);
+    QFile f(csv);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+            QString::fromUtf8(p.readAllStandardError()),
+            f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray()};
+}
+
+} // namespace
+
+// Reports on a standby: the balance sheet read on a streaming standby, whether
+// the whole session logs in there or only its reports go there
+// (ZELTO_REPORT_SERVER), has the primary's lines byte for byte.
+TEST(PostgresStandby, TheLinesOnTheStandbyAreThePrimarys) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString standby = standbySetting();
+    QTemporaryDir dir;
+    const BatchRun primary =
+        balancoCsv(userSetting(), QString(), dir.filePath(QStringLiteral("primario.csv")));
+    ASSERT_EQ(primary.exitCode, 0) << primary.err.toStdString();
+    ASSERT_GT(primary.csv.count('\n'), 5) << primary.csv.toStdString();
+    const BatchRun reports =
+        balancoCsv(userSetting(), standby, dir.filePath(QStringLiteral("relatorios.csv")));
+    EXPECT_EQ(reports.exitCode, 0) << reports.err.toStdString();
+    EXPECT_EQ(reports.csv, primary.csv);
+    const BatchRun whole =
+        balancoCsv(standby, QString(), dir.filePath(QStringLiteral("reserva.csv")));
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_EQ(whole.csv, primary.csv);
+}
+
+// A session with ZELTO_REPORT_SERVER reads on the standby and writes on the
+// primary; a read right after its own write sees it (it waits for the
+// standby to replay it). A session logged in on the standby itself keeps its
+// IN-list, and a write there has its ORA code.
+TEST(PostgresStandby, ReadsGoToTheStandbyWritesToThePrimary) {
+    ZELTO_REQUIRE_POSTGRES();
+    const QString standby = standbySetting();
+    setEnv("ZELTO_REPORT_SERVER", standby.toUtf8().constData());
+    auto ana = logInAs(QStringLiteral("ana"), kUserPassword, kRolePassword);
+    setEnv("ZELTO_REPORT_SERVER", nullptr);
+    auto* server = dynamic_cast<db::PostgresConnection*>(ana.get());
+    ASSERT_NE(server, nullptr);
+    ASSERT_NE(server->reportConnection(), nullptr);
+    const int reportPid = server->reportConnection()->serverProcessId();
+    ASSERT_GT(reportPid, 0);
+
+    ana->execute(QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 3)"), {});
+    const QString name = QStringLiteral("SELECT razao_social FROM zelto_fin.cliente c WHERE"
+                                        " c.codigo_cliente IN (SELECT ci.numero FROM"
+                                        " zelto.clausula_in ci WHERE ci.chave = 1)");
+    const QStringList before = rowsOf(*ana, name);
+    ASSERT_EQ(before.size(), 1);
+    // That read ran on the standby's server process.
+    const QString standbyAdmin =
+        zelto::test::PostgresCluster::shared().standbyUri(QStringLiteral("demo_login"));
+    EXPECT_EQ(nativeRows(standbyAdmin, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE"
+                                                      " pid = %1 AND query LIKE '%%unnest%%'")
+                                           .arg(reportPid)),
+              QStringList{"1"});
+    ana->execute(QStringLiteral("UPDATE zelto_fin.cliente SET razao_social = 'Lida em seguida'"
+                                " WHERE codigo_cliente = 3"),
+                 {});
+    EXPECT_EQ(rowsOf(*ana, name), QStringList{"Lida em seguida"});
+    ana->execute(QStringLiteral("UPDATE zelto_fin.cliente SET razao_social = :r"
+                                " WHERE codigo_cliente = 3"),
+                 {db::Param{QStringLiteral("r"), db::ParamType::Text, Variant(before.front())}});
+    EXPECT_EQ(rowsOf(*ana, name), before);
+
+    // The whole session on the standby.
+    registerPostgresEngine();
+    setEnv("ZELTO_PASSWORD", kUserPassword);
+    setEnv("ZELTO_ROLE_PASSWORD", kRolePassword);
+    auto onStandby = logIn({standby, QStringLiteral("ana"), false, {}});
+    setEnv("ZELTO_PASSWORD", nullptr);
+    setEnv("ZELTO_ROLE_PASSWORD", nullptr);
+    onStandby->execute(
+        QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, 3)"), {});
+    EXPECT_EQ(rowsOf(*onStandby, name), before);
+    EXPECT_TRUE(errorOf([&] {
+                    onStandby->execute(QStringLiteral("UPDATE zelto_fin.cliente SET razao_social"
+                                                      " = razao_social WHERE 1 = 0"),
+                                       {});
+                }).startsWith(QLatin1String("ORA-01456")));
+}
+
+// The standby's answers to a read it cancels to replay its primary's changes
+// have their ORA code (and such a read runs once more by itself).
+TEST(PostgresStandby, RecoveryConflictsHaveTheirOraCode) {
+    const struct {
+        const char* state;
+        const char* message;
+        const char* ora;
+    } cases[] = {
+        {"40001", "canceling statement due to conflict with recovery", "ORA-01555"},
+        {"57014", "canceling statement due to conflict with recovery", "ORA-01555"},
+        {"40P01", "canceling statement due to conflict with recovery", "ORA-01555"},
+        {"57014", "canceling statement due to user request", "ORA-01013"},
+        {"40001", "could not serialize access due to concurrent update", "ORA-08177"},
+        {"25006", "cannot execute UPDATE in a read-only transaction", "ORA-01456"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(
+            db::PostgresConnection::oraTextFor(QLatin1String(c.state), QLatin1String(c.message))
+                .startsWith(QLatin1String(c.ora)))
+            << c.state << " " << c.message;
+}
+
+namespace {
+
+// A PgBouncer in front of the test cluster's demo database, in the given
+// pool mode, with one server session per user: a client logs in through it
+// as through the server (PgBouncer takes the user's password from its own
+// list and gives the server's SCRAM exchange its answer).
+class Pool {
+public:
+    // Whether PgBouncer is installed (./dev installs it; CI must have it).
+    static bool available() {
+        const bool here = QFile::exists(QStringLiteral(PGBOUNCER_BINARY));
+        if (!here && qEnvironmentVariableIsSet("CI"))
+            ADD_FAILURE()
+                << "CI is set, so the pool tests must run: install pgbouncer (./dev install)";
+        return here;
+    }
+
+    explicit Pool(const char* mode) {
+        const QString server = demoUri().section(QStringLiteral("host="), 1);
+        const QString dir = dir_.path();
+        QFile users(dir + QStringLiteral("/usuarios.txt"));
+        EXPECT_TRUE(users.open(QIODevice::WriteOnly));
+        users.write(QStringLiteral("\"ANA\" \"%1\"\n").arg(QLatin1String(kUserPassword)).toUtf8());
+        users.close();
+        QFile ini(dir + QStringLiteral("/pgbouncer.ini"));
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[databases]\ndemo_login = host=%1 dbname=demo_login\n"
+                                 "[pgbouncer]\nlisten_addr =\nlisten_port = 6432\n"
+                                 "unix_socket_dir = %2\nauth_type = trust\n"
+                                 "auth_file = %2/usuarios.txt\npool_mode = %3\n"
+                                 "default_pool_size = 2\nmax_client_conn = 10\n"
+                                 "logfile = %2/pgbouncer.log\npidfile = %2/pgbouncer.pid\n")
+                      .arg(server, dir, QLatin1String(mode))
+                      .toUtf8());
+        ini.close();
+        QStringList run{QStringLiteral(PGBOUNCER_BINARY), QStringLiteral("-d"),
+                        QStringLiteral("-q"), ini.fileName()};
+        if (geteuid() == 0) { // PgBouncer refuses to run as root
+            const passwd* pw = getpwnam("postgres");
+            EXPECT_NE(pw, nullptr);
+            for (const QString& f : {dir, users.fileName(), ini.fileName()})
+                EXPECT_EQ(chown(f.toLocal8Bit().constData(), pw->pw_uid, pw->pw_gid), 0);
+            run = QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
+                              QStringLiteral("--")} +
+                  run;
+            run.prepend(QStringLiteral("runuser"));
+        }
+        QProcess p;
+        p.start(run.takeFirst(), run);
+        p.waitForFinished(30000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        for (int i = 0; i < 100 && !QFile::exists(dir + QStringLiteral("/.s.PGSQL.6432")); ++i)
+            QThread::msleep(50);
+    }
+    ~Pool() {
+        if (qEnvironmentVariableIsSet("ZELTO_POOL_LOG")) {
+            QFile log(dir_.path() + QStringLiteral("/pgbouncer.log"));
+            if (log.open(QIODevice::ReadOnly))
+                std::fprintf(stderr, "%s\n", log.readAll().constData());
+        }
+        QFile pid(dir_.path() + QStringLiteral("/pgbouncer.pid"));
+        if (pid.open(QIODevice::ReadOnly)) {
+            const pid_t started = pid_t(pid.readAll().trimmed().toInt());
+            if (started > 0)
+                ::kill(started, SIGTERM);
+        }
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    QString setting() const {
+        return QStringLiteral("postgresql:///demo_login?host=%1&port=6432").arg(dir_.path());
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+std::unique_ptr<db::Connection> logInThrough(const QString& setting) {
+    registerPostgresEngine();
+    setEnv("ZELTO_PASSWORD", kUserPassword);
+    setEnv("ZELTO_ROLE_PASSWORD", kRolePassword);
+    struct Clear {
+        ~Clear() {
+            setEnv("ZELTO_PASSWORD", nullptr);
+            setEnv("ZELTO_ROLE_PASSWORD", nullptr);
+        }
+    } clear;
+    return logIn({setting, QStringLiteral("ana"), false, {}});
+}
+
+int realProcessOf(db::Connection& c) {
+    return dynamic_cast<db::PostgresConnection&>(c)
+        .executeNativeRow(QStringLiteral("SELECT pg_backend_pid()"), {})
+        .value(0)
+        .toInt();
+}
+
+} // namespace
+
+// Clients in turn through a session-mode pool of two server sessions: at
+// least two of three clients get the same server session, and each starts
+// with nothing of the one before (IN-list, hand-over rows, company), and
+// works once it has logged in itself (its role enabled by its own password).
+TEST(PostgresPool, ClientsInTurnThroughOneServerSessionShareNothing) {
+    ZELTO_REQUIRE_POSTGRES();
+    if (!Pool::available())
+        GTEST_SKIP() << "no PgBouncer (" PGBOUNCER_BINARY ")";
+    const Pool pool("session");
+    const QString lists = QStringLiteral("SELECT (SELECT count(*) FROM zelto.clausula_in) +"
+                                         " (SELECT count(*) FROM zelto.zelto_session) FROM dual");
+    const QString company = QStringLiteral("SELECT nvl(ZELTO.PKG_ZELTO.GET_EMPRESA, -1) FROM dual");
+    QSet<int> servers;
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        auto client = logInThrough(pool.setting());
+        servers.insert(realProcessOf(*client));
+        EXPECT_EQ(rowsOf(*client, lists), QStringList{"0"});
+        EXPECT_EQ(rowsOf(*client, company), QStringList{"-1"});
+        EXPECT_EQ(rowsOf(*client, QStringLiteral("SELECT count(*) FROM zelto_fis.empresa")),
+                  QStringList{"4"});
+        for (int n : {3, 5})
+            client->execute(
+                QStringLiteral("INSERT INTO zelto.clausula_in (chave, numero) VALUES (1, :n)"),
+                {db::Param{QStringLiteral("n"), db::ParamType::Integer, Variant::fromInt64(n)}});
+        client->execute(QStringLiteral("INSERT INTO zelto.zelto_session (name, c_value) VALUES"
+                                       " ('*BDE*LANGUAGE', '1')"),
+                        {});
+        client->execute(QStringLiteral("BEGIN ZELTO.PKG_ZELTO.SET_EMPRESA(3); END;"), {});
+        EXPECT_EQ(rowsOf(*client, lists), QStringList{"3"});
+        EXPECT_EQ(rowsOf(*client, company), QStringList{"3"});
+    }
+    EXPECT_LT(servers.size(), 3) << "no server session served two clients";
+}
+
+// A pool in transaction mode is refused at login, saying why.
+TEST(PostgresPool, TransactionModeIsRefusedAtLogin) {
+    ZELTO_REQUIRE_POSTGRES();
+    if (!Pool::available())
+        GTEST_SKIP() << "no PgBouncer (" PGBOUNCER_BINARY ")";
+    const Pool pool("transaction");
+    const QString error = errorOf([&] { logInThrough(pool.setting()); });
+    EXPECT_TRUE(error.startsWith(QLatin1String("ORA-12520"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String("pool_mode = session"))) << error.toStdString();
 }

@@ -49,22 +49,26 @@ QStringList postgresTables(const QString& uri) {
 
 } // namespace
 
-// Every table of server/sql is a table or (a session's own) view of the same
-// name and columns on the server.
+// Every table of server/sql is a table of the same name and columns on the
+// server, but a session's own (the IN-list, the hand-over rows), which the
+// session's driver keeps: the server has no table, view or row of them.
 TEST(PostgresSchema, HasTheTablesAndColumnsOfTheEmbeddedSchema) {
     ZELTO_REQUIRE_POSTGRES();
     const QString uri = freshDatabase(QStringLiteral("esquema_tabelas"));
     db::PostgresConnection admin(uri);
     createSchema(admin);
     QStringList expected = embeddedTables();
-    for (const SessionTable& t : sessionTables())
-        expected << t.shared;                          // the rows of all sessions, behind the view
+    ASSERT_EQ(sessionTables().size(), 2U);
+    for (const db::postgres::ClientTable& t : sessionTables())
+        EXPECT_TRUE(expected.removeOne(t.key)) << t.key.toStdString();
     expected << QStringLiteral("zelto.segredo_papel"); // the key of the role's marks
     expected.sort();
     EXPECT_EQ(postgresTables(uri), expected);
     EXPECT_GE(expected.size(), 50);
 
-    // Columns, as the dialect reads them (SELECT * in order).
+    // Columns, as the dialect reads them (SELECT * in order), the session's
+    // own as a session of the suite keeps them.
+    admin.setClientTables(sessionTables());
     const struct {
         const char* table;
         QStringList columns;

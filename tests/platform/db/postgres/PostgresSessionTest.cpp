@@ -589,3 +589,34 @@ TEST(PostgresConnectionLoss, ReadAfterARestartReconnectsQuietly) {
 }
 
 } // namespace
+
+// The suite's range checks written into a statement fail only the rows that
+// meet them: a date check in a join's condition (the day after each day) is
+// not raised while the server plans the join and estimates the condition.
+TEST(PostgresValues, ARangeCheckInAJoinRaisesOnlyForItsRows) {
+    ZELTO_REQUIRE_POSTGRES();
+    auto session = postgresSession();
+    session->executeNative(QStringLiteral(
+        "DROP TABLE IF EXISTS public.dias; CREATE TABLE public.dias (d timestamp(0));"
+        "INSERT INTO public.dias SELECT timestamp '2025-01-01' + g * interval '7 hours'"
+        " FROM generate_series(1, 200) g; CREATE INDEX ON public.dias (d);"
+        "ANALYZE public.dias;"));
+    EXPECT_EQ(
+        rows(session->execute(QStringLiteral("select count(*) from dias a join dias b"
+                                             " on b.d >= trunc(a.d) and b.d < trunc(a.d) + 1"),
+                              {})),
+        session->executeNativeRow(
+            QStringLiteral("SELECT count(*) FROM public.dias a JOIN public.dias"
+                           " b ON b.d >= date_trunc('day', a.d) AND b.d <"
+                           " date_trunc('day', a.d) + interval '1 day'"),
+            {}));
+    EXPECT_EQ(rows(session->execute(
+                  QStringLiteral("select count(*) from dias a join dias b on b.d < trunc(a.d) +"
+                                 " length(lpad('x', 3)) and b.d > to_date('01/01/2025')"),
+                  {})),
+              session->executeNativeRow(
+                  QStringLiteral("SELECT count(*) FROM public.dias a JOIN public.dias b ON b.d <"
+                                 " date_trunc('day', a.d) + interval '3 days'"
+                                 " AND b.d > timestamp '2025-01-01'"),
+                  {}));
+}
