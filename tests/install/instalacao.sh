@@ -47,6 +47,16 @@ for lib in libzelto_platform_core.so libzelto_platform_db.so libzelto_platform_u
     [ -f "$usr/lib/zelto/$lib" ] || fail "lib/zelto/$lib is missing"
 done
 
+# The manual pages, compressed, where man finds them, and readable.
+for page in zdb zelto-balanco zelto_host; do
+    file=$usr/share/man/man1/$page.1.gz
+    if [ ! -f "$file" ]; then
+        fail "no manual page share/man/man1/$page.1.gz"
+    elif ! zcat "$file" | grep -q '^\.SH NOME'; then
+        fail "share/man/man1/$page.1.gz is no Portuguese manual page"
+    fi
+done
+
 # Every ELF file: its RUNPATH is relative to where it lies, and ldd finds
 # each library it needs, the project's ones inside the root.
 elves=()
