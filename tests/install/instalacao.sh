@@ -86,7 +86,7 @@ done
 # The programs run from the root with a bare environment.
 home=$tmp/home
 mkdir -p "$home"
-run() {
+run() { # [NAME=VALUE...] program arguments...
     env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
         ZELTO_DEMO_PASSWORD=senha-demo-de-teste ZELTO_DEMO_ROLE_PASSWORD=papel-demo-de-teste \
         LD_DEBUG=files LD_DEBUG_OUTPUT="$tmp/ld" "$@"
@@ -103,6 +103,63 @@ head -n 1 "$csv" 2>/dev/null | grep -q '^CODIGO_GRANDE_GRUPO,.*,SALDO,' ||
     fail "zelto-balanco --csv: header '$(head -n 1 "$csv" 2>/dev/null)'"
 grep -q '^1,ATIVO,1,CONTA MOVIMENTO,B,1,BB MOVIMENTO,' "$csv" 2>/dev/null ||
     fail "zelto-balanco --csv: no line of the demo's first bank account"
+
+# The night batch as its service starts it: one dated folder a night, and a
+# failed night leaves the earlier ones and "ultimo" as they were.
+noite=$tmp/noite
+noturno() { # day [stock locations]
+    run ZELTO_SERVER_NAME="$db" ZELTO_USER_NAME=ana ZELTO_BALANCO_OPCOES=--demo \
+        ZELTO_BALANCO_EMPRESA=1 ZELTO_BALANCO_ALMOXARIFADO="${2:-1,2}" \
+        ZELTO_BALANCO_DESTINO="$noite" ${1:+ZELTO_BALANCO_DATA=$1} \
+        "$usr/lib/zelto/zelto-balanco-noturno"
+}
+if noturno 2025-12-31 >"$tmp/noite.out" 2>&1; then
+    for f in balanco.pdf balanco.xlsx linhas.csv; do
+        [ -s "$noite/2025-12-31/$f" ] || fail "night batch: no 2025-12-31/$f"
+    done
+    grep -q '^1,ATIVO,1,CONTA MOVIMENTO,B,1,BB MOVIMENTO,' "$noite/2025-12-31/linhas.csv" ||
+        fail "night batch: 2025-12-31/linhas.csv lacks the first bank account"
+    [ "$(readlink "$noite/ultimo")" = 2025-12-31 ] || fail "night batch: ultimo is not 2025-12-31"
+else
+    fail "night batch for 2025-12-31: $(cat "$tmp/noite.out")"
+fi
+antes=$(cd "$noite" && md5sum 2025-12-31/* 2>/dev/null)
+for dia in 2026-01-01 2025-12-31; do # a new day, and the same day again
+    status=0
+    noturno $dia 1,99 >"$tmp/noite.out" 2>&1 || status=$?
+    [ "$status" -eq 1 ] || fail "night batch with a wrong stock location on $dia: status $status"
+    grep -q 'Almoxarifado 99 não encontrado' "$tmp/noite.out" ||
+        fail "night batch on $dia: $(cat "$tmp/noite.out")"
+    [ "$(cd "$noite" && ls -A | tr '\n' ' ')" = "2025-12-31 ultimo " ] ||
+        fail "a failed night on $dia left: $(cd "$noite" && ls -A | tr '\n' ' ')"
+    [ "$(cd "$noite" && md5sum 2025-12-31/*)" = "$antes" ] ||
+        fail "a failed night on $dia changed the files of 2025-12-31"
+    [ "$(readlink "$noite/ultimo")" = 2025-12-31 ] || fail "a failed night on $dia moved ultimo"
+done
+ontem=$(date -d yesterday +%F)
+noturno "" >"$tmp/noite.out" 2>&1 || fail "night batch for yesterday: $(cat "$tmp/noite.out")"
+[ -s "$noite/$ontem/linhas.csv" ] || fail "night batch without a day wrote no $ontem/ (yesterday)"
+for unit in zelto-balanco-noturno.service zelto-balanco-noturno.timer balanco-noturno.env; do
+    [ -f "$usr/share/doc/zelto-balanco/examples/systemd/$unit" ] ||
+        fail "no share/doc/zelto-balanco/examples/systemd/$unit"
+done
+
+# The units as systemd reads them (where systemd-analyze is installed), with
+# the script's path moved into the root.
+if command -v systemd-analyze >/dev/null; then
+    mkdir -p "$tmp/units"
+    for unit in zelto-balanco-noturno.service zelto-balanco-noturno.timer; do
+        sed "s|^ExecStart=/usr/|ExecStart=$usr/|" \
+            "$usr/share/doc/zelto-balanco/examples/systemd/$unit" >"$tmp/units/$unit"
+    done
+    systemd-analyze verify --man=no "$tmp/units/zelto-balanco-noturno.service" \
+        "$tmp/units/zelto-balanco-noturno.timer" >"$tmp/verify.out" 2>&1 ||
+        fail "systemd-analyze verify: $(cat "$tmp/verify.out")"
+    # A key it does not know is only a note there, but a setting lost.
+    [ ! -s "$tmp/verify.out" ] || fail "systemd-analyze verify: $(cat "$tmp/verify.out")"
+else
+    echo "systemd-analyze not installed: the units' syntax is not checked"
+fi
 
 run "$usr/bin/zelto_host" --help >"$tmp/help.out" 2>&1 || fail "zelto_host --help: $(cat "$tmp/help.out")"
 grep -q -- '--db <arquivo>' "$tmp/help.out" || fail "zelto_host --help: $(cat "$tmp/help.out")"
