@@ -26,6 +26,8 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd -P)
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/zelto-instalacao.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 root=$tmp/raiz
+home=$tmp/home
+mkdir -p "$home"
 failures=0
 fail() { echo "FALHA: $*" >&2; failures=$((failures + 1)); }
 
@@ -57,6 +59,23 @@ for page in zdb zelto-balanco zelto_host; do
     fi
 done
 
+# The bash completion offers what the installed programs' --help lists.
+completa() { # words of the line, the last one being completed
+    env -i PATH="$usr/bin:/usr/bin:/bin" HOME="$home" QT_QPA_PLATFORM=offscreen bash -c '
+        source "$0/share/bash-completion/completions/$1"
+        COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1))
+        _zelto_completa "$1"
+        printf "%s\n" "${COMPREPLY[@]}" | sort | tr "\n" " "' "$usr" "$@"
+}
+for caso in "zelto-balanco --ocu|--ocultar-saldo-zero " "zelto-balanco --detalhes|--detalhes --detalhes-xlsx " \
+            "zdb |--help backup check create demo sql " "zdb check --|--db --quick " \
+            "zelto_host --open|--open-report "; do
+    read -r -a palavras <<<"${caso%%|*}"
+    [[ "${caso%%|*}" == *" " ]] && palavras+=("")
+    obtido=$(completa "${palavras[@]}" 2>&1)
+    [ "$obtido" = "${caso#*|}" ] || fail "completion of '${caso%%|*}': '$obtido', expected '${caso#*|}'"
+done
+
 # Every ELF file: its RUNPATH is relative to where it lies, and ldd finds
 # each library it needs, the project's ones inside the root.
 elves=()
@@ -84,8 +103,6 @@ for f in "${elves[@]}"; do
 done
 
 # The programs run from the root with a bare environment.
-home=$tmp/home
-mkdir -p "$home"
 run() { # [NAME=VALUE...] program arguments...
     env -i PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 QT_QPA_PLATFORM=offscreen \
         ZELTO_DEMO_PASSWORD=senha-demo-de-teste ZELTO_DEMO_ROLE_PASSWORD=papel-demo-de-teste \
