@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,6 +189,27 @@ std::optional<QString> linhaDaLista(const QString& sql, double codigo) {
 
 } // namespace
 
+const std::vector<OpcaoBalanco>& opcoesBalanco() {
+    static const std::vector<OpcaoBalanco> opcoes = {
+        {"--db", "ARQUIVO", "Banco de dados: arquivo ou configuração de conexão."},
+        {"--user", "NOME", "Usuário do banco."},
+        {"--demo", nullptr, "Usa as senhas da configuração do banco de demonstração."},
+        {"--empresa", "N", "Empresa do balanço."},
+        {"--empresa-local", "N", "Empresa local (0: todas)."},
+        {"--periodo", "DD/MM/AAAA DD/MM/AAAA", "Datas inicial e final do período."},
+        {"--data-base", "DD/MM/AAAA", "Data-base dos saldos."},
+        {"--almoxarifado", "3,5,12", "Almoxarifados da empresa, separados por vírgula."},
+        {"--ocultar-saldo-zero", nullptr, "Omite as linhas de saldo zero."},
+        {"--pdf", "SAIDA.pdf", "Grava o relatório em PDF."},
+        {"--xlsx", "SAIDA.xlsx", "Grava a planilha do balanço."},
+        {"--csv", "SAIDA.csv", "Grava as linhas em CSV."},
+        {"--detalhes", "SAIDA.csv", "Grava em CSV os documentos de cada linha."},
+        {"--detalhes-xlsx", "SAIDA.xlsx", "Grava os documentos de cada linha em planilha."},
+        {"--help", nullptr, "Mostra esta ajuda."},
+    };
+    return opcoes;
+}
+
 QString usoBalanco() {
     return QStringLiteral(
         "uso: zelto-balanco --db ARQUIVO --user NOME [--demo] --empresa N --empresa-local N "
@@ -196,12 +218,30 @@ QString usoBalanco() {
         "--detalhes SAIDA.csv | --detalhes-xlsx SAIDA.xlsx)...");
 }
 
+QString ajudaBalanco() {
+    QString texto = usoBalanco() + QStringLiteral("\n\nOpções:\n");
+    for (const OpcaoBalanco& o : opcoesBalanco()) {
+        QString nome = QString::fromLatin1(o.nome);
+        if (o.valor)
+            nome += QLatin1Char(' ') + QString::fromUtf8(o.valor);
+        texto += QStringLiteral("  %1  %2\n").arg(nome, -34).arg(QString::fromUtf8(o.descricao));
+    }
+    return texto;
+}
+
 std::optional<ArgumentosBalanco> leArgumentosBalanco(const QStringList& args, QString& falha) {
     ArgumentosBalanco a;
     std::vector<QString> opcoesDeSaida; // beside a.saidas: the option that named each
     bool empresa = false, empresaLocal = false, periodo = false, base = false, almox = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& op = args[i];
+        // Only the table's options: what --help and the manual page list is
+        // all the parser takes.
+        if (std::none_of(opcoesBalanco().begin(), opcoesBalanco().end(),
+                         [&](const OpcaoBalanco& o) { return op == QLatin1String(o.nome); })) {
+            falha = QStringLiteral("opção desconhecida: %1").arg(op);
+            return std::nullopt;
+        }
         auto valor = [&](QString& out) {
             if (i + 1 >= args.size() || args[i + 1].startsWith(QLatin1String("--"))) {
                 falha = QStringLiteral("falta o valor de %1").arg(op);

@@ -31,8 +31,20 @@ struct ArgumentosBalanco {
     std::vector<SaidaBalanco> saidas;
 };
 
+// One option of the batch: its name, the value it takes (null for none) and
+// what it does. The parser takes these options and no other; --help prints
+// them and the manual page (host/zelto-balanco.1) is tested against that list.
+struct OpcaoBalanco {
+    const char* nome;
+    const char* valor;
+    const char* descricao;
+};
+const std::vector<OpcaoBalanco>& opcoesBalanco();
+
 // The one usage line.
 QString usoBalanco();
+// The usage line and every option with what it does (--help).
+QString ajudaBalanco();
 
 // Reads the arguments (without the program's name); nullopt and `erro` set on
 // bad usage.

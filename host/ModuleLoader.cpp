@@ -39,9 +39,12 @@ void ModuleLoader::unload() {
     handle_ = nullptr;
 }
 
+// The plug-in lies in the project's private library folder beside the
+// program's own, in the build folder as in the installed tree
+// (ZELTO_PRIVATE_LIBDIR in CMakeLists.txt).
 QString defaultModulePath() {
     const QDir bin(QCoreApplication::applicationDirPath());
-    return bin.absoluteFilePath(QStringLiteral("../lib/libzelto_balanco_financeiro.so"));
+    return bin.absoluteFilePath(QStringLiteral("../lib/zelto/libzelto_balanco_financeiro.so"));
 }
 
 } // namespace zelto::host

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     QStringList args = QGuiApplication::arguments();
     args.removeFirst();
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
-        std::fprintf(stdout, "%s\n", qUtf8Printable(zelto::host::usoBalanco()));
+        std::fprintf(stdout, "%s\n", qUtf8Printable(zelto::host::ajudaBalanco()));
         return 0;
     }
     return zelto::host::executaBalanco(args);

@@ -43,30 +43,65 @@ QString told(const QString& text) {
     return db::withoutPasswords(text, runSetting);
 }
 
-const char* kUsage =
-    "usage: zdb create --db FILE | zdb sql --db FILE [--user NAME] [--demo] [--param "
-    "NAME=TYPE:VALUE]... [--in-list KEY=N,...] [STATEMENT]"
-    " | zdb demo --db FILE [--scale S] [--seed N] [--replace]"
-    " | zdb check --db FILE [--quick] | zdb backup --db FILE --to COPY [--replace]";
+// Every command with its options as the usage line writes them; the parser
+// takes no option a command does not list here, --help prints this table and
+// the manual page (server/zdb/zdb.1) is tested against it.
+struct Command {
+    const char* name;
+    const char* synopsis; // after "zdb NAME "
+    const char* what;
+};
+const Command kCommands[] = {
+    {"create", "--db FILE", "make a new database with the suite's schema"},
+    {"demo", "--db FILE [--scale S] [--seed N] [--replace]",
+     "write the demo database (or, with --scale, seeded synthetic data)"},
+    {"sql",
+     "--db FILE [--user NAME] [--demo] [--param NAME=TYPE:VALUE]... [--in-list KEY=N,...] "
+     "[STATEMENT]",
+     "run one statement (or the one on standard input) and print its rows as CSV"},
+    {"check", "--db FILE [--quick]", "check the file's integrity"},
+    {"backup", "--db FILE --to COPY [--replace]",
+     "copy the database while sessions work; an existing COPY only with --replace"},
+};
+
+// Whether `command` lists `option` in kCommands: nullopt when it does not,
+// else whether the option takes a value (a word follows it in the synopsis).
+std::optional<bool> takes(const QString& command, const QString& option) {
+    for (const Command& c : kCommands) {
+        if (command != QLatin1String(c.name))
+            continue;
+        const QStringList words = QString::fromLatin1(c.synopsis).split(QLatin1Char(' '));
+        for (qsizetype i = 0; i < words.size(); ++i) {
+            QString word = words[i];
+            word.remove(QLatin1Char('['));
+            if (word.section(QLatin1Char(']'), 0, 0) != option)
+                continue;
+            return !word.contains(QLatin1Char(']')) && i + 1 < words.size() &&
+                   !words[i + 1].startsWith(QLatin1Char('[')) &&
+                   !words[i + 1].startsWith(QLatin1String("--"));
+        }
+    }
+    return std::nullopt;
+}
+
+QString usageText() {
+    QStringList lines;
+    for (const Command& c : kCommands)
+        lines << QStringLiteral("zdb %1 %2").arg(QLatin1String(c.name), QLatin1String(c.synopsis));
+    return QStringLiteral("usage: ") + lines.join(QStringLiteral(" | "));
+}
 
 // zdb --help: every command with what it does, on standard output.
-const char* kHelp =
-    "usage: zdb COMMAND --db SETTING [OPTIONS]\n"
-    "\n"
-    "  zdb create --db FILE\n"
-    "      make a new database with the suite's schema\n"
-    "  zdb demo --db FILE [--scale S] [--seed N] [--replace]\n"
-    "      write the demo database (or, with --scale, seeded synthetic data)\n"
-    "  zdb sql --db FILE [--user NAME] [--demo] [--param NAME=TYPE:VALUE]...\n"
-    "          [--in-list KEY=N,...] [STATEMENT]\n"
-    "      run one statement (or the one on standard input) and print its rows as CSV\n"
-    "  zdb check --db FILE [--quick]\n"
-    "      check the file's integrity\n"
-    "  zdb backup --db FILE --to COPY [--replace]\n"
-    "      copy the database while sessions work; an existing COPY only with --replace\n"
-    "\n"
-    "FILE is a file of the embedded engine, or a postgresql:// setting where the command\n"
-    "works on a server (create, demo, sql).\n";
+QString helpText() {
+    QString text = QStringLiteral("usage: zdb COMMAND --db SETTING [OPTIONS]\n\n");
+    for (const Command& c : kCommands)
+        text += QStringLiteral("  zdb %1 %2\n      %3\n")
+                    .arg(QLatin1String(c.name), QLatin1String(c.synopsis), QLatin1String(c.what));
+    text += QStringLiteral("  zdb --help\n      print this help\n");
+    return text + QStringLiteral(
+                      "\nFILE is a file of the embedded engine, or a postgresql:// setting where "
+                      "the command\nworks on a server (create, demo, sql).\n");
+}
 
 struct UsageError {
     QString detail;
@@ -76,7 +111,7 @@ int usage(const QString& detail = QString()) {
     QTextStream err(stderr);
     if (!detail.isEmpty())
         err << "zdb: " << told(detail) << '\n';
-    err << kUsage << '\n';
+    err << usageText() << '\n';
     return 2;
 }
 
@@ -151,6 +186,8 @@ Options parse(const QStringList& args) {
     o.command = args[1];
     for (int i = 2; i < args.size(); ++i) {
         const QString a = args[i];
+        if (a.startsWith(QLatin1String("--")) && !takes(o.command, a).has_value())
+            throw UsageError{QStringLiteral("unexpected argument %1").arg(a)};
         auto value = [&]() {
             if (i + 1 >= args.size())
                 throw UsageError{QStringLiteral("%1 needs a value").arg(a)};
@@ -434,11 +471,22 @@ int main(int argc, char** argv) {
         if (args.size() == 2 &&
             (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h") ||
              args[1] == QLatin1String("help"))) {
-            QTextStream(stdout) << kHelp;
+            QTextStream(stdout) << helpText();
             return 0;
         }
-        if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo"))
+        if (app.arguments().size() > 1 && app.arguments()[1] == QLatin1String("demo")) {
+            // Only the options kCommands lists for it (their values skipped).
+            const QStringList& args = app.arguments();
+            for (qsizetype i = 2; i < args.size(); ++i) {
+                if (!args[i].startsWith(QLatin1String("--")))
+                    continue;
+                const std::optional<bool> value = takes(QStringLiteral("demo"), args[i]);
+                if (!value)
+                    return usage(QStringLiteral("unexpected argument %1").arg(args[i]));
+                i += *value ? 1 : 0;
+            }
             return zdb::runDemo(app.arguments());
+        }
         const Options o = parse(app.arguments());
         runSetting = o.db;
         if (o.command == QLatin1String("sql"))
