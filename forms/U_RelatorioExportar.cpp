@@ -11,6 +11,8 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -33,6 +35,30 @@ public:
             return QStringLiteral("Arquivo");
         return QStringLiteral("Arquivo %1").arg(info.suffix().toUpper());
     }
+};
+
+// The chooser's sizes and dates in Portuguese: Qt's list writes them in the
+// system's language ("2.00 KiB", "3/15/25 10:00 AM") whatever the program's.
+class TamanhosEDatasEmPortugues : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        auto* arquivos = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role != Qt::DisplayRole || arquivos == nullptr ||
+            (index.column() != kTamanho && index.column() != kData))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex origem = mapToSource(index);
+        const QLocale portugues(QLocale::Portuguese, QLocale::Brazil);
+        if (index.column() == kData)
+            return portugues.toString(arquivos->lastModified(origem), QLocale::ShortFormat);
+        if (arquivos->isDir(origem))
+            return QString();
+        return portugues.formattedDataSize(arquivos->size(origem));
+    }
+
+private:
+    static constexpr int kTamanho = 1; // the file system model's columns
+    static constexpr int kData = 3;
 };
 
 // The name as typed or chosen; the format's extension only when it has none,
@@ -101,6 +127,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent) : TF_Consult_Form5(p
     // until its last moment.
     static TiposEmPortugues tipos;
     SaveDialog1->setIconProvider(&tipos);
+    SaveDialog1->setProxyModel(new TamanhosEDatasEmPortugues(SaveDialog1));
     // The export itself decides about an existing file (the spreadsheet
     // replaces it, the PDF asks), not the file dialog.
     SaveDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);

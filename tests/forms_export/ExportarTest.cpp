@@ -18,10 +18,13 @@
 #include "tests/support/PdfText.h"
 
 #include <QAbstractFileIconProvider>
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -314,7 +317,14 @@ TEST_F(ExportarTest, PdfIsWrittenUnderTheNameGivenItsExtensionOnlyWhenItHasNone)
 // extension it adds to a bare name.
 TEST_F(ExportarTest, TheChooserFollowsTheChosenFormat) {
     auto d = dialogo();
-    QStringList suffixes, filters, kinds;
+    writeFile(path(QStringLiteral("antigo.xlsx")), QByteArray(2048, 'x'));
+    {
+        QFile antigo(path(QStringLiteral("antigo.xlsx")));
+        ASSERT_TRUE(antigo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(antigo.setFileTime(QDateTime(QDate(2025, 3, 15), QTime(10, 5)),
+                                       QFileDevice::FileModificationTime));
+    }
+    QStringList suffixes, filters, kinds, listed;
     dialogs->onModal = [&](QDialog* dialog) {
         auto* chooser = qobject_cast<QFileDialog*>(dialog);
         suffixes << chooser->defaultSuffix();
@@ -322,6 +332,16 @@ TEST_F(ExportarTest, TheChooserFollowsTheChosenFormat) {
         // the list's kinds of file in Portuguese, where Qt's catalog has none
         kinds << chooser->iconProvider()->type(QFileInfo(dir.path()))
               << chooser->iconProvider()->type(QFileInfo(path(QStringLiteral("a.pdf"))));
+        // and a file's size and date as a Portuguese desktop writes them
+        auto* lista = chooser->proxyModel();
+        auto* arquivos = qobject_cast<QFileSystemModel*>(lista ? lista->sourceModel() : nullptr);
+        if (arquivos != nullptr) {
+            const QModelIndex tamanho =
+                lista->mapFromSource(arquivos->index(path(QStringLiteral("antigo.xlsx")), 1));
+            const QModelIndex data =
+                lista->mapFromSource(arquivos->index(path(QStringLiteral("antigo.xlsx")), 3));
+            listed << tamanho.data().toString() << data.data().toString();
+        }
         chooser->selectFile(path(QStringLiteral("x")));
         return int(QDialog::Accepted);
     };
@@ -331,6 +351,8 @@ TEST_F(ExportarTest, TheChooserFollowsTheChosenFormat) {
     QTest::mouseClick(d->b_arquivo, Qt::LeftButton);
     EXPECT_EQ(suffixes, (QStringList{"pdf", "xlsx"}));
     EXPECT_EQ(kinds, (QStringList{"Pasta", "Arquivo PDF", "Pasta", "Arquivo PDF"}));
+    EXPECT_EQ(listed,
+              (QStringList{"2,00 KiB", "15/03/2025 10:05", "2,00 KiB", "15/03/2025 10:05"}));
     EXPECT_EQ(filters, (QStringList{"Documentos PDF (*.pdf)", "Planilhas do Excel (*.xlsx)"}));
 }
 
