@@ -66,6 +66,11 @@ CREATE INDEX zelto_fin__historico_ocorrencia_i1
 -- zelto_mat
 CREATE INDEX zelto_mat__almoxarifado_i1 ON zelto_mat__almoxarifado (codigo_empresa);
 CREATE INDEX zelto_mat__estoque_i1 ON zelto_mat__estoque (codigo_material);
+-- The stock rows that moved after a day (or never): the balance sheet reads
+-- their histories alone; without it the server scanned every stock row once
+-- for each stock row valued, and the sheet grew with the square of the
+-- locations asked for.
+CREATE INDEX zelto_mat__estoque_i2 ON zelto_mat__estoque (data_ultimo_movimento);
 CREATE INDEX zelto_mat__material_i1 ON zelto_mat__material (codigo_familia, codigo_grupo);
 CREATE INDEX zelto_mat__movimento_estoque_i1
     ON zelto_mat__movimento_estoque (codigo_material, codigo_almoxarifado, data);
