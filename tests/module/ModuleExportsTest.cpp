@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <dlfcn.h>
 
 using namespace zelto;
@@ -56,6 +57,37 @@ TEST_F(ModuleExportsTest, ExportsExactlyTheThreeEntryPoints) {
     EXPECT_NE(module().libExit, nullptr);
     EXPECT_EQ(dlsym(module().handle, "_ZN5zelto6module17ModuleApplication5startEv"), nullptr);
     EXPECT_EQ(dlsym(module().handle, "_ZN5zelto7session18LeParametrosSessaoEv"), nullptr);
+}
+
+// What of the suite's server a file carries or asks for: its symbols (nm,
+// defined and wanted) and the libraries it loads (ldd) that name the server's
+// code or libsodium, the password hashing only the server does.
+QStringList serverParts(const QString& file) {
+    QStringList found;
+    for (const auto& [program, args] :
+         {std::pair{QStringLiteral("nm"), QStringList{QStringLiteral("-C"), file}},
+          std::pair{QStringLiteral("ldd"), QStringList{file}}}) {
+        QProcess p;
+        p.start(program, args);
+        if (!p.waitForFinished(60000) || p.exitCode() != 0)
+            return {program + QStringLiteral(" failed on ") + file};
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+            if (line.contains(QLatin1String("zelto::server::")) ||
+                line.contains(QLatin1String("sodium"), Qt::CaseInsensitive))
+                found << line.trimmed();
+    }
+    return found;
+}
+
+// The plug-in reaches the database only through platform/db: none of the
+// server's code is linked into it. The console, which carries the server,
+// shows the check finds it where it is.
+TEST(ModuleLayers, ThePluginCarriesNoServerCodeAndNoLibsodium) {
+    const QStringList plugin = serverParts(QStringLiteral(ZELTO_MODULE_PATH));
+    EXPECT_TRUE(plugin.isEmpty()) << plugin.mid(0, 10).join(u'\n').toStdString();
+    const QStringList console = serverParts(QStringLiteral(ZDB_BINARY));
+    EXPECT_TRUE(console.filter(QStringLiteral("zelto::server::")).size() > 0);
+    EXPECT_TRUE(console.filter(QStringLiteral("sodium"), Qt::CaseInsensitive).size() > 0);
 }
 
 TEST_F(ModuleExportsTest, DbSyncIgnoresTheOtherArgumentsAndReadsTheHandOverRows) {
