@@ -13,8 +13,37 @@
 namespace zelto::balanco {
 
 namespace {
+
+// The statement of the company list: the companies the user may see, in code order.
+const char* const kQ_Empresa = R"(select tmp.codigo_empresa
+   ,   tmp.razao_social
+   ,   tmp.descricao
+  from (select codigo_empresa
+           ,   '('||to_char(codigo_empresa,'00')||') '||razao_social razao_social
+           ,    razao_social   descricao
+         from zelto_fis.empresa
+        where zelto.permissao_empresa(empresa.codigo_empresa) = 1
+       ) tmp
+ order by tmp.codigo_empresa)";
+
+// The local-company list: the same rows after a first row 0, " <Todas>".
+const char* const kQ_EmpresaLocal = R"(select tmp.codigo_empresa
+   ,   tmp.razao_social
+   ,   tmp.descricao
+  from (select codigo_empresa
+           ,   '('||to_char(codigo_empresa,'00')||') '||razao_social razao_social
+           ,    razao_social   descricao
+         from zelto_fis.empresa
+        where zelto.permissao_empresa(empresa.codigo_empresa) = 1
+        union all
+        select 0 codigo_empresa
+           ,  ' <Todas>' razao_social
+           ,  ' <Todas>' descricao
+         from zelto.dual
+       ) tmp
+ order by tmp.codigo_empresa)";
 constexpr qint32 kChaveAlmoxarifados = 1; // the IN-list key of the chosen stock locations
-}
+} // namespace
 
 FiltroRecusado::FiltroRecusado(const QString& mensagem, CampoBalanco campo)
     : std::runtime_error(mensagem.toStdString()), mensagem_(mensagem), campo_(campo) {}
@@ -56,6 +85,14 @@ qint32 RelatorioBalanco::codigoDaLinha(const QString& linha) {
     if (valor > std::numeric_limits<qint32>::max() || valor < std::numeric_limits<qint32>::min())
         throw ErroConversao(linha);
     return qint32(valor);
+}
+
+QString sqlEmpresa() {
+    return QString::fromUtf8(kQ_Empresa);
+}
+
+QString sqlEmpresaLocal() {
+    return QString::fromUtf8(kQ_EmpresaLocal);
 }
 
 QString RelatorioBalanco::gravaAlmoxarifados(const QStringList& linhas) {

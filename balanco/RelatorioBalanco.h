@@ -23,6 +23,12 @@ class QWidget;
 namespace zelto::balanco {
 
 // The filters as the form's controls hold them.
+// The statements of the company lists, the form's and the batch's: the
+// companies the user may see, in code order, and the same after a first row
+// 0, " <Todas>", for the local company.
+QString sqlEmpresa();
+QString sqlEmpresaLocal();
+
 struct FiltrosBalanco {
     double codigoEmpresa = 0;      // key of cbxEmpresa
     double codigoEmpresaLocal = 0; // key of cbxEmpresaLocal; 0 is " <Todas>"

@@ -28,35 +28,6 @@ TF_RBalancoPatrimonialFinanceiro* F_RBalancoPatrimonialFinanceiro = nullptr;
 
 namespace {
 
-// The statement of the company list: the companies the user may see, in code order.
-const char* const kQ_Empresa = R"(select tmp.codigo_empresa
-   ,   tmp.razao_social
-   ,   tmp.descricao
-  from (select codigo_empresa
-           ,   '('||to_char(codigo_empresa,'00')||') '||razao_social razao_social
-           ,    razao_social   descricao
-         from zelto_fis.empresa
-        where zelto.permissao_empresa(empresa.codigo_empresa) = 1
-       ) tmp
- order by tmp.codigo_empresa)";
-
-// The local-company list: the same rows after a first row 0, " <Todas>".
-const char* const kQ_EmpresaLocal = R"(select tmp.codigo_empresa
-   ,   tmp.razao_social
-   ,   tmp.descricao
-  from (select codigo_empresa
-           ,   '('||to_char(codigo_empresa,'00')||') '||razao_social razao_social
-           ,    razao_social   descricao
-         from zelto_fis.empresa
-        where zelto.permissao_empresa(empresa.codigo_empresa) = 1
-        union all
-        select 0 codigo_empresa
-           ,  ' <Todas>' razao_social
-           ,  ' <Todas>' descricao
-         from zelto.dual
-       ) tmp
- order by tmp.codigo_empresa)";
-
 // The lookup's statement in its four pieces; the company filter goes between
 // the first and the second. The blanks are part of the suite's text.
 const char* const kPesquisaAlmoxarifado1 =
@@ -248,14 +219,6 @@ double TF_RBalancoPatrimonialFinanceiro::chaveEmpresa() const {
 
 double TF_RBalancoPatrimonialFinanceiro::chaveEmpresaLocal() const {
     return cbxEmpresaLocal->currentIndex() < 0 ? 0 : cbxEmpresaLocal->currentData().toDouble();
-}
-
-QString TF_RBalancoPatrimonialFinanceiro::sqlEmpresa() {
-    return QString::fromUtf8(kQ_Empresa);
-}
-
-QString TF_RBalancoPatrimonialFinanceiro::sqlEmpresaLocal() {
-    return QString::fromUtf8(kQ_EmpresaLocal);
 }
 
 QString TF_RBalancoPatrimonialFinanceiro::sqlPesquisaAlmoxarifado(double codigoEmpresa) {

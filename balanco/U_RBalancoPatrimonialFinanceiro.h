@@ -42,9 +42,6 @@ public:
     using Visualizacao = std::function<void(report::Report& report, QWidget* owner)>;
     void setVisualizacao(Visualizacao v) { visualizacao_ = std::move(v); }
 
-    // The statements of Q_Empresa and Q_EmpresaLocal.
-    static QString sqlEmpresa();
-    static QString sqlEmpresaLocal();
     // The stock-location lookup's statement for a company key (0: no filter).
     static QString sqlPesquisaAlmoxarifado(double codigoEmpresa);
 

@@ -6,7 +6,6 @@
 
 #include "balanco/DetalhesBalanco.h"
 #include "balanco/RelatorioBalanco.h"
-#include "balanco/U_RBalancoPatrimonialFinanceiro.h"
 #include "platform/db/ConnectorRegistry.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseError.h"
@@ -404,17 +403,16 @@ int executaBalanco(const QStringList& args) {
 
     std::vector<SaidaGravada> gravadas;
     try {
-        using Form = balanco::TF_RBalancoPatrimonialFinanceiro;
         // The form's two lists: only companies the user may see can be chosen.
         const auto empresa = a.empresa == 0 ? std::optional<QString>(QStringLiteral(" <Todas>"))
-                                            : linhaDaLista(Form::sqlEmpresa(), a.empresa);
+                                            : linhaDaLista(balanco::sqlEmpresa(), a.empresa);
         if (!empresa) {
             erro(QStringLiteral("A empresa %1 não existe ou o usuário %2 não tem acesso a ela.")
                      .arg(a.empresa)
                      .arg(sessao->userName()));
             return 1;
         }
-        const auto empresaLocal = linhaDaLista(Form::sqlEmpresaLocal(), a.empresaLocal);
+        const auto empresaLocal = linhaDaLista(balanco::sqlEmpresaLocal(), a.empresaLocal);
         if (!empresaLocal) {
             erro(QStringLiteral(
                      "A empresa local %1 não existe ou o usuário %2 não tem acesso a ela.")
