@@ -137,12 +137,7 @@ ChaveLinha chaveDaLinha(db::Query& linhas, int row) {
 
 void vinculaDetalhes(db::Query& q, const FiltrosBalanco& f,
                      const std::optional<ChaveLinha>& linha) {
-    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), f.codigoEmpresa);
-    q.setDateTime(QStringLiteral("DATA_INICIAL"), f.dataInicial);
-    q.setDateTime(QStringLiteral("DATA_FINAL"), f.dataFinal);
-    q.setDateTime(QStringLiteral("DATA_BASE"), f.dataBase);
-    q.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), f.codigoEmpresaLocal);
-    q.setInteger(QStringLiteral("ocultar_saldo_zero"), f.ocultarSaldoZero ? 1 : 0);
+    vinculaFiltros(q, f);
     q.setInteger(QStringLiteral("linha"), linha ? 1 : 0);
     auto numero = [&](const char* nome, const std::optional<double>& v) {
         if (v)

@@ -87,6 +87,15 @@ qint32 RelatorioBalanco::codigoDaLinha(const QString& linha) {
     return qint32(valor);
 }
 
+void vinculaFiltros(db::Query& q, const FiltrosBalanco& f) {
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA"), f.codigoEmpresa);
+    q.setDateTime(QStringLiteral("DATA_INICIAL"), f.dataInicial);
+    q.setDateTime(QStringLiteral("DATA_FINAL"), f.dataFinal);
+    q.setDateTime(QStringLiteral("DATA_BASE"), f.dataBase);
+    q.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), f.codigoEmpresaLocal);
+    q.setInteger(QStringLiteral("ocultar_saldo_zero"), f.ocultarSaldoZero ? 1 : 0);
+}
+
 QString sqlEmpresa() {
     return QString::fromUtf8(kQ_Empresa);
 }
@@ -171,12 +180,7 @@ void RelatorioBalanco::prepara(const FiltrosBalanco& f) {
 
     query_.close();
     filtros_ = f;
-    query_.setFloat(QStringLiteral("CODIGO_EMPRESA"), f.codigoEmpresa);
-    query_.setDateTime(QStringLiteral("DATA_INICIAL"), f.dataInicial);
-    query_.setDateTime(QStringLiteral("DATA_FINAL"), f.dataFinal);
-    query_.setDateTime(QStringLiteral("DATA_BASE"), f.dataBase);
-    query_.setFloat(QStringLiteral("CODIGO_EMPRESA_LOCAL"), f.codigoEmpresaLocal);
-    query_.setInteger(QStringLiteral("ocultar_saldo_zero"), f.ocultarSaldoZero ? 1 : 0);
+    vinculaFiltros(query_, f);
     query_.open();
 
     layout_.cabecalho().ocultarSaldoZero = f.ocultarSaldoZero;

@@ -39,6 +39,10 @@ struct FiltrosBalanco {
     bool ocultarSaldoZero = false;           // ChkBxOcultarSaldoZero
 };
 
+// Binds the six parameters of the lines statement, which its documents'
+// statements share: the companies, the three dates and hide-zero.
+void vinculaFiltros(db::Query& q, const FiltrosBalanco& f);
+
 // The filter a refused check sends the user back to.
 enum class CampoBalanco { DataInicial, DataFinal, Almoxarifado };
 
